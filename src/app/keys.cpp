@@ -1,0 +1,5 @@
+#include "app/keys.h"
+
+TBoundedArray<bool, 0, 255> Keys;
+
+void ClearKeys() { Keys.Fill(false); }

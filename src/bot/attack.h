@@ -1,0 +1,36 @@
+#pragma once
+// The Attack automaton, nested in the Monster automaton's attack state: it
+// turns its player one direction step toward the target, steps it forward and
+// fires. States 0 (waiting to be started) to 3; inputs x1 (Unhurt) and x2
+// (always False); outputs z1 (steer and step) and z2 (fire). The tick event
+// 1024 is handled like any other but writes no log line.
+#include <cstdint>
+#include <string>
+
+class TPlayer;
+
+// True while the bot has not been wounded since it was last killed or last
+// returned to waiting. Written only by the Monster automaton.
+extern bool Unhurt;
+
+constexpr int32_t TickEvent = 1024;
+
+class TAttack {
+ public:
+  TAttack(TPlayer *player, TPlayer *target);
+  void HandleEvent(int32_t e);
+
+  bool x1() const;
+  bool x2() const;
+  void z1();
+  void z2();
+
+  int32_t State = 0;
+  std::string Name = "\"Атака\"";
+  TPlayer *Player;
+  TPlayer *Target;
+  bool TurnedLeft = false;
+
+ private:
+  void Enter(int32_t state);
+};

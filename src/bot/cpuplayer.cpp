@@ -1,0 +1,108 @@
+#include "bot/cpuplayer.h"
+
+#include <cmath>
+
+#include "objects/humanplayer.h"
+#include "platform/checked.h"
+#include "platform/geometry.h"
+
+bool EnemyWasVisible = false;
+bool EnemyWasNear = false;
+
+void ResetCPUPlayerGlobals() {
+  EnemyWasVisible = false;
+  EnemyWasNear = false;
+}
+
+namespace {
+constexpr long double NearDistance = 60;
+constexpr int32_t HalfCone = 8;  // 45 degrees in heading units
+}  // namespace
+
+TCPUPlayer::TCPUPlayer() {
+  Number = NextNumber;
+  Inc(NextNumber);
+  Radius = 6;
+  Color = clLime;
+  PlaceAtRandom();
+  ForEachObject([this](TGameObject *o) {
+    auto *human = dynamic_cast<THumanPlayer *>(o);
+    if (human == nullptr) return false;
+    Monster = std::make_unique<TMonstr>(this, human);
+    return true;
+  });
+  TurnCount = 0;
+}
+
+TCPUPlayer::~TCPUPlayer() = default;
+
+std::string TCPUPlayer::GetName() { return "Бот" + std::to_string(Number); }
+
+void TCPUPlayer::Event(int32_t e) {
+  if (Monster) Monster->HandleEvent(e);
+}
+
+bool TCPUPlayer::EnemyNear() {
+  bool near = false;
+  ForEachOtherPlayer(this, [&](TPlayer *p) {
+    near = Distance(p->X, p->Y, X, Y) < NearDistance;
+    return near;
+  });
+  return near;
+}
+
+bool TCPUPlayer::EnemyInSight() {
+  const long double a1 = HeadingAngle(CheckedSub(Direction, HalfCone));
+  const long double a2 = HeadingAngle(CheckedAdd(Direction, HalfCone));
+  const long double cos1 = std::cos(a1), sin1 = std::sin(a1);
+  const long double cos2 = std::cos(a2), sin2 = std::sin(a2);
+  // Each edge is the line through the bot's centre: s > 0 on the cone's side.
+  const long double c1 = -cos1 * X - sin1 * Y;
+  const long double c2 = -cos2 * X - sin2 * Y;
+  bool seen = false;
+  ForEachOtherPlayer(this, [&](TPlayer *p) {
+    const long double s1 = cos1 * p->X + sin1 * p->Y + c1;
+    const long double s2 = cos2 * p->X + sin2 * p->Y + c2;
+    seen = s1 > 0 && s2 > 0;
+    return seen;
+  });
+  return seen;
+}
+
+void TCPUPlayer::Tick() {
+  if (Monster && Monster->State == 2) Monster->Attack->HandleEvent(TickEvent);
+  if (TurnCount > 0) {
+    if (Monster && Monster->Attack->TurnedLeft)
+      TurnLeft();
+    else
+      TurnRight();
+    Dec(TurnCount);
+  }
+  Inc(ReloadCount);
+  // Each sensor is asked afresh where it is named: events may move the bot.
+  if (EnemyInSight() && !EnemyWasVisible) {
+    TurnCount = 0;
+    EnemyWasVisible = true;
+    Event(3);
+  } else if (!EnemyInSight() && EnemyWasVisible) {
+    EnemyWasVisible = false;
+    Event(5);
+  }
+  if (EnemyNear() && !EnemyInSight() && !EnemyWasNear) Event(1);
+  EnemyWasNear = EnemyNear();
+  CheckContacts();
+}
+
+void TCPUPlayer::OnKilled() {
+  Event(7);
+  ResetCPUPlayerGlobals();
+}
+
+void TCPUPlayer::OnWounded() { Event(2); }
+
+void TCPUPlayer::OnEnemyKilled() {
+  Event(6);
+  ResetCPUPlayerGlobals();
+}
+
+void TCPUPlayer::OnEnemyFired() { Event(1); }

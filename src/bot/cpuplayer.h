@@ -1,0 +1,37 @@
+#pragma once
+// The bot: a lime player that senses the other players by nearness (under 60
+// pixels) and by a 90-degree view cone, and turns those perceptions and the
+// player notifications into events of its Monster automaton.
+#include <memory>
+
+#include "bot/monstr.h"
+#include "objects/player.h"
+
+// Shared by every CPU player: the view-cone result last reported (events 3 and
+// 5), and the nearness at the end of the last tick.
+extern bool EnemyWasVisible;
+extern bool EnemyWasNear;
+void ResetCPUPlayerGlobals();
+
+class TCPUPlayer : public TPlayer {
+ public:
+  TCPUPlayer();
+  ~TCPUPlayer() override;
+  void Tick() override;
+  std::string GetName() override;
+  void OnKilled() override;
+  void OnWounded() override;
+  void OnEnemyKilled() override;
+  void OnEnemyFired() override;
+
+  bool EnemyNear();
+  bool EnemyInSight();
+
+  int32_t Number = 0;
+  // None when no human player was registered at creation: such a bot only
+  // stands, counts its reload time and checks contacts.
+  std::unique_ptr<TMonstr> Monster;
+
+ private:
+  void Event(int32_t e);
+};

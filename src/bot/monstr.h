@@ -1,0 +1,30 @@
+#pragma once
+// The Monster automaton, the bot's top level: 0 waits, 1 looks around (a full
+// turn in place), 2 attacks through the nested Attack automaton, which gets
+// every event first while in state 2 and event 0 on entering it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bot/attack.h"
+
+class TPlayer;
+
+class TMonstr {
+ public:
+  TMonstr(TPlayer *player, TPlayer *target);
+  void HandleEvent(int32_t e);
+
+  void z1();  // a 64-tick look-around
+  void z2();  // Unhurt := False
+  void z3();  // Unhurt := True
+
+  std::string Name = "\"Монстр\"";
+  TPlayer *Player;
+  TPlayer *Target;
+  int32_t State = 0;
+  std::unique_ptr<TAttack> Attack;
+
+ private:
+  void Enter(int32_t state);
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The base of everything on the arena, and the registry of live objects.
+//
+// GameObjects is the only holder of game objects: a constructor enters the new
+// object, its destructor empties the slot. The array never shrinks while a game
+// runs, so an index that was valid once stays valid; every walk reads the
+// highest index once when it starts and re-reads each slot when it comes to it,
+// so objects may be created and freed during a walk.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class TGameObject {
+ public:
+  TGameObject();
+  virtual ~TGameObject();
+  TGameObject(const TGameObject &) = delete;
+  TGameObject &operator=(const TGameObject &) = delete;
+
+  virtual void Draw() = 0;
+  virtual void Tick() = 0;
+  virtual std::string GetName() = 0;
+
+  double X = 0;
+  double Y = 0;
+  int32_t Direction = 0;
+  int32_t Radius = 0;
+};
+
+// The registry: nullptr marks an empty slot.
+extern std::vector<TGameObject *> GameObjects;
+// Serial numbers of the CPU player and of every missile.
+extern int32_t NextNumber;
+
+// Slot i, range-checked against the registry's current length.
+TGameObject *GameObjectAt(int i);
+// The highest index of the registry (-1 when empty).
+int HighestSlot();
+
+// Calls f(object) for every live object, in slot order, by the walking rule.
+// When f returns a bool, true ends the walk.
+template <typename F>
+void ForEachObject(F &&f) {
+  const int high = HighestSlot();
+  for (int i = 0; i <= high; ++i) {
+    TGameObject *o = GameObjectAt(i);
+    if (o == nullptr) continue;
+    if constexpr (std::is_same_v<decltype(f(o)), bool>) {
+      if (f(o)) return;
+    } else {
+      f(o);
+    }
+  }
+}
+
+// Frees every registered object, in slot order, and leaves every slot empty.
+void FreeAllObjects();
+// A fresh registry: frees what is left, drops the storage, NextNumber := 0.
+void ResetRegistry();

@@ -1,0 +1,66 @@
+#include "objects/missle.h"
+
+#include <cmath>
+
+#include "app/buffer.h"
+#include "app/map.h"
+#include "log/writelog.h"
+#include "objects/player.h"
+#include "platform/checked.h"
+#include "platform/geometry.h"
+#include "platform/rounding.h"
+
+namespace {
+constexpr long double HalfLaunch = 5.8L;  // the launch distance 11.6 is 5.8 twice
+constexpr long double FlightStep = 3.7L;
+}  // namespace
+
+TMissle::TMissle(TPlayer *shooter) {
+  Radius = 3;
+  Number = NextNumber;
+  Inc(NextNumber);
+  Direction = shooter->Direction;
+  const long double a = HeadingAngle(Direction);
+  X = shooter->X + std::cos(a) * HalfLaunch * 2;
+  Y = shooter->Y + std::sin(a) * HalfLaunch * 2;
+}
+
+std::string TMissle::GetName() { return "Снаряд" + std::to_string(Number); }
+
+void TMissle::Tick() {
+  const long double a = HeadingAngle(Direction);
+  X = X + FlightStep * std::cos(a);
+  Y = Y + FlightStep * std::sin(a);
+  if (X < 0 || Y < 0) {
+    delete this;  // gone across the top or left edge, silently
+    return;
+  }
+  if (Map(TileOf(Round(Y)), TileOf(Round(X)))) {
+    WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+    delete this;
+    return;
+  }
+  ForEachObject([this](TGameObject *o) {
+    if (o == this) return false;
+    if (Distance(X, Y, o->X, o->Y) > CheckedAdd(o->Radius, Radius)) return false;
+    // Both names are taken before anything is freed or hit.
+    const std::string own = GetName();
+    const std::string other = o->GetName();
+    WriteLog("Снаряд \"" + own + "\" уничтожен: столкновение с объектом (\"" + other + "\")");
+    if (auto *missile = dynamic_cast<TMissle *>(o))
+      delete missile;
+    else
+      static_cast<TPlayer *>(o)->Hit();
+    delete this;
+    return true;  // the scan ends here: nothing of this missile is touched again
+  });
+}
+
+void TMissle::Draw() {
+  TCanvas &canvas = BufferCanvas();
+  canvas.SetPenColor(clBlack);
+  canvas.SetBrushColor(clBlack);
+  const int cx = Round(X);
+  const int cy = Round(Y);
+  canvas.Ellipse(CheckedSub(cx, 3), CheckedSub(cy, 3), CheckedAdd(cx, 3), CheckedAdd(cy, 3));
+}

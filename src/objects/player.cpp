@@ -1,0 +1,113 @@
+#include "objects/player.h"
+
+#include <cmath>
+
+#include "app/buffer.h"
+#include "app/map.h"
+#include "log/writelog.h"
+#include "objects/missle.h"
+#include "platform/checked.h"
+#include "platform/geometry.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr long double StepLength = 2.1L;
+constexpr long double MarkLength = 12.0L;  // life marks and barrel
+constexpr int BodyHalf = 6;
+constexpr int ReloadTicks = 9;
+constexpr int FullLives = 4;
+constexpr int DirectionCount = 64;
+
+// The pixel at distance len along heading value h from the player's centre.
+void LineAlong(TCanvas &canvas, const TPlayer &p, int cx, int cy, int32_t h, long double len) {
+  const long double a = HeadingAngle(h);
+  canvas.MoveTo(cx, cy);
+  canvas.LineTo(Round(p.X + len * std::cos(a)), Round(p.Y + len * std::sin(a)));
+}
+
+std::string PlayerLine(TPlayer &p, const char *what) { return "Игрок \"" + p.GetName() + "\"" + what; }
+
+}  // namespace
+
+void TPlayer::Draw() {
+  TCanvas &canvas = BufferCanvas();
+  const int cx = Round(X);
+  const int cy = Round(Y);
+  canvas.SetPenColor(clWhite);
+  canvas.SetPenWidth(2);
+  for (int32_t i = 1; i <= Lives; ++i) {
+    const int32_t spread = CheckedAdd(CheckedMul(5, i), 3);
+    LineAlong(canvas, *this, cx, cy, CheckedSub(Direction, spread), MarkLength);
+    LineAlong(canvas, *this, cx, cy, CheckedAdd(Direction, spread), MarkLength);
+  }
+  canvas.SetPenColor(Color);
+  canvas.SetBrushColor(Color);
+  canvas.Ellipse(CheckedSub(cx, BodyHalf), CheckedSub(cy, BodyHalf), CheckedAdd(cx, BodyHalf),
+                 CheckedAdd(cy, BodyHalf));
+  canvas.SetPenWidth(3);
+  LineAlong(canvas, *this, cx, cy, Direction, MarkLength);
+}
+
+void TPlayer::PlaceAtRandom() {
+  Lives = FullLives;
+  int32_t x, y;
+  do {
+    x = Random(ClientWidth);
+    y = Random(ClientHeight);
+    Direction = Random(16);
+  } while (Map(y / TileSize, x / TileSize));
+  X = x;
+  Y = y;
+}
+
+void TPlayer::TurnLeft() { Direction = CheckedAdd(Direction, 1) % DirectionCount; }
+
+void TPlayer::TurnRight() { Direction = CheckedSub(CheckedAdd(Direction, DirectionCount), 1) % DirectionCount; }
+
+void TPlayer::MoveForward() {
+  const long double a = HeadingAngle(Direction);
+  double nx = X + StepLength * std::cos(a);
+  double ny = Y + StepLength * std::sin(a);
+  // The left and top border walls are never met: the centre stops just inside.
+  if (nx < 0) nx = 0.01;
+  if (ny < 0) ny = 0.01;
+  if (Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
+    WriteLog(PlayerLine(*this, " столкнулся со стеной"));
+    return;
+  }
+  X = nx;
+  Y = ny;
+}
+
+void TPlayer::Fire() {
+  if (ReloadCount < ReloadTicks) return;
+  new TMissle(this);  // the registry holds it
+  ReloadCount = 0;
+  ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyFired(); });
+}
+
+void TPlayer::Hit() {
+  Dec(Lives);
+  if (Lives > 0) {
+    OnWounded();
+    WriteLog(PlayerLine(*this, " был ранен"));
+    return;
+  }
+  OnKilled();
+  WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
+  ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });
+  PlaceAtRandom();
+}
+
+void TPlayer::CheckContacts() {
+  ForEachOtherPlayer(this, [this](TPlayer *p) {
+    // Measured from this player's position as it is now: a kill in an earlier
+    // contact of the same walk has moved it.
+    if (Distance(X, Y, p->X, p->Y) <= CheckedMul(2, Radius)) {
+      Hit();
+      p->Hit();
+    }
+  });
+}
