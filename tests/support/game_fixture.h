@@ -1,0 +1,60 @@
+#pragma once
+// A fresh game for each test: its own temporary working directory (so log.txt
+// never lands in the tree), every global reset, the log captured in a memo
+// with a fixed clock, and a back buffer that draws nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/buffer.h"
+#include "app/game.h"
+#include "log/memo.h"
+#include "log/writelog.h"
+
+class TGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("skirmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ResetGame();
+    SetLogMemo(&memo_);
+    SetLogClock([] { return std::string("12:00:00"); });
+    Buffer = std::make_unique<TNullBitmap>(ClientWidth, ClientHeight);
+  }
+
+  void TearDown() override {
+    ResetGame();
+    std::filesystem::current_path(oldDir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The messages written so far (memo lines without the time prefix).
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    const auto &lines = memo_.Lines();
+    for (size_t i = 1; i < lines.size(); ++i) out.push_back(lines[i].substr(std::string("12:00:00 - ").size()));
+    return out;
+  }
+
+  // The bytes of log.txt in the test's directory ("" when missing).
+  static std::string LogBytes() {
+    std::ifstream in("log.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TStringMemo memo_;
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path oldDir_;
+  static inline int counter_ = 0;
+};
