@@ -38,20 +38,26 @@ TGameObject *GameObjectAt(int i);
 // The highest index of the registry (-1 when empty).
 int HighestSlot();
 
-// Calls f(object) for every live object, in slot order, by the walking rule.
-// When f returns a bool, true ends the walk.
+// Calls f(slot, object) for every live object, in slot order, by the walking
+// rule. When f returns a bool, true ends the walk.
 template <typename F>
-void ForEachObject(F &&f) {
+void ForEachSlot(F &&f) {
   const int high = HighestSlot();
   for (int i = 0; i <= high; ++i) {
     TGameObject *o = GameObjectAt(i);
     if (o == nullptr) continue;
-    if constexpr (std::is_same_v<decltype(f(o)), bool>) {
-      if (f(o)) return;
+    if constexpr (std::is_same_v<decltype(f(i, o)), bool>) {
+      if (f(i, o)) return;
     } else {
-      f(o);
+      f(i, o);
     }
   }
+}
+
+// The same walk as ForEachSlot, for callers that need only the object.
+template <typename F>
+void ForEachObject(F &&f) {
+  ForEachSlot([&](int, TGameObject *o) { return f(o); });
 }
 
 // Frees every registered object, in slot order, and leaves every slot empty.

@@ -1,0 +1,81 @@
+#include "app/cmdline.h"
+
+namespace {
+
+uint32_t ParseSeed(const std::string &text) {
+  if (text.empty() || text.size() > 10) throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
+  uint64_t v = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
+    v = v * 10 + static_cast<uint64_t>(ch - '0');
+  }
+  if (v > 4294967295u) throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+TOptions ParseCommandLine(const std::vector<std::string> &args) {
+  TOptions o;
+  std::optional<std::string> seedText;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (name.rfind("--", 0) == 0) {
+      if (auto eq = name.find('='); eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+    }
+    auto take = [&]() -> std::string {
+      if (!value) {
+        if (i + 1 >= args.size()) throw ECommandLineError(name + ": needs a value");
+        value = args[++i];
+      }
+      if (value->empty()) throw ECommandLineError(name + ": needs a value");
+      return *value;
+    };
+    auto flag = [&](bool &f) {
+      if (value) throw ECommandLineError(name + ": takes no value");
+      f = true;
+    };
+    if (name == "--help" || name == "-h") flag(o.Help);
+    else if (name == "--version") flag(o.Version);
+    else if (name == "--stats") flag(o.Stats);
+    else if (name == "--seed") seedText = take();
+    else if (name == "--record") o.Record = take();
+    else if (name == "--replay") o.Replay = take();
+    else if (name == "--headless") o.Headless = take();
+    else if (name == "--trace") o.Trace = take();
+    else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
+  }
+  if (o.Help || o.Version) return o;
+  if (seedText) o.Seed = ParseSeed(*seedText);
+  const int modes = !o.Record.empty() + !o.Replay.empty() + !o.Headless.empty();
+  if (modes > 1) throw ECommandLineError("--record, --replay and --headless cannot be combined");
+  if (!o.Trace.empty() && o.Headless.empty()) throw ECommandLineError("--trace needs --headless");
+  if (o.Seed && (!o.Replay.empty() || !o.Headless.empty()))
+    throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
+  return o;
+}
+
+std::string UsageText() {
+  return "Usage: skirmo [OPTION]...\n"
+         "A human player and an automaton-driven bot on a 16 x 12 arena.\n"
+         "Keys: left/right arrows turn, up arrow steps forward, space fires, Escape quits.\n"
+         "\n"
+         "  --seed N               seed the arena with N (0..4294967295) instead of the clock\n"
+         "  --record FILE          play and save the seed and the keys of every tick to FILE\n"
+         "  --replay FILE          play a recorded game back in the windows (Escape quits)\n"
+         "  --headless FILE        run a recorded game without any window, as fast as possible\n"
+         "  --trace OUT.csv        with --headless: write every object's state after every tick\n"
+         "  --stats                print frame statistics on stderr at exit\n"
+         "  --help                 print this help and exit\n"
+         "  --version              print the version and exit\n"
+         "\n"
+         "Every game appends its messages to log.txt in the working directory.\n"
+         "Exit status: 0 on success, 1 when no display can be opened or a file cannot be\n"
+         "written, 2 for a bad command line or a bad script.\n";
+}
+
+std::string VersionText() { return "skirmo 1.0.0\n"; }

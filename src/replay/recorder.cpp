@@ -1,0 +1,43 @@
+#include "replay/recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void TRecorder::RecordTick(unsigned keys) {
+  auto &runs = script_.Runs;
+  if (!runs.empty() && runs.back().Keys == keys)
+    ++runs.back().Count;
+  else
+    runs.push_back({1, keys});
+}
+
+std::string TRecorder::Save(const std::string &path) const { return WriteFileAtomically(path, FormatScript(script_)); }
+
+std::string WriteFileAtomically(const std::string &path, const std::string &text) {
+  const std::string temp = path + ".tmp-" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
+  std::string reason;
+  const char *p = text.data();
+  size_t left = text.size();
+  while (left > 0 && reason.empty()) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = std::string("cannot write ") + temp + ": " + std::strerror(errno);
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (reason.empty() && fsync(fd) != 0) reason = "cannot write " + temp + ": " + std::strerror(errno);
+  if (close(fd) != 0 && reason.empty()) reason = "cannot write " + temp + ": " + std::strerror(errno);
+  if (reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0)
+    reason = "cannot replace " + path + ": " + std::strerror(errno);
+  if (!reason.empty()) unlink(temp.c_str());
+  return reason;
+}

@@ -1,0 +1,156 @@
+#include "replay/script.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+class TLineParser {
+ public:
+  TLineParser(const std::string &file, size_t line) : file_(file), line_(line) {}
+
+  [[noreturn]] void Fail(const std::string &reason) const {
+    throw EScriptError(file_ + ":" + std::to_string(line_) + ": " + reason);
+  }
+
+  // Decimal digits only, leading zeros allowed, no sign; at most limit.
+  uint64_t Number(const std::string &token, uint64_t limit, const char *what) const {
+    if (token.empty()) Fail(std::string("missing ") + what);
+    uint64_t v = 0;
+    for (char ch : token) {
+      if (ch < '0' || ch > '9') Fail(std::string("bad ") + what + " '" + Shown(token) + "': decimal digits only");
+      v = v * 10 + static_cast<uint64_t>(ch - '0');
+      if (v > limit) Fail(std::string(what) + " '" + Shown(token) + "' is too large (at most " + std::to_string(limit) + ")");
+    }
+    return v;
+  }
+
+  unsigned Keys(const std::string &token) const {
+    if (token == "-") return 0;
+    unsigned keys = 0;
+    for (char ch : token) {
+      unsigned bit = ch == 'L' ? KeyLeft : ch == 'R' ? KeyRight : ch == 'U' ? KeyUp : ch == 'F' ? KeyFire : 0;
+      if (bit == 0) Fail("bad keys '" + Shown(token) + "': use '-' or the letters L, R, U, F");
+      if (keys & bit) Fail("bad keys '" + Shown(token) + "': '" + std::string(1, ch) + "' given twice");
+      keys |= bit;
+    }
+    return keys;
+  }
+
+  // A token as it may be shown in a message: printable ASCII, cut short.
+  static std::string Shown(const std::string &token) {
+    std::string out;
+    for (char ch : token.substr(0, 32)) out += (ch >= 32 && ch < 127) ? ch : '?';
+    if (token.size() > 32) out += "...";
+    return out;
+  }
+
+ private:
+  const std::string &file_;
+  size_t line_;
+};
+
+std::vector<std::string> Tokens(const std::string &line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string &line) {
+  const char *space = " \t\r";
+  size_t first = line.find_first_not_of(space);
+  if (first == std::string::npos) return "";
+  size_t last = line.find_last_not_of(space);
+  return line.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+uint64_t TScript::TickCount() const {
+  uint64_t n = 0;
+  for (const auto &run : Runs) n += run.Count;
+  return n;
+}
+
+TScript ParseScript(const std::string &text, const std::string &fileName) {
+  TScript script;
+  bool haveSeed = false;
+  uint64_t ticks = 0;
+  size_t lineNo = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    ++lineNo;
+    TLineParser p(fileName, lineNo);
+    if (end - pos > MaxScriptLine) p.Fail("line too long (more than " + std::to_string(MaxScriptLine) + " bytes)");
+    const std::string line = Trimmed(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.find('\0') != std::string::npos) p.Fail("binary data (a NUL byte)");
+    if (line.empty() || line[0] == '#') continue;
+    const auto tokens = Tokens(line);
+    if (tokens[0] == "seed") {
+      if (haveSeed) p.Fail("a second 'seed' line");
+      if (tokens.size() != 2) p.Fail("expected 'seed N'");
+      script.Seed = static_cast<uint32_t>(p.Number(tokens[1], 4294967295u, "seed"));
+      haveSeed = true;
+      continue;
+    }
+    if (tokens[0][0] < '0' || tokens[0][0] > '9') p.Fail("expected 'seed N' or 'COUNT KEYS', found '" + TLineParser::Shown(tokens[0]) + "'");
+    if (!haveSeed) p.Fail("a tick line before the 'seed' line");
+    if (tokens.size() != 2) p.Fail("expected 'COUNT KEYS'");
+    const uint64_t count = p.Number(tokens[0], MaxRunTicks, "count");
+    if (count == 0) p.Fail("count must be at least 1");
+    const unsigned keys = p.Keys(tokens[1]);
+    ticks += count;
+    if (ticks > MaxScriptTicks) p.Fail("the script runs more than " + std::to_string(MaxScriptTicks) + " ticks");
+    if (!script.Runs.empty() && script.Runs.back().Keys == keys)
+      script.Runs.back().Count += count;
+    else
+      script.Runs.push_back({count, keys});
+  }
+  if (!haveSeed) {
+    const size_t last = lineNo == 0 ? 1 : lineNo;
+    throw EScriptError(fileName + ":" + std::to_string(last) + ": no 'seed' line");
+  }
+  return script;
+}
+
+TScript LoadScript(const std::string &path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw EScriptError(path + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw EScriptError(path + ": cannot open: " + std::strerror(EISDIR));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EScriptError(path + ": cannot open: " + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw EScriptError(path + ": cannot read");
+  return ParseScript(text.str(), path);
+}
+
+std::string FormatKeys(unsigned keys) {
+  if (keys == 0) return "-";
+  std::string out;
+  if (keys & KeyLeft) out += 'L';
+  if (keys & KeyRight) out += 'R';
+  if (keys & KeyUp) out += 'U';
+  if (keys & KeyFire) out += 'F';
+  return out;
+}
+
+std::string FormatScript(const TScript &script) {
+  std::string out = "# skirmo input script: seed, then COUNT KEYS per run of ticks\n";
+  out += "seed " + std::to_string(script.Seed) + "\n";
+  for (const auto &run : script.Runs) out += std::to_string(run.Count) + " " + FormatKeys(run.Keys) + "\n";
+  return out;
+}

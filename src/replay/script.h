@@ -1,0 +1,48 @@
+#pragma once
+// Input scripts: a seed and the keys held at every tick, as plain text.
+//
+//   # comment
+//   seed 12345
+//   40 -        hold nothing for 40 ticks
+//   9 UF        hold up arrow and space bar for 9 ticks
+//
+// KEYS is "-" or a combination of L (left arrow), R (right arrow), U (up
+// arrow) and F (space bar), each at most once. The same format is what
+// --record writes, one line per run of equal key states.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Key bits of a tick.
+constexpr unsigned KeyLeft = 1, KeyRight = 2, KeyUp = 4, KeyFire = 8;
+
+constexpr uint64_t MaxRunTicks = 1000000000;     // one line
+constexpr uint64_t MaxScriptTicks = 10000000000;  // the whole script
+constexpr size_t MaxScriptLine = 4096;            // bytes, without the line end
+
+struct TScriptRun {
+  uint64_t Count;
+  unsigned Keys;
+  bool operator==(const TScriptRun &) const = default;
+};
+
+struct TScript {
+  uint32_t Seed = 0;
+  std::vector<TScriptRun> Runs;
+  uint64_t TickCount() const;
+};
+
+// A script that cannot be used: what() is "FILE:LINE: reason" (or "FILE:
+// reason" when no line is concerned).
+struct EScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+TScript ParseScript(const std::string &text, const std::string &fileName);
+// Reads and parses a file; a missing or unreadable file is an EScriptError.
+TScript LoadScript(const std::string &path);
+
+// The text of a script: a seed line and run-length tick lines.
+std::string FormatScript(const TScript &script);
+std::string FormatKeys(unsigned keys);

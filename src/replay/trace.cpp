@@ -1,0 +1,72 @@
+#include "replay/trace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "bot/cpuplayer.h"
+#include "objects/humanplayer.h"
+#include "objects/missle.h"
+
+namespace {
+
+std::string Num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string Field(const std::string &s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char ch : s) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string TraceRow(uint64_t tick, int slot) {
+  TGameObject *o = GameObjectAt(slot);
+  std::string cls = "missile", player, automata = ",";
+  if (auto *p = dynamic_cast<TPlayer *>(o)) {
+    cls = dynamic_cast<TCPUPlayer *>(o) ? "cpu" : "human";
+    player = std::to_string(p->Lives) + "," + std::to_string(p->ReloadCount) + "," + std::to_string(p->TurnCount);
+    if (auto *bot = dynamic_cast<TCPUPlayer *>(o); bot && bot->Monster)
+      automata = std::to_string(bot->Monster->State) + "," + std::to_string(bot->Monster->Attack->State);
+  } else {
+    player = ",,";
+  }
+  return std::to_string(tick) + "," + std::to_string(slot) + "," + cls + "," + Field(o->GetName()) + "," + Num(o->X) +
+         "," + Num(o->Y) + "," + std::to_string(o->Direction) + "," + player + "," + automata;
+}
+
+TTraceWriter::TTraceWriter(const std::string &path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+  if (!file_) throw std::runtime_error(path + ": cannot create: " + std::strerror(errno));
+  std::fputs("tick,slot,class,name,x,y,direction,lives,reload,turn,monster,attack\n", file_);
+}
+
+TTraceWriter::~TTraceWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void TTraceWriter::WriteTick(uint64_t tick) {
+  ForEachSlot([&](int slot, TGameObject *) {
+    std::string row = TraceRow(tick, slot);
+    row += '\n';
+    std::fwrite(row.data(), 1, row.size(), file_);
+  });
+}
+
+std::string TTraceWriter::Close() {
+  if (!file_) return "";
+  const bool failed = std::ferror(file_) != 0;
+  const int saved = errno;
+  const bool closeFailed = std::fclose(file_) != 0;
+  file_ = nullptr;
+  if (failed || closeFailed) return path_ + ": cannot write: " + std::strerror(failed ? saved : errno);
+  return "";
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game_fixture.h"
+#include "replay/recorder.h"
+#include "replay/script.h"
+
+namespace {
+
+struct TGoodCase {
+  const char *Name;
+  std::string Text;
+  uint32_t Seed;
+  std::vector<TScriptRun> Runs;
+};
+
+struct TBadCase {
+  const char *Name;
+  std::string Text;
+  std::string Error;  // the whole message, "FILE:LINE: reason"
+};
+
+}  // namespace
+
+TEST(ScriptParser, GoodScripts) {
+  const TGoodCase cases[] = {
+      {"seed only", "seed 7\n", 7, {}},
+      {"no final newline", "seed 7\n3 L", 7, {{3, KeyLeft}}},
+      {"comments and blanks", "# a game\n\n  # indented comment\nseed 1\n\n2 -\n", 1, {{2, 0}}},
+      {"any key order", "seed 1\n1 FURL\n", 1, {{1, KeyLeft | KeyRight | KeyUp | KeyFire}}},
+      {"tabs and CR LF", "\tseed\t00042\r\n 5\tUF \r\n", 42, {{5, KeyUp | KeyFire}}},
+      {"largest seed", "seed 4294967295\n", 4294967295u, {}},
+      {"equal runs merge", "seed 0\n2 U\n3 U\n1 -\n", 0, {{5, KeyUp}, {1, 0}}},
+      {"leading zeros in count", "seed 0\n007 R\n", 0, {{7, KeyRight}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TScript s = ParseScript(c.Text, "game.txt");
+    EXPECT_EQ(s.Seed, c.Seed);
+    EXPECT_EQ(s.Runs, c.Runs);
+  }
+}
+
+TEST(ScriptParser, BadScriptsNameTheLine) {
+  const TBadCase cases[] = {
+      {"empty file", "", "g.txt:1: no 'seed' line"},
+      {"no seed", "# x\n\n", "g.txt:2: no 'seed' line"},
+      {"tick before seed", "# x\n3 U\nseed 1\n", "g.txt:2: a tick line before the 'seed' line"},
+      {"second seed", "seed 1\nseed 2\n", "g.txt:2: a second 'seed' line"},
+      {"seed too large", "seed 4294967296\n", "g.txt:1: seed '4294967296' is too large (at most 4294967295)"},
+      {"negative seed", "seed -1\n", "g.txt:1: bad seed '-1': decimal digits only"},
+      {"seed without number", "seed\n", "g.txt:1: expected 'seed N'"},
+      {"zero count", "seed 1\n0 U\n", "g.txt:2: count must be at least 1"},
+      {"signed count", "seed 1\n+3 U\n", "g.txt:2: expected 'seed N' or 'COUNT KEYS', found '+3'"},
+      {"huge count", "seed 1\n99999999999999999999999 U\n",
+       "g.txt:2: count '99999999999999999999999' is too large (at most 1000000000)"},
+      {"missing keys", "seed 1\n3\n", "g.txt:2: expected 'COUNT KEYS'"},
+      {"extra token", "seed 1\n3 U F\n", "g.txt:2: expected 'COUNT KEYS'"},
+      {"unknown key", "seed 1\n3 D\n", "g.txt:2: bad keys 'D': use '-' or the letters L, R, U, F"},
+      {"lower-case key", "seed 1\n3 u\n", "g.txt:2: bad keys 'u': use '-' or the letters L, R, U, F"},
+      {"repeated key", "seed 1\n3 UU\n", "g.txt:2: bad keys 'UU': 'U' given twice"},
+      {"word", "seed 1\nfire\n", "g.txt:2: expected 'seed N' or 'COUNT KEYS', found 'fire'"},
+      {"NUL byte", std::string("seed 1\n3 U\0\n", 12), "g.txt:2: binary data (a NUL byte)"},
+      {"overlong line", "seed 1\n" + std::string(5000, '1') + " U\n", "g.txt:2: line too long (more than 4096 bytes)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      ParseScript(c.Text, "g.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const EScriptError &e) {
+      EXPECT_EQ(std::string(e.what()), c.Error);
+    }
+  }
+}
+
+TEST(ScriptParser, TooManyTicksInAll) {
+  std::string text = "seed 1\n";
+  for (int i = 0; i < 11; ++i) text += "1000000000 " + std::string(i % 2 ? "U" : "-") + "\n";
+  EXPECT_THROW(ParseScript(text, "g.txt"), EScriptError);
+}
+
+class ScriptFiles : public TGameTest {};
+
+TEST_F(ScriptFiles, MissingFileAndDirectoryAreClearErrors) {
+  std::filesystem::create_directory("dir");
+  for (const auto &[path, error] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.txt", "missing.txt: cannot open: No such file or directory"},
+           {"dir", "dir: cannot open: Is a directory"}}) {
+    try {
+      LoadScript(path);
+      ADD_FAILURE() << path << " accepted";
+    } catch (const EScriptError &e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+}
+
+TEST_F(ScriptFiles, RecordedScriptReadsBackTheSameTicks) {
+  TRecorder rec(123456);
+  const unsigned ticks[] = {0, 0, KeyUp, KeyUp, KeyUp | KeyFire, 0, KeyLeft};
+  for (unsigned k : ticks) rec.RecordTick(k);
+  ASSERT_EQ(rec.Save("game.txt"), "");
+  const TScript back = LoadScript("game.txt");
+  EXPECT_EQ(back.Seed, 123456u);
+  const std::vector<TScriptRun> runs = {{2, 0}, {2, KeyUp}, {1, KeyUp | KeyFire}, {1, 0}, {1, KeyLeft}};
+  EXPECT_EQ(back.Runs, runs);
+  EXPECT_EQ(back.TickCount(), 7u);
+}
+
+TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
+  std::ofstream("game.txt") << "seed 1\n";
+  std::filesystem::create_directory("game.txt.dir");
+  TRecorder rec(5);
+  rec.RecordTick(KeyUp);
+  // A destination that cannot be replaced: a directory in a missing folder.
+  const std::string reason = rec.Save("no/such/folder/game.txt");
+  EXPECT_NE(reason.find("cannot create no/such/folder/game.txt.tmp-"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+  EXPECT_EQ(LoadScript("game.txt").Seed, 1u);
+  // Replacing a directory fails at the rename; nothing is left behind.
+  const std::string reason2 = rec.Save("game.txt.dir");
+  EXPECT_NE(reason2.find("cannot replace game.txt.dir"), std::string::npos) << reason2;
+  int files = 0;
+  for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);  // game.txt alone, no temporary file
+}
