@@ -9,6 +9,9 @@ void TickObjects() {
 }
 
 void DrawScene() {
-  DrawArena(BufferCanvas(), Buffer->Width(), Buffer->Height());
+  // The canvas first: it raises the error when there is no buffer, before
+  // anything reads the buffer's size.
+  TCanvas &canvas = BufferCanvas();
+  DrawArena(canvas, Buffer->Width(), Buffer->Height());
   ForEachObject([](TGameObject *o) { o->Draw(); });
 }

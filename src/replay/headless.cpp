@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/game.h"
 #include "replay/key_mask.h"
+#include "replay/script_player.h"
 #include "replay/trace.h"
 
 THeadlessResult RunHeadless(const TScript &script, const std::string &tracePath) {
@@ -17,19 +18,19 @@ THeadlessResult RunHeadless(const TScript &script, const std::string &tracePath)
   THeadlessResult result;
   StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
   if (trace) trace->WriteTick(0);
-  for (const auto &run : script.Runs)
-    for (uint64_t i = 0; i < run.Count; ++i) {
-      ApplyKeyMask(run.Keys);
-      ++result.Ticks;
-      try {
-        TickObjects();
-      } catch (const std::exception &e) {
-        // As in the window: the error ends this tick, the game goes on.
-        ++result.Errors;
-        std::cerr << "skirmo: tick " << result.Ticks << ": " << e.what() << "\n";
-      }
-      if (trace) trace->WriteTick(result.Ticks);
+  TScriptPlayer player(script);
+  for (unsigned keys; player.Next(keys);) {
+    ApplyKeyMask(keys);
+    ++result.Ticks;
+    try {
+      TickObjects();
+    } catch (const std::exception &e) {
+      // As in the window: the error ends this tick, the game goes on.
+      ++result.Errors;
+      std::cerr << "skirmo: tick " << result.Ticks << ": " << e.what() << "\n";
     }
+    if (trace) trace->WriteTick(result.Ticks);
+  }
   CloseGame();
   if (trace) {
     std::string reason = trace->Close();

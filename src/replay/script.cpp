@@ -1,5 +1,6 @@
 #include "replay/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -151,6 +152,13 @@ std::string FormatKeys(unsigned keys) {
 std::string FormatScript(const TScript &script) {
   std::string out = "# skirmo input script: seed, then COUNT KEYS per run of ticks\n";
   out += "seed " + std::to_string(script.Seed) + "\n";
-  for (const auto &run : script.Runs) out += std::to_string(run.Count) + " " + FormatKeys(run.Keys) + "\n";
+  for (const auto &run : script.Runs)
+    // A run longer than one line may hold (equal lines merge when read) goes
+    // on several lines.
+    for (uint64_t left = run.Count; left > 0;) {
+      const uint64_t count = std::min(left, MaxRunTicks);
+      out += std::to_string(count) + " " + FormatKeys(run.Keys) + "\n";
+      left -= count;
+    }
   return out;
 }

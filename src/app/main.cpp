@@ -1,0 +1,97 @@
+// Program entry: the command line, then the game in its windows or, with
+// --headless, a scripted game without any.
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cmdline.h"
+#include "app/frame_stats.h"
+#include "app/windowed.h"
+#include "platform/random.h"
+#include "replay/headless.h"
+#include "replay/recorder.h"
+#include "replay/script.h"
+
+namespace {
+
+int Headless(const TOptions &o) {
+  TScript script;
+  try {
+    script = LoadScript(o.Headless);
+  } catch (const EScriptError &e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  THeadlessResult result;
+  try {
+    result = RunHeadless(script, o.Trace);
+  } catch (const std::exception &e) {
+    std::cerr << "skirmo: " << e.what() << "\n";
+    return 1;
+  }
+  if (o.Stats)
+    std::cerr << HeadlessStatsReport(result.Ticks,
+                                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return 0;
+}
+
+int Windowed(const char *programName, const TOptions &o) {
+  TWindowedRun run;
+  std::optional<TScript> replay;
+  if (!o.Replay.empty()) {
+    try {
+      replay = LoadScript(o.Replay);
+    } catch (const EScriptError &e) {
+      std::cerr << e.what() << "\n";
+      return 2;
+    }
+    run.Seed = replay->Seed;
+    run.Replay = &*replay;
+  } else if (o.Seed) {
+    run.Seed = *o.Seed;
+  } else {
+    run.Seed = ClockSeed();
+    run.AnnounceSeed = true;
+  }
+  std::optional<TRecorder> recorder;
+  if (!o.Record.empty()) run.Recorder = &recorder.emplace(run.Seed);
+  TFrameStats stats;
+  if (o.Stats) run.Stats = &stats;
+
+  int status = RunWindowed(programName, run);
+  if (recorder) {
+    const std::string reason = recorder->Save(o.Record);
+    if (!reason.empty()) {
+      std::cerr << "skirmo: the recording was not saved: " << reason << "\n";
+      if (status == 0) status = 1;
+    }
+  }
+  if (o.Stats) std::cerr << stats.Report();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  TOptions options;
+  try {
+    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const ECommandLineError &e) {
+    std::cerr << "skirmo: " << e.what() << "\n";
+    return 2;
+  }
+  if (options.Help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << VersionText();
+    return 0;
+  }
+  if (!options.Headless.empty()) return Headless(options);
+  return Windowed(argc > 0 ? argv[0] : "skirmo", options);
+}
