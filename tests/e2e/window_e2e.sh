@@ -29,79 +29,7 @@ done
 # environment.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-# Failed screenshots are kept next to the place the test was started from.
-artifacts=$PWD
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/skirmo-e2e.XXXXXX")
-xvfb_pid=
-app_pid=
-
-cleanup() {
-  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then
-    kill "$app_pid" 2>/dev/null
-    sleep 0.2
-    kill -9 "$app_pid" 2>/dev/null
-  fi
-  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-fatal() {
-  echo "FAIL: $*" >&2
-  if [[ -s $workdir/app.err ]]; then
-    echo "--- skirmo stderr:" >&2
-    cat "$workdir/app.err" >&2
-  fi
-  exit 1
-}
-
-# --- X server ----------------------------------------------------------------
-# A free display number among :90..:99. Another test may be starting a server
-# at the same moment: a display whose lock file names another server is taken,
-# try the next.
-start_xvfb() {
-  local n
-  for n in 90 91 92 93 94 95 96 97 98 99; do
-    # A lock left by a server that is gone is stale: Xvfb takes it over.
-    local holder
-    holder=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null) || holder=
-    [[ -n $holder ]] && kill -0 "$holder" 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local i
-    for ((i = 0; i < 100; i++)); do
-      if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        break
-      fi
-      # Ready, and ours: the lock file names the server that holds :n.
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        if [[ $(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null) == "$xvfb_pid" ]]; then
-          export DISPLAY=":$n"
-          return 0
-        fi
-        break
-      fi
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-  done
-  return 1
-}
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
 
 start_xvfb || fatal "could not start Xvfb on any display :90..:99 ($(tail -n 3 "$workdir/xvfb.log" 2>/dev/null))"
 echo "Xvfb on $DISPLAY"
@@ -111,10 +39,6 @@ cd "$workdir" || fatal "cannot enter $workdir"
 "$skirmo" >"$workdir/app.out" 2>"$workdir/app.err" </dev/null &
 app_pid=$!
 
-# Prints the first visible window whose whole name is $1, waiting at most $2 s.
-find_window() {
-  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
 
 main_id=$(find_window 'Skirmo App' 30)
 if [[ -z $main_id ]]; then

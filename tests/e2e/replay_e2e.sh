@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# End-to-end test of recorded games with the real program:
+#   replay_e2e.sh PATH/TO/skirmo
+#
+# 1. A game played in a real X server with --record (keys typed with xdotool)
+#    saves its seed and keys; the recording run headless, with no display at
+#    all, writes the same log.txt bytes as the played game.
+# 2. --replay plays it back in the windows: the same log.txt bytes again, and
+#    keys typed meanwhile change nothing.
+# 3. --headless needs no display and no Qt platform plugin; a bad script or an
+#    unknown option gives exit status 2 and writes no log.txt.
+set -uo pipefail
+
+if (($# != 1)); then
+  echo "usage: $0 PATH/TO/skirmo" >&2
+  exit 2
+fi
+skirmo=$(readlink -f "$1")
+[[ -x $skirmo ]] || { echo "FAIL: no executable at $1" >&2; exit 1; }
+for tool in Xvfb xdpyinfo xdotool cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
+
+# Runs skirmo in directory $1 with the remaining arguments, in the background.
+start_game() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  (cd "$dir" && exec "$skirmo" "$@" >"$dir/out" 2>"$dir/err" </dev/null) &
+  app_pid=$!
+}
+
+# Focuses the main window, then types Escape and waits for a clean exit.
+close_game() {
+  local id=$1 what=$2
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool key Escape
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fatal "$what: still running 10 s after Escape"
+  fi
+  wait "$app_pid"
+  local status=$?
+  app_pid=
+  ((status == 0)) || fail "$what: exit status $status, expected 0 ($(cat "$workdir"/*/err 2>/dev/null | tail -n 3))"
+}
+
+start_xvfb || fatal "could not start Xvfb"
+
+# --- 1. record a played game ----------------------------------------------------
+played=$workdir/played
+start_game "$played" --seed 5 --record game.txt
+id=$(find_window 'Skirmo App' 30)
+[[ -n $id ]] || fatal "the main window did not appear"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+# Hold keys as a player would: walk, fire while walking, turn, stand still.
+xdotool keydown Up; sleep 0.6
+xdotool keydown space; sleep 0.8
+xdotool keyup Up; xdotool keydown Left; sleep 0.5
+xdotool keyup Left; xdotool keyup space; sleep 0.6
+xdotool keydown Right; xdotool keydown Up; sleep 0.5
+xdotool keyup Right; xdotool keyup Up; sleep 0.4
+close_game "$id" "recording"
+
+[[ -s $played/game.txt ]] || fatal "no recording was saved"
+grep -qx 'seed 5' "$played/game.txt" || fail "the recording does not hold 'seed 5'"
+grep -Eq '^[0-9]+ [LRUF]+$' "$played/game.txt" || fail "the recording holds no held keys"
+[[ -s $played/log.txt ]] || fail "the played game wrote no log.txt"
+ls "$played" | grep -q '\.tmp-' && fail "a temporary file of the recording was left behind"
+
+# --- run it headless, with no display at all ----------------------------------------
+headless=$workdir/headless
+mkdir -p "$headless"
+cp "$played/game.txt" "$headless/"
+(cd "$headless" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH=/nonexistent \
+  "$skirmo" --headless game.txt >out 2>err)
+status=$?
+((status == 0)) || fail "headless run: exit status $status ($(cat "$headless/err"))"
+cmp -s "$played/log.txt" "$headless/log.txt" || fail "the headless run of the recording wrote another log.txt than the played game"
+
+# --- 2. replay it in the windows ------------------------------------------------------
+replayed=$workdir/replayed
+start_game "$replayed" --replay "$played/game.txt"
+id=$(find_window 'Skirmo App' 30)
+[[ -n $id ]] || fatal "the replay's main window did not appear"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+xdotool keydown Up keydown space; sleep 0.3; xdotool keyup Up keyup space
+for ((i = 0; i < 300; i++)); do
+  grep -q 'the replay ended' "$replayed/err" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q 'the replay ended' "$replayed/err" || fail "the replay did not end within 30 s"
+close_game "$id" "replay"
+cmp -s "$played/log.txt" "$replayed/log.txt" || fail "the replay wrote another log.txt than the played game"
+
+# --- 3. errors of the headless run ----------------------------------------------------
+bad=$workdir/bad
+mkdir -p "$bad"
+printf 'seed 1\n3 U\n2 X\n' >"$bad/bad.txt"
+(cd "$bad" && env -u DISPLAY "$skirmo" --headless bad.txt >out 2>err)
+status=$?
+((status == 2)) || fail "bad script: exit status $status, expected 2"
+[[ $(cat "$bad/err") == "bad.txt:3: bad keys 'X': use '-' or the letters L, R, U, F" ]] ||
+  fail "bad script: stderr was '$(cat "$bad/err")'"
+(cd "$bad" && env -u DISPLAY "$skirmo" --headless bad.txt --frobnicate >out 2>err)
+status=$?
+((status == 2)) || fail "unknown option: exit status $status, expected 2"
+grep -q "unknown option '--frobnicate'" "$bad/err" || fail "unknown option: stderr was '$(cat "$bad/err")'"
+[[ -e $bad/log.txt ]] && fail "a failed headless run wrote log.txt"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "PASS: recorded, replayed headless and in the windows, the same log.txt"
