@@ -9,9 +9,12 @@ SKIRMO_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
-# To run the end-to-end test: a virtual X server, window control, screenshots.
+# To run the end-to-end tests (a virtual X server, window control,
+# screenshots) and the fuzzer of the script parser (clang's libFuzzer runtime
+# is only recommended by clang, so it is named here).
 SKIRMO_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
+  clang libclang-rt-14-dev
 )
 
 # Prints the packages among "$@" that are not installed, one per line.
