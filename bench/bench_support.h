@@ -1,0 +1,23 @@
+#pragma once
+// What the benchmarks share: the scripted game of the headless run, and the
+// child process that measures its peak memory.
+#include <string>
+
+#include "replay/script.h"
+
+// The headless run's game: 100,000 ticks in which the human player walks,
+// turns and fires in runs of 5 to 40 ticks (always the same script), so the bot
+// keeps seeing, chasing and shooting back.
+constexpr uint64_t HeadlessTicks = 100000;
+TScript HeadlessScript();
+// `skirmo_bench --skirmo_write_script FILE` writes that script and exits.
+inline constexpr const char *WriteScriptFlag = "--skirmo_write_script";
+
+// Runs HeadlessScript() once in a child process (this program, started with
+// HeadlessPeakFlag, Qt linked but not started, as in `skirmo --headless`) in
+// the working directory and returns the child's peak resident set (VmHWM) in
+// KiB, or -1 when it failed.
+long HeadlessPeakKiB();
+inline constexpr const char *HeadlessPeakFlag = "--skirmo_headless_peak";
+// The child's side: runs the game without starting Qt, prints VmHWM.
+int RunHeadlessPeakChild();

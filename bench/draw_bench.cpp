@@ -1,0 +1,41 @@
+// The arena drawing alone, as every frame starts with it (192 tile fills and
+// 27 grid lines on the Qt canvas of the back buffer), flushed so that every
+// pixel is in the image; and beside it the floor that no drawing can beat:
+// the 512 x 384 image filled once with a single colour.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include "app/buffer.h"
+#include "app/game.h"
+#include "app/map.h"
+#include "platform/qt/qtcanvas.h"
+#include "platform/random.h"
+
+namespace {
+
+void BM_DrawArena(benchmark::State &state) {
+  ResetGame();
+  Randomize(777);
+  BuildMap();
+  TQtBitmap bitmap(ClientWidth, ClientHeight);
+  for (auto _ : state) {
+    DrawArena(bitmap.Canvas(), bitmap.Width(), bitmap.Height());
+    benchmark::DoNotOptimize(bitmap.Image().constBits());  // ends the painting
+    benchmark::ClobberMemory();
+  }
+  ResetGame();
+}
+BENCHMARK(BM_DrawArena)->Unit(benchmark::kMicrosecond);
+
+void BM_FillBuffer(benchmark::State &state) {
+  QImage image(ClientWidth, ClientHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    image.fill(ToQRgb(clBlue));
+    benchmark::DoNotOptimize(image.constBits());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillBuffer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

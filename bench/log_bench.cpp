@@ -1,0 +1,139 @@
+// WriteLog of one message: the memo line in the real log window (its
+// QPlainTextEdit, on Qt's offscreen platform, the window shown) and the line
+// appended to log.txt, which is opened and closed for every message. log.txt
+// lies in the benchmark program's working directory, a fresh folder under /tmp
+// on the machine's ordinary disk.
+//
+// Also the headless run: a scripted 100,000-tick game with both players
+// active, log.txt written as in any game; ticks per second as a counter.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <fstream>
+#include <string>
+
+#include "app/game.h"
+#include "bench_support.h"
+#include "log/logform.h"
+#include "log/writelog.h"
+#include "replay/headless.h"
+
+namespace {
+
+// A message as the game writes it: Cyrillic text, a name, a number.
+const std::string Message = "Снаряд \"Снаряд12\" уничтожен: столкновение со стеной";
+
+constexpr int MemoLimit = 129;
+
+// The log window under a stand-in main window, shown, its memo at `lines`.
+class TLogWindow {
+ public:
+  explicit TLogWindow(int lines) : form_(&main_) {
+    main_.resize(512, 384);
+    main_.show();
+    form_.show();
+    QApplication::processEvents();
+    while (form_.Memo().LineCount() < lines) form_.Memo().AddLine("earlier line");
+    QApplication::processEvents();
+  }
+  TLogForm &Form() { return form_; }
+
+ private:
+  QWidget main_;
+  TLogForm form_;  // after main_: it sits under it
+};
+
+void Prepare() {
+  ResetGame();
+  unlink("log.txt");
+}
+
+void Finish() {
+  ResetGame();
+  unlink("log.txt");
+}
+
+void BM_WriteLogFileOnly(benchmark::State &state) {
+  Prepare();
+  for (auto _ : state) WriteLog(Message);
+  Finish();
+}
+BENCHMARK(BM_WriteLogFileOnly);
+
+// A memo that is still filling: from "Program Log" up to 128 lines, then
+// cleared again with the timer paused.
+void BM_WriteLogMemoFilling(benchmark::State &state) {
+  Prepare();
+  {
+    TLogWindow window(1);
+    int lines = 1;
+    for (auto _ : state) {
+      if (lines == MemoLimit - 1) {
+        state.PauseTiming();
+        window.Form().LogMemo->setPlainText(QStringLiteral("Program Log"));
+        QApplication::processEvents();
+        lines = 1;
+        state.ResumeTiming();
+      }
+      WriteLog(Message);
+      ++lines;
+    }
+  }
+  Finish();
+}
+BENCHMARK(BM_WriteLogMemoFilling);
+
+// The memo at its 129 lines: every message deletes the first line.
+void BM_WriteLogMemoFull(benchmark::State &state) {
+  Prepare();
+  {
+    TLogWindow window(MemoLimit);
+    for (auto _ : state) WriteLog(Message);
+    if (window.Form().Memo().LineCount() != MemoLimit) state.SkipWithError("the memo is not at 129 lines");
+  }
+  Finish();
+}
+BENCHMARK(BM_WriteLogMemoFull);
+
+// The same, with the log window brought up to date after each message, as the
+// event loop does between two ticks when the game logs in every tick.
+void BM_WriteLogMemoFullRepaint(benchmark::State &state) {
+  Prepare();
+  {
+    TLogWindow window(MemoLimit);
+    for (auto _ : state) {
+      WriteLog(Message);
+      QApplication::processEvents();
+    }
+  }
+  Finish();
+}
+BENCHMARK(BM_WriteLogMemoFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// The headless run, without a memo, as `skirmo --headless` plays it.
+void BM_Headless(benchmark::State &state) {
+  const TScript script = HeadlessScript();
+  uint64_t ticks = 0;
+  int errors = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Prepare();
+    state.ResumeTiming();
+    const THeadlessResult r = RunHeadless(script, "");
+    ticks += r.Ticks;
+    errors += r.Errors;
+  }
+  // The log of the last run, for the lines per tick.
+  std::ifstream log("log.txt", std::ios::binary);
+  uint64_t lines = 0;
+  for (std::string line; std::getline(log, line);) ++lines;
+  Finish();
+  if (errors != 0) state.SkipWithError("ticks ended by an error");
+  state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+  state.counters["log_lines_per_tick"] = double(lines) / double(HeadlessTicks);
+}
+BENCHMARK(BM_Headless)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
