@@ -10,11 +10,13 @@ SKIRMO_BUILD_PACKAGES=(
 )
 
 # To run the end-to-end tests (a virtual X server, window control,
-# screenshots) and the fuzzer of the script parser (clang's libFuzzer runtime
-# is only recommended by clang, so it is named here).
+# screenshots), the fuzzer of the script parser (clang's libFuzzer runtime
+# is only recommended by clang, so it is named here) and the check of
+# skirmo --dot by Graphviz.
 SKIRMO_TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
+  graphviz
 )
 
 # Prints the packages among "$@" that are not installed, one per line.

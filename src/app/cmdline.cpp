@@ -42,6 +42,8 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     if (name == "--help" || name == "-h") flag(o.Help);
     else if (name == "--version") flag(o.Version);
     else if (name == "--stats") flag(o.Stats);
+    else if (name == "--automata") flag(o.Automata);
+    else if (name == "--dot") flag(o.Dot);
     else if (name == "--seed") seedText = take();
     else if (name == "--record") o.Record = take();
     else if (name == "--replay") o.Replay = take();
@@ -49,11 +51,12 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--trace") o.Trace = take();
     else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
   }
-  if (o.Help || o.Version) return o;
+  if (o.Help || o.Version || o.Dot) return o;
   if (seedText) o.Seed = ParseSeed(*seedText);
   const int modes = !o.Record.empty() + !o.Replay.empty() + !o.Headless.empty();
   if (modes > 1) throw ECommandLineError("--record, --replay and --headless cannot be combined");
   if (!o.Trace.empty() && o.Headless.empty()) throw ECommandLineError("--trace needs --headless");
+  if (o.Automata && !o.Headless.empty()) throw ECommandLineError("--automata cannot be combined with --headless");
   if (o.Seed && (!o.Replay.empty() || !o.Headless.empty()))
     throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
   return o;
@@ -62,7 +65,9 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
 std::string UsageText() {
   return "Usage: skirmo [OPTION]...\n"
          "A human player and an automaton-driven bot on a 16 x 12 arena.\n"
-         "Keys: left/right arrows turn, up arrow steps forward, space fires, Escape quits.\n"
+         "Keys: left/right arrows turn, up arrow steps forward, space fires, Escape quits;\n"
+         "F2 shows or hides the Automata window, F3 the bot's sensors, P pauses and\n"
+         "resumes, N steps one frame while paused.\n"
          "\n"
          "  --seed N               seed the arena with N (0..4294967295) instead of the clock\n"
          "  --record FILE          play and save the seed and the keys of every tick to FILE\n"
@@ -70,6 +75,8 @@ std::string UsageText() {
          "  --headless FILE        run a recorded game without any window, as fast as possible\n"
          "  --trace OUT.csv        with --headless: write every object's state after every tick\n"
          "  --stats                print frame statistics on stderr at exit\n"
+         "  --automata             show the Automata window from the start (F2)\n"
+         "  --dot                  print both automata as a Graphviz graph and exit\n"
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
          "\n"

@@ -16,6 +16,8 @@ struct TOptions {
   std::string Headless;  // --headless FILE
   std::string Trace;     // --trace OUT.csv (with --headless)
   bool Stats = false;    // --stats
+  bool Automata = false; // --automata: the Automata window from the start
+  bool Dot = false;      // --dot: print the automata as Graphviz DOT and exit
 };
 
 // A command line that cannot be used; what() says which option and why.

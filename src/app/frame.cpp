@@ -2,7 +2,10 @@
 
 #include "app/buffer.h"
 #include "app/map.h"
+#include "bot/sensor_overlay.h"
 #include "objects/gameobject.h"
+
+bool ShowSensors = false;
 
 void TickObjects() {
   ForEachObject([](TGameObject *o) { o->Tick(); });
@@ -14,4 +17,5 @@ void DrawScene() {
   TCanvas &canvas = BufferCanvas();
   DrawArena(canvas, Buffer->Width(), Buffer->Height());
   ForEachObject([](TGameObject *o) { o->Draw(); });
+  if (ShowSensors) DrawSensorOverlay(canvas, Buffer->Width(), Buffer->Height());
 }

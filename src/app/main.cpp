@@ -1,5 +1,5 @@
 // Program entry: the command line, then the game in its windows or, with
-// --headless, a scripted game without any.
+// --headless, a scripted game without any; --dot prints the automata.
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -10,6 +10,8 @@
 #include "app/cmdline.h"
 #include "app/frame_stats.h"
 #include "app/windowed.h"
+#include "log/writelog.h"
+#include "bot/automata_dot.h"
 #include "platform/random.h"
 #include "replay/headless.h"
 #include "replay/recorder.h"
@@ -28,7 +30,11 @@ int Headless(const TOptions &o) {
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
   try {
+    // A batch run keeps log.txt open between messages; each message still
+    // reaches the file at once, in one write.
+    KeepLogFileOpen(true);
     result = RunHeadless(script, o.Trace);
+    KeepLogFileOpen(false);
   } catch (const std::exception &e) {
     std::cerr << "skirmo: " << e.what() << "\n";
     return 1;
@@ -61,6 +67,7 @@ int Windowed(const char *programName, const TOptions &o) {
   if (!o.Record.empty()) run.Recorder = &recorder.emplace(run.Seed);
   TFrameStats stats;
   if (o.Stats) run.Stats = &stats;
+  run.ShowAutomata = o.Automata;
 
   int status = RunWindowed(programName, run);
   if (recorder) {
@@ -90,6 +97,10 @@ int main(int argc, char **argv) {
   }
   if (options.Version) {
     std::cout << VersionText();
+    return 0;
+  }
+  if (options.Dot) {
+    std::cout << AutomataDot();
     return 0;
   }
   if (!options.Headless.empty()) return Headless(options);

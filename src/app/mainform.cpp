@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/automataform.h"
 #include "app/buffer.h"
 #include "app/frame.h"
 #include "app/frame_stats.h"
@@ -29,11 +30,16 @@ TMainForm::TMainForm(uint32_t seed, QWidget *parent)
   MainTimer.setInterval(40);
   MainTimer.setTimerType(Qt::PreciseTimer);
   connect(&MainTimer, &QTimer::timeout, this, &TMainForm::MainTimerTimer);
+  ShowSensors = false;
   FormCreate();
   MainTimer.start();
 }
 
-TMainForm::~TMainForm() { MainTimer.stop(); }
+TMainForm::~TMainForm() {
+  MainTimer.stop();
+  automata_.reset();  // takes its observers off the bot, if the bot is still there
+  ShowSensors = false;
+}
 
 template <typename F>
 void TMainForm::Guarded(F &&handler) {
@@ -79,6 +85,10 @@ void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   MainTimer.stop();
+  if (automata_) {
+    automata_->Model.Detach();
+    automata_->hide();
+  }
   Guarded([] { CloseGame(); });
   emit GameClosed();
 }
@@ -90,6 +100,7 @@ void TMainForm::MainTimerTimer() {
   Guarded([this, &tick] { tick = !BeforeTick || BeforeTick(); });
   if (!tick) {
     MainTimer.stop();
+    loopEnded_ = true;
     return;
   }
   if (Stats) Stats->FrameBegin(begin);
@@ -98,6 +109,7 @@ void TMainForm::MainTimerTimer() {
     DrawScene();
     repaint();
   });
+  if (automata_) Guarded([this] { automata_->FrameDone(); });
   if (Stats) Stats->FrameDone(TFrameStats::TClock::now());
 }
 
@@ -110,15 +122,74 @@ void TMainForm::FormPaint() {
     painter.fillRect(rect(), Qt::black);
 }
 
-void TMainForm::FormKeyDown(int virtualKey) {
+void TMainForm::FormKeyDown(int virtualKey, bool autoRepeat) {
   if (closed_) return;
   if (!KeyboardDrivesGame) {
     if (virtualKey == VK_ESCAPE) close();
+    ViewKey(virtualKey, autoRepeat);
     return;
   }
   Guarded([this, virtualKey] {
     Keys[virtualKey] = true;
     if (virtualKey == VK_ESCAPE) close();
+  });
+  ViewKey(virtualKey, autoRepeat);
+}
+
+void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
+  if (closed_) return;
+  if (virtualKey == 'N') StepFrame();  // a held N steps on with the auto-repeat
+  if (autoRepeat) return;
+  if (virtualKey == 'P') TogglePause();
+  if (virtualKey == VK_F1 + 1) ToggleAutomata();
+  if (virtualKey == VK_F1 + 2) ToggleSensors();
+}
+
+void TMainForm::TogglePause() {
+  if (closed_ || loopEnded_) return;
+  paused_ = !paused_;
+  if (paused_)
+    MainTimer.stop();
+  else
+    MainTimer.start();
+  if (automata_) automata_->SetPaused(paused_);
+}
+
+void TMainForm::StepFrame() {
+  if (paused_ && !loopEnded_) MainTimerTimer();
+}
+
+void TMainForm::ToggleSensors() {
+  ShowSensors = !ShowSensors;
+  Redraw();
+}
+
+void TMainForm::ToggleAutomata() {
+  if (automata_ && automata_->isVisible())
+    automata_->hide();
+  else
+    ShowAutomata();
+}
+
+void TMainForm::ShowAutomata() {
+  if (closed_) return;
+  if (!automata_) {
+    automata_ = std::make_unique<TAutomataForm>();
+    connect(automata_.get(), &TAutomataForm::ViewKey, this, &TMainForm::ViewKey);
+    const QRect outer = frameGeometry();
+    automata_->move(outer.right() + 1, outer.top());
+  }
+  automata_->SetPaused(paused_);
+  automata_->show();
+  automata_->Refresh();
+}
+
+// While the timer stands, a change of what is drawn shows at once.
+void TMainForm::Redraw() {
+  if (closed_ || MainTimer.isActive()) return;
+  Guarded([this] {
+    DrawScene();
+    repaint();
   });
 }
 
@@ -132,7 +203,7 @@ void TMainForm::paintEvent(QPaintEvent *) { FormPaint(); }
 void TMainForm::keyPressEvent(QKeyEvent *event) {
   const int vk = VirtualKeyOf(event->key(), event->modifiers());
   if (vk < 0) return QWidget::keyPressEvent(event);
-  FormKeyDown(vk);
+  FormKeyDown(vk, event->isAutoRepeat());
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent *event) {

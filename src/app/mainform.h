@@ -2,6 +2,11 @@
 // The main window: a fixed 512 x 384 client area showing Buffer, the 40 ms
 // frame timer and the key table's handlers.
 //
+// Besides the keys of the game, it answers four keys for watching the bot
+// (they are stored in the key table like any other key; the game never reads
+// them): F2 shows or hides the Automata window, F3 the bot's sensors over the
+// arena, P pauses and resumes the frame timer, N runs one frame while paused.
+//
 // An error (std::exception) raised by game code inside a handler ends that
 // handler; it is reported on stderr and in an error dialog, and the game goes
 // on with the next tick. One dialog at a time: errors raised while it is open
@@ -13,8 +18,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class TAutomataForm;
 class TFrameStats;
 
 class TMainForm : public QWidget {
@@ -27,7 +34,8 @@ class TMainForm : public QWidget {
   // The handlers, callable by tests as the toolkit calls them.
   void FormCreate();
   void FormClose();
-  void FormKeyDown(int virtualKey);
+  // autoRepeat: the key is held and repeats; P, F2 and F3 then do nothing.
+  void FormKeyDown(int virtualKey, bool autoRepeat = false);
   void FormKeyUp(int virtualKey);
   void MainTimerTimer();
 
@@ -50,6 +58,16 @@ class TMainForm : public QWidget {
   // Frame statistics, when asked for (--stats).
   TFrameStats *Stats = nullptr;
 
+  // Watching the bot.
+  void ToggleAutomata();
+  void ShowAutomata();
+  TAutomataForm *AutomataForm() const { return automata_.get(); }  // nullptr until first shown
+  void TogglePause();
+  bool Paused() const { return paused_; }
+  // One frame, while paused.
+  void StepFrame();
+  void ToggleSensors();
+
  signals:
   // Emitted by FormClose, after the game has been freed.
   void GameClosed();
@@ -65,6 +83,8 @@ class TMainForm : public QWidget {
  private:
   template <typename F>
   void Guarded(F &&handler);
+  void ViewKey(int virtualKey, bool autoRepeat);
+  void Redraw();
   void ShowError(const std::string &message);
 
   uint32_t seed_;
@@ -72,4 +92,7 @@ class TMainForm : public QWidget {
   QPointer<QMessageBox> errorDialog_;
   int unshownErrors_ = 0;
   std::string lastUnshownError_;
+  bool paused_ = false;
+  bool loopEnded_ = false;  // a replay has run out of ticks
+  std::unique_ptr<TAutomataForm> automata_;
 };

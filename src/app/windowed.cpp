@@ -98,6 +98,7 @@ int RunWindowed(const char *programName, const TWindowedRun &run) {
     auto logForm = std::make_unique<TLogForm>(mainForm.get());
     logForm->show();
     mainForm->show();
+    if (run.ShowAutomata) mainForm->ShowAutomata();
     mainForm->raise();
     mainForm->activateWindow();
     status = app.exec();

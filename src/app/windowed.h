@@ -20,6 +20,7 @@ struct TWindowedRun {
   // The seed came from the clock: say it on stderr once the display is open,
   // so that the arena can be had again with --seed.
   bool AnnounceSeed = false;
+  bool ShowAutomata = false;  // the Automata window from the start
 };
 
 int RunWindowed(const char *programName, const TWindowedRun &run);

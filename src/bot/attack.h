@@ -2,10 +2,13 @@
 // The Attack automaton, nested in the Monster automaton's attack state: it
 // turns its player one direction step toward the target, steps it forward and
 // fires. States 0 (waiting to be started) to 3; inputs x1 (Unhurt) and x2
-// (always False); outputs z1 (steer and step) and z2 (fire). The tick event
-// 1024 is handled like any other but writes no log line.
+// (always False); outputs z1 (steer and step) and z2 (fire). Its rules are the
+// table AttackRules. The tick event 1024 is handled like any other but writes
+// no log line.
 #include <cstdint>
 #include <string>
+
+#include "bot/automaton_rules.h"
 
 class TPlayer;
 
@@ -14,6 +17,8 @@ class TPlayer;
 extern bool Unhurt;
 
 constexpr int32_t TickEvent = 1024;
+
+extern const TAutomatonRules AttackRules;
 
 class TAttack {
  public:
@@ -26,11 +31,13 @@ class TAttack {
   void z2();
 
   int32_t State = 0;
-  std::string Name = "\"Атака\"";
+  std::string Name = AttackRules.Name;
   TPlayer *Player;
   TPlayer *Target;
   bool TurnedLeft = false;
+  // Told of every transition, the silent ones of the tick event included.
+  TTransitionObserver Observer;
 
  private:
-  void Enter(int32_t state);
+  void Run(TAction a);
 };

@@ -17,6 +17,3 @@ inline std::string FinishLine(const std::string &name, int32_t e, int32_t state)
   return "Автомат " + name + " завершил обработку события e" + std::to_string(e) + " в состоянии " +
          std::to_string(state);
 }
-
-// The value of "no next state chosen".
-constexpr int32_t NoState = -1;

@@ -52,10 +52,10 @@ bool TCPUPlayer::EnemyNear() {
 }
 
 bool TCPUPlayer::EnemyInSight() {
-  const long double a1 = HeadingAngle(CheckedSub(Direction, HalfCone));
-  const long double a2 = HeadingAngle(CheckedAdd(Direction, HalfCone));
-  const long double cos1 = std::cos(a1), sin1 = std::sin(a1);
-  const long double cos2 = std::cos(a2), sin2 = std::sin(a2);
+  const int32_t h1 = CheckedSub(Direction, HalfCone);
+  const int32_t h2 = CheckedAdd(Direction, HalfCone);
+  const long double cos1 = HeadingCos(h1), sin1 = HeadingSin(h1);
+  const long double cos2 = HeadingCos(h2), sin2 = HeadingSin(h2);
   // Each edge is the line through the bot's centre: s > 0 on the cone's side.
   const long double c1 = -cos1 * X - sin1 * Y;
   const long double c2 = -cos2 * X - sin2 * Y;

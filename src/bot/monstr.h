@@ -1,14 +1,18 @@
 #pragma once
 // The Monster automaton, the bot's top level: 0 waits, 1 looks around (a full
 // turn in place), 2 attacks through the nested Attack automaton, which gets
-// every event first while in state 2 and event 0 on entering it.
+// every event first while in state 2 and event 0 on entering it. Its rules are
+// the table MonsterRules.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "bot/attack.h"
+#include "bot/automaton_rules.h"
 
 class TPlayer;
+
+extern const TAutomatonRules MonsterRules;
 
 class TMonstr {
  public:
@@ -19,12 +23,14 @@ class TMonstr {
   void z2();  // Unhurt := False
   void z3();  // Unhurt := True
 
-  std::string Name = "\"Монстр\"";
+  std::string Name = MonsterRules.Name;
   TPlayer *Player;
   TPlayer *Target;
   int32_t State = 0;
   std::unique_ptr<TAttack> Attack;
+  // Told of every transition.
+  TTransitionObserver Observer;
 
  private:
-  void Enter(int32_t state);
+  void Run(TAction a, int32_t e);
 };

@@ -33,13 +33,21 @@ std::string FullLogPath() {
   return std::string(cwd) + "/" + LogFileName;
 }
 
-// Appends the bytes as one line. On failure returns the reason and leaves no
-// partial line behind when it can take it back; "" on success.
+// The open log.txt while it is kept open between messages (-1 otherwise).
+int KeptFd = -1;
+bool KeepOpen = false;
+
+void CloseKept() {
+  if (KeptFd >= 0) close(KeptFd);
+  KeptFd = -1;
+}
+
+// Appends the bytes as one line with one write. On failure returns the reason
+// and leaves no partial line behind when it can take it back; "" on success.
 std::string AppendLine(const std::string &bytes) {
-  int fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = KeptFd;
+  if (fd < 0) fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
-  struct stat st {};
-  const bool sized = fstat(fd, &st) == 0;
   std::string line = bytes + "\r\n";
   const char *p = line.data();
   size_t left = line.size();
@@ -55,9 +63,20 @@ std::string AppendLine(const std::string &bytes) {
     left -= static_cast<size_t>(n);
   }
   if (!reason.empty() && left < line.size()) {
-    // Part of the line went out: cut the file back to where it was.
-    if (!sized || ftruncate(fd, st.st_size) != 0) reason += "; a partial line was left in the file";
+    // Part of the line went out: cut the file back to where it was. The file
+    // is appended to by this process alone, so the line ends at its end.
+    struct stat st {};
+    const auto written = static_cast<off_t>(line.size() - left);
+    if (fstat(fd, &st) != 0 || st.st_size < written || ftruncate(fd, st.st_size - written) != 0)
+      reason += "; a partial line was left in the file";
   }
+  if (KeepOpen && reason.empty()) {
+    KeptFd = fd;
+    return reason;
+  }
+  // A failed kept file is opened afresh for the next message, so a log.txt
+  // that works again is found.
+  KeptFd = -1;
   if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
   return reason;
 }
@@ -95,7 +114,13 @@ void SetLogMemo(TLogMemo *memo) { Memo = memo; }
 void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
 bool LogFileFailing() { return Failing; }
 
+void KeepLogFileOpen(bool keep) {
+  KeepOpen = keep;
+  if (!keep) CloseKept();
+}
+
 void ResetLog() {
+  KeepLogFileOpen(false);
   Memo = nullptr;
   Clock = LocalTimeText;
   Failing = false;

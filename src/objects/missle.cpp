@@ -20,17 +20,15 @@ TMissle::TMissle(TPlayer *shooter) {
   Number = NextNumber;
   Inc(NextNumber);
   Direction = shooter->Direction;
-  const long double a = HeadingAngle(Direction);
-  X = shooter->X + std::cos(a) * HalfLaunch * 2;
-  Y = shooter->Y + std::sin(a) * HalfLaunch * 2;
+  X = shooter->X + HeadingCos(Direction) * HalfLaunch * 2;
+  Y = shooter->Y + HeadingSin(Direction) * HalfLaunch * 2;
 }
 
 std::string TMissle::GetName() { return "Снаряд" + std::to_string(Number); }
 
 void TMissle::Tick() {
-  const long double a = HeadingAngle(Direction);
-  X = X + FlightStep * std::cos(a);
-  Y = Y + FlightStep * std::sin(a);
+  X = X + FlightStep * HeadingCos(Direction);
+  Y = Y + FlightStep * HeadingSin(Direction);
   if (X < 0 || Y < 0) {
     delete this;  // gone across the top or left edge, silently
     return;

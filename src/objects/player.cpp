@@ -22,9 +22,8 @@ constexpr int DirectionCount = 64;
 
 // The pixel at distance len along heading value h from the player's centre.
 void LineAlong(TCanvas &canvas, const TPlayer &p, int cx, int cy, int32_t h, long double len) {
-  const long double a = HeadingAngle(h);
   canvas.MoveTo(cx, cy);
-  canvas.LineTo(Round(p.X + len * std::cos(a)), Round(p.Y + len * std::sin(a)));
+  canvas.LineTo(Round(p.X + len * HeadingCos(h)), Round(p.Y + len * HeadingSin(h)));
 }
 
 std::string PlayerLine(TPlayer &p, const char *what) { return "Игрок \"" + p.GetName() + "\"" + what; }
@@ -67,9 +66,8 @@ void TPlayer::TurnLeft() { Direction = CheckedAdd(Direction, 1) % DirectionCount
 void TPlayer::TurnRight() { Direction = CheckedSub(CheckedAdd(Direction, DirectionCount), 1) % DirectionCount; }
 
 void TPlayer::MoveForward() {
-  const long double a = HeadingAngle(Direction);
-  double nx = X + StepLength * std::cos(a);
-  double ny = Y + StepLength * std::sin(a);
+  double nx = X + StepLength * HeadingCos(Direction);
+  double ny = Y + StepLength * HeadingSin(Direction);
   // The left and top border walls are never met: the centre stops just inside.
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;

@@ -11,6 +11,12 @@ inline const long double PiOver32 = Pi / 32;
 // larger h turns anticlockwise on screen).
 inline long double HeadingAngle(int32_t h) { return -static_cast<long double>(h) * PiOver32; }
 
+// cos and sin of the angle of heading value h, exactly the C library's long
+// double values; the headings the game uses (-64..127) are looked up in a
+// table computed once, others are computed.
+long double HeadingCos(int32_t h);
+long double HeadingSin(int32_t h);
+
 // Distance between two centres, in long double.
 inline long double Distance(double x1, double y1, double x2, double y2) {
   long double dx = static_cast<long double>(x1) - x2;

@@ -6,7 +6,7 @@ TEST(CommandLine, NoArgumentsIsThePlainGame) {
   const TOptions o = ParseCommandLine({});
   EXPECT_FALSE(o.Seed);
   EXPECT_TRUE(o.Record.empty() && o.Replay.empty() && o.Headless.empty() && o.Trace.empty());
-  EXPECT_FALSE(o.Help || o.Version || o.Stats);
+  EXPECT_FALSE(o.Help || o.Version || o.Stats || o.Automata || o.Dot);
 }
 
 TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
@@ -18,6 +18,11 @@ TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
   EXPECT_EQ(b.Trace, "t.csv");
   EXPECT_TRUE(b.Stats);
   EXPECT_EQ(ParseCommandLine({"--seed=0"}).Seed, 0u);
+  const TOptions c = ParseCommandLine({"--automata", "--replay", "g.txt", "--stats"});
+  EXPECT_TRUE(c.Automata && c.Stats);
+  EXPECT_EQ(c.Replay, "g.txt");
+  // --dot prints and exits, like --version: the rest is not looked at.
+  EXPECT_TRUE(ParseCommandLine({"--dot", "--record", "a", "--replay", "b"}).Dot);
 }
 
 TEST(CommandLine, BadCommandLinesSayWhat) {
@@ -30,6 +35,8 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--seed", "12x"}, "--seed: '12x' is not a number in 0..4294967295"},
       {{"--record="}, "--record: needs a value"},
       {{"--stats=1"}, "--stats: takes no value"},
+      {{"--dot=svg"}, "--dot: takes no value"},
+      {{"--automata", "--headless", "g"}, "--automata cannot be combined with --headless"},
       {{"--record", "a", "--replay", "b"}, "--record, --replay and --headless cannot be combined"},
       {{"--trace", "t.csv"}, "--trace needs --headless"},
       {{"--seed", "1", "--headless", "g"}, "--seed cannot be combined with a script: the script holds the seed"},

@@ -61,6 +61,10 @@ void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
 // pixels are written row by row, as the painter would write them (an opaque
 // colour replaces what is there) but without its per-call set-up, which costs
 // more than the pixels of a tile; other formats go through the painter.
+namespace {
+constexpr size_t TileRowBytes = 32 * sizeof(QRgb);  // the arena's tiles are 32 pixels wide
+}  // namespace
+
 void TQtCanvas::FillClipped(const QRect &rect, TColor color) {
   const QImage::Format format = image_.format();
   if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
@@ -73,13 +77,25 @@ void TQtCanvas::FillClipped(const QRect &rect, TColor color) {
   if (!image_.isDetached()) Flush();
   uchar *bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
+  const QRgb value = ToQRgb(color);
+  if (rect.width() == 1) {
+    // A vertical run of a thin line: one store a row.
+    uchar *pixel = bits + rect.top() * stride + rect.left() * qsizetype(sizeof(QRgb));
+    for (int y = rect.top(); y <= rect.bottom(); ++y, pixel += stride) *reinterpret_cast<QRgb *>(pixel) = value;
+    return;
+  }
   // The first row pixel by pixel, the others copied from it: memcpy writes
   // many pixels per store.
   QRgb *first = reinterpret_cast<QRgb *>(bits + rect.top() * stride) + rect.left();
-  std::fill_n(first, rect.width(), ToQRgb(color));
+  std::fill_n(first, rect.width(), value);
   const size_t rowBytes = size_t(rect.width()) * sizeof(QRgb);
-  for (int y = rect.top() + 1; y <= rect.bottom(); ++y)
-    std::memcpy(bits + y * stride + rect.left() * sizeof(QRgb), first, rowBytes);
+  uchar *row = bits + (rect.top() + 1) * stride + rect.left() * qsizetype(sizeof(QRgb));
+  if (rowBytes == TileRowBytes) {
+    // A whole tile row: a copy of known size is a few wide stores.
+    for (int y = rect.top() + 1; y <= rect.bottom(); ++y, row += stride) std::memcpy(row, first, TileRowBytes);
+    return;
+  }
+  for (int y = rect.top() + 1; y <= rect.bottom(); ++y, row += stride) std::memcpy(row, first, rowBytes);
 }
 
 void TQtCanvas::MoveTo(int x, int y) {
@@ -176,7 +192,10 @@ void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 TQtBitmap::TQtBitmap(int width, int height)
-    : image_(width, height, QImage::Format_RGB32), canvas_(image_) {
+    : pixels_(static_cast<size_t>(width + RowPadding) * static_cast<size_t>(std::max(height, 0))),
+      image_(reinterpret_cast<uchar *>(pixels_.data()), width, height, (width + RowPadding) * 4,
+             QImage::Format_RGB32),
+      canvas_(image_) {
   image_.fill(ToQRgb(clWhite));
 }
 

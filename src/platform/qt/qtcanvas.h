@@ -14,6 +14,8 @@
 // Pen and brush are always solid. A new canvas has a black 1-pixel pen and a
 // white brush; a new bitmap is white.
 #include <QImage>
+#include <cstdint>
+#include <vector>
 #include <QPainter>
 
 #include "platform/canvas.h"
@@ -73,7 +75,11 @@ class TQtBitmap : public TBitmap {
   const QImage &Image();
 
  private:
-  QImage image_;  // before canvas_: the canvas paints on it
+  // Rows are padded: at 512 pixels a row is 2 KiB, and a vertical line then
+  // hits the same few cache sets on every row.
+  static constexpr int RowPadding = 16;
+  std::vector<uint32_t> pixels_;  // before image_: the image lives in it
+  QImage image_;                  // before canvas_: the canvas paints on it
   TQtCanvas canvas_;
 };
 
