@@ -29,16 +29,17 @@ int Headless(const TOptions &o) {
   }
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
+  // Nobody watches log.txt during a batch run: it is written in blocks, and
+  // whatever is gathered is written before the program ends.
+  BatchLogWrites(true);
   try {
-    // A batch run keeps log.txt open between messages; each message still
-    // reaches the file at once, in one write.
-    KeepLogFileOpen(true);
     result = RunHeadless(script, o.Trace);
-    KeepLogFileOpen(false);
   } catch (const std::exception &e) {
+    BatchLogWrites(false);
     std::cerr << "skirmo: " << e.what() << "\n";
     return 1;
   }
+  BatchLogWrites(false);
   if (o.Stats)
     std::cerr << HeadlessStatsReport(result.Ticks,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -33,24 +33,19 @@ std::string FullLogPath() {
   return std::string(cwd) + "/" + LogFileName;
 }
 
-// The open log.txt while it is kept open between messages (-1 otherwise).
-int KeptFd = -1;
-bool KeepOpen = false;
+// In a batch run the lines are gathered here and written a block at a time.
+constexpr size_t BatchBytes = 64 * 1024;
+bool Batch = false;
+std::string Pending;
 
-void CloseKept() {
-  if (KeptFd >= 0) close(KeptFd);
-  KeptFd = -1;
-}
-
-// Appends the bytes as one line with one write. On failure returns the reason
-// and leaves no partial line behind when it can take it back; "" on success.
-std::string AppendLine(const std::string &bytes) {
-  int fd = KeptFd;
-  if (fd < 0) fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+// Appends the bytes (whole lines) to log.txt with one write, opening and
+// closing the file. On failure returns the reason and leaves no partial line
+// behind when it can take it back; "" on success.
+std::string AppendBlock(const std::string &block) {
+  int fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
-  std::string line = bytes + "\r\n";
-  const char *p = line.data();
-  size_t left = line.size();
+  const char *p = block.data();
+  size_t left = block.size();
   std::string reason;
   while (left > 0) {
     ssize_t n = write(fd, p, left);
@@ -62,21 +57,14 @@ std::string AppendLine(const std::string &bytes) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (!reason.empty() && left < line.size()) {
-    // Part of the line went out: cut the file back to where it was. The file
-    // is appended to by this process alone, so the line ends at its end.
+  if (!reason.empty() && left < block.size()) {
+    // Part of it went out: cut the file back to where it was. The file is
+    // appended to by this process alone, so the block ends at its end.
     struct stat st {};
-    const auto written = static_cast<off_t>(line.size() - left);
+    const auto written = static_cast<off_t>(block.size() - left);
     if (fstat(fd, &st) != 0 || st.st_size < written || ftruncate(fd, st.st_size - written) != 0)
       reason += "; a partial line was left in the file";
   }
-  if (KeepOpen && reason.empty()) {
-    KeptFd = fd;
-    return reason;
-  }
-  // A failed kept file is opened afresh for the next message, so a log.txt
-  // that works again is found.
-  KeptFd = -1;
   if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
   return reason;
 }
@@ -84,6 +72,18 @@ std::string AppendLine(const std::string &bytes) {
 void Report(const std::string &text) {
   std::cerr << "skirmo: " << text << std::endl;
   AddMemoLine(text);
+}
+
+// Reports a failure to write log.txt once, and once more when it works again.
+void Written(const std::string &reason) {
+  if (!reason.empty() && !Failing) {
+    Failing = true;
+    Report("cannot write " + FullLogPath() + ": " + reason +
+           "; messages are kept in the log window only until it works again");
+  } else if (reason.empty() && Failing) {
+    Failing = false;
+    Report("writing " + FullLogPath() + " works again");
+  }
 }
 
 }  // namespace
@@ -99,28 +99,32 @@ std::string LocalTimeText() {
 
 void WriteLog(const std::string &message) {
   AddMemoLine(message);
-  std::string reason = AppendLine(ToCp1251(message));
-  if (!reason.empty() && !Failing) {
-    Failing = true;
-    Report("cannot write " + FullLogPath() + ": " + reason +
-           "; messages are kept in the log window only until it works again");
-  } else if (reason.empty() && Failing) {
-    Failing = false;
-    Report("writing " + FullLogPath() + " works again");
+  std::string block = ToCp1251(message) + "\r\n";
+  if (Batch) {
+    Pending += block;
+    if (Pending.size() < BatchBytes) return;
+    block.swap(Pending);
+    Pending.clear();
   }
+  Written(AppendBlock(block));
 }
 
 void SetLogMemo(TLogMemo *memo) { Memo = memo; }
 void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
 bool LogFileFailing() { return Failing; }
 
-void KeepLogFileOpen(bool keep) {
-  KeepOpen = keep;
-  if (!keep) CloseKept();
+void BatchLogWrites(bool batch) {
+  if (!batch && !Pending.empty()) {
+    std::string block;
+    block.swap(Pending);
+    Written(AppendBlock(block));
+  }
+  Batch = batch;
 }
 
 void ResetLog() {
-  KeepLogFileOpen(false);
+  Batch = false;
+  Pending.clear();
   Memo = nullptr;
   Clock = LocalTimeText;
   Failing = false;

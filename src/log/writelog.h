@@ -16,11 +16,11 @@ void SetLogMemo(TLogMemo *memo);
 // The time text in front of each memo line; the locale's time of day by default.
 void SetLogClock(std::function<std::string()> clock);
 std::string LocalTimeText();
-// Normally log.txt is opened and closed for every message. A run without
-// windows may keep it open from one message to the next instead: each message
-// still reaches the file at once, in one write, and a failure closes it so the
-// next message opens the file afresh. False closes it.
-void KeepLogFileOpen(bool keep);
+// Normally each message reaches log.txt at once: the file is opened, written
+// and closed for every message. A batch run without windows may gather the
+// lines and write them 64 KiB at a time instead (the same bytes); false writes
+// what is gathered. Failures are reported as for single messages.
+void BatchLogWrites(bool batch);
 // Back to the start of a run: no memo, the locale's clock, no failure reported.
 void ResetLog();
 // True while writing log.txt fails (a failure has been reported).
