@@ -9,21 +9,17 @@
 #include "app/map.h"
 #include "bot/attack.h"
 #include "bot/cpuplayer.h"
+#include "automaton_lines.h"
 #include "game_fixture.h"
 #include "objects/humanplayer.h"
 #include "platform/random.h"
 
 namespace {
 
-std::string Start(int state, int e) {
-  return "Автомат \"Атака\" запущен в состоянии " + std::to_string(state) + " с событием e" + std::to_string(e);
-}
-std::string Move(int from, int to) {
-  return "Автомат \"Атака\" перешёл из состояния " + std::to_string(from) + " в состояние " + std::to_string(to);
-}
-std::string Finish(int e, int state) {
-  return "Автомат \"Атака\" завершил обработку события e" + std::to_string(e) + " в состоянии " + std::to_string(state);
-}
+// The Attack automaton's own lines.
+std::string Start(int state, int e) { return AStart(state, e); }
+std::string Move(int from, int to) { return AMove(from, to); }
+std::string Finish(int e, int state) { return AFinish(e, state); }
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 

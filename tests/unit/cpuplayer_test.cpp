@@ -8,32 +8,13 @@
 
 #include "app/map.h"
 #include "bot/cpuplayer.h"
+#include "automaton_lines.h"
 #include "game_fixture.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
 #include "platform/random.h"
 
 namespace {
-
-std::string MStart(int state, int e) {
-  return "Автомат \"Монстр\" запущен в состоянии " + std::to_string(state) + " с событием e" + std::to_string(e);
-}
-std::string MMove(int from, int to) {
-  return "Автомат \"Монстр\" перешёл из состояния " + std::to_string(from) + " в состояние " + std::to_string(to);
-}
-std::string MFinish(int e, int state) {
-  return "Автомат \"Монстр\" завершил обработку события e" + std::to_string(e) + " в состоянии " +
-         std::to_string(state);
-}
-std::string AStart(int state, int e) {
-  return "Автомат \"Атака\" запущен в состоянии " + std::to_string(state) + " с событием e" + std::to_string(e);
-}
-std::string AMove(int from, int to) {
-  return "Автомат \"Атака\" перешёл из состояния " + std::to_string(from) + " в состояние " + std::to_string(to);
-}
-std::string AFinish(int e, int state) {
-  return "Автомат \"Атака\" завершил обработку события e" + std::to_string(e) + " в состоянии " + std::to_string(state);
-}
 
 using Lines = std::vector<std::string>;
 
