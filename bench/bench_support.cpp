@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "log/writelog.h"
 
 #include <unistd.h>
 
@@ -50,7 +51,9 @@ long VmHwmKiB() {
 
 int RunHeadlessPeakChild() {
   ResetGame();
+  BatchLogWrites(true);  // as skirmo --headless writes log.txt
   const THeadlessResult r = RunHeadless(HeadlessScript(), "");
+  BatchLogWrites(false);
   if (r.Ticks != HeadlessTicks) return 1;
   std::printf("%ld\n", VmHwmKiB());
   return 0;

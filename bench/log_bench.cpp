@@ -121,7 +121,9 @@ void BM_Headless(benchmark::State &state) {
     state.PauseTiming();
     Prepare();
     state.ResumeTiming();
+    BatchLogWrites(true);  // as skirmo --headless writes log.txt
     const THeadlessResult r = RunHeadless(script, "");
+    BatchLogWrites(false);
     ticks += r.Ticks;
     errors += r.Errors;
   }

@@ -6,8 +6,9 @@
 #   scripts/measure_window.sh [SECONDS] [EXTRA SKIRMO OPTIONS...]
 #
 # The game replays a script in which the human player walks into a wall and
-# fires all the time, so the log window gets at least one message every tick.
-# Builds nothing: run ./bench (or ./test) first; uses build-bench/skirmo, else
+# fires all the time, so the log window gets at least one message every tick
+# (SKIRMO_MEASURE_KEYS=- measures a game in which the human player stands still).
+# Builds nothing: run ./benchmark (or ./test) first; uses build-bench/skirmo, else
 # build/skirmo.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
@@ -39,7 +40,7 @@ done
 [[ -n $xvfb_pid ]] || { echo "measure_window: no free display" >&2; exit 1; }
 
 ticks=$((seconds * 25 + 250))
-printf 'seed 3\n%d UF\n' "$ticks" >"$work/walk.txt"
+printf 'seed 3\n%d %s\n' "$ticks" "${SKIRMO_MEASURE_KEYS:-UF}" >"$work/walk.txt"
 cd "$work" && cp walk.txt walk.keep
 "$skirmo" --replay walk.txt --stats "$@" 2>"$work/err" &
 app_pid=$!
@@ -54,7 +55,8 @@ xdotool key Escape
 wait "$app_pid" || true; cat "$work/err" >&2
 app_pid=
 hz=$(getconf CLK_TCK)
-lines=$(wc -l <log.txt)
+lines=0
+[[ -f log.txt ]] && lines=$(wc -l <log.txt)
 echo "measured over ${seconds} s under Xvfb ($skirmo --replay walk.txt --stats $*):"
 grep -E 'frames;' "$work/err" | sed 's/^skirmo: /  /'
 awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
