@@ -26,7 +26,8 @@ std::string EventsText(const TEventSet &events) {
   for (int32_t e = 0; e < 32; ++e) {
     if (!events.Has(e)) continue;
     if (!text.empty()) text += ", ";
-    text += "e" + std::to_string(e);
+    text += 'e';  // not "e" + ...: g++ 12 warns wrongly (-Wrestrict) on that at -O3
+    text += std::to_string(e);
   }
   return text;
 }

@@ -86,7 +86,7 @@ TEST_F(WriteLogTest, MissingFileIsCreatedAndReopenedForEveryMessage) {
 }
 
 TEST_F(WriteLogTest, MemoKeepsAtMost129LinesDroppingTheOldestFirst) {
-  for (int i = 1; i <= 128; ++i) WriteLog("m" + std::to_string(i));
+  for (int i = 1; i <= 128; ++i) WriteLog(std::string("m").append(std::to_string(i)));
   ASSERT_EQ(memo_.LineCount(), 129);
   EXPECT_EQ(memo_.Lines().front(), "Program Log");
   EXPECT_EQ(memo_.Lines().back(), "12:00:00 - m128");
@@ -96,7 +96,7 @@ TEST_F(WriteLogTest, MemoKeepsAtMost129LinesDroppingTheOldestFirst) {
   EXPECT_EQ(memo_.Lines().front(), "12:00:00 - m1");
   EXPECT_EQ(memo_.Lines().back(), "12:00:00 - m129");
 
-  for (int i = 130; i <= 300; ++i) WriteLog("m" + std::to_string(i));
+  for (int i = 130; i <= 300; ++i) WriteLog(std::string("m").append(std::to_string(i)));
   ASSERT_EQ(memo_.LineCount(), 129);
   for (int k = 0; k < 129; ++k) EXPECT_EQ(memo_.Lines()[k], "12:00:00 - m" + std::to_string(172 + k));
   // The file keeps every message.

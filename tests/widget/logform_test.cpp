@@ -89,7 +89,7 @@ TEST_F(LogForm, SitsDirectlyUnderTheMainWindowAsWideAsIt) {
 TEST_F(LogForm, WriteLogFillsTheMemoUpTo129Lines) {
   WriteLog("Бот0 ранен");
   EXPECT_EQ(MemoLines(), QStringList({"Program Log", "12:00:00 - Бот0 ранен"}));
-  for (int i = 2; i <= 128; ++i) WriteLog("m" + std::to_string(i));
+  for (int i = 2; i <= 128; ++i) WriteLog(std::string("m").append(std::to_string(i)));
   EXPECT_EQ(log_->Memo().LineCount(), 129);
   EXPECT_EQ(MemoLines().front(), QString("Program Log"));
   WriteLog("m129");
