@@ -13,8 +13,16 @@
 
 #include "app/buffer.h"
 #include "app/game.h"
+#include "app/map.h"
 #include "log/memo.h"
 #include "log/writelog.h"
+
+// Only the ring of walls: the whole playing area is free.
+inline void OpenArena() {
+  Map.Fill(false);
+  for (int c = -1; c <= MapCols; ++c) Map(-1, c) = Map(MapRows, c) = true;
+  for (int r = -1; r <= MapRows; ++r) Map(r, -1) = Map(r, MapCols) = true;
+}
 
 class TGameTest : public ::testing::Test {
  protected:

@@ -76,12 +76,7 @@ class TTestPlayer : public TPlayer {
   std::string name_;
 };
 
-// Only the ring of walls: the whole playing area is free.
-inline void OpenArena() {
-  Map.Fill(false);
-  for (int c = -1; c <= MapCols; ++c) Map(-1, c) = Map(MapRows, c) = true;
-  for (int r = -1; r <= MapRows; ++r) Map(r, -1) = Map(r, MapCols) = true;
-}
+using ::OpenArena;
 
 // The movement formulas, written out: the angle of heading d is -d * (pi/32)
 // with pi = acosl(-1); a coordinate moves by len * cos (or sin) of it, all in

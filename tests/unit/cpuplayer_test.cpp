@@ -33,8 +33,7 @@ class CPUPlayerTest : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    for (int c = -1; c <= MapCols; ++c) Map(-1, c) = Map(MapRows, c) = true;
-    for (int r = -1; r <= MapRows; ++r) Map(r, -1) = Map(r, MapCols) = true;
+    OpenArena();
     Randomize(1);
   }
 

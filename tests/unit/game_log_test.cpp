@@ -71,8 +71,7 @@ class GameLog : public TGameTest {};
 // t54     Nothing: B at (284.5, 198.0) is still 15.5 px from H. It has been
 //         near since about t35 but in sight all along, so no event 1.
 TEST_F(GameLog, HumanFiresBotLooksAroundAttacksAndMissilesHit) {
-  for (int c = -1; c <= MapCols; ++c) Map(-1, c) = Map(MapRows, c) = true;
-  for (int r = -1; r <= MapRows; ++r) Map(r, -1) = Map(r, MapCols) = true;
+  OpenArena();
   Map(4, 9) = true;
   Map(0, 0) = true;
   Map(6, 3) = true;
