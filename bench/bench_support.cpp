@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/game.h"
+#include "game/game.h"
 #include "replay/headless.h"
 
 TScript HeadlessScript() {
@@ -51,9 +51,11 @@ long VmHwmKiB() {
 
 int RunHeadlessPeakChild() {
   ResetGame();
-  BatchLogWrites(true);  // as skirmo --headless writes log.txt
-  const THeadlessResult r = RunHeadless(HeadlessScript(), "");
-  BatchLogWrites(false);
+  THeadlessResult r;
+  {
+    TBatchedLogWrites batch;  // as skirmo --headless writes log.txt
+    r = RunHeadless(HeadlessScript(), "");
+  }
   if (r.Ticks != HeadlessTicks) return 1;
   std::printf("%ld\n", VmHwmKiB());
   return 0;

@@ -6,11 +6,11 @@
 
 #include <QImage>
 
-#include "app/buffer.h"
-#include "app/game.h"
-#include "app/map.h"
-#include "platform/qt/qtcanvas.h"
-#include "platform/random.h"
+#include "world/buffer.h"
+#include "game/game.h"
+#include "world/map.h"
+#include "qt/qtcanvas.h"
+#include "base/random.h"
 
 namespace {
 

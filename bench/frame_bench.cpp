@@ -27,15 +27,15 @@
 #include <memory>
 #include <vector>
 
-#include "app/buffer.h"
-#include "app/frame.h"
-#include "app/game.h"
-#include "app/map.h"
+#include "world/buffer.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "world/map.h"
 #include "bot/cpuplayer.h"
 #include "objects/gameobject.h"
 #include "objects/missle.h"
 #include "objects/player.h"
-#include "platform/qt/qtcanvas.h"
+#include "qt/qtcanvas.h"
 
 namespace {
 

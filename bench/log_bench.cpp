@@ -14,9 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/game.h"
+#include "game/game.h"
 #include "bench_support.h"
-#include "log/logform.h"
+#include "qt/logform.h"
 #include "log/writelog.h"
 #include "replay/headless.h"
 
@@ -121,9 +121,11 @@ void BM_Headless(benchmark::State &state) {
     state.PauseTiming();
     Prepare();
     state.ResumeTiming();
-    BatchLogWrites(true);  // as skirmo --headless writes log.txt
-    const THeadlessResult r = RunHeadless(script, "");
-    BatchLogWrites(false);
+    THeadlessResult r;
+    {
+      TBatchedLogWrites batch;  // as skirmo --headless writes log.txt
+      r = RunHeadless(script, "");
+    }
     ticks += r.Ticks;
     errors += r.Errors;
   }

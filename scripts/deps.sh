@@ -1,23 +1,60 @@
-# Debian packages the project needs, and the one place that installs them.
-# Sourced by ./run and ./test; installs only what is missing, so a machine that
-# already has everything pays one dpkg-query per package and nothing more.
+# Debian packages the project needs, the one place that installs them, and
+# the one way the scripts configure a build. Sourced by ./run, ./test,
+# ./benchmark and the scripts in scripts/; installs only what is missing, so a
+# machine that already has everything pays one dpkg-query per package.
 
-# To build the game and its tests (the test programs are part of every build).
+SKIRMO_ROOT=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)
+
+# To build the game.
 SKIRMO_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev        # Qt 6 Widgets; Qt's CMake files look for the OpenGL headers
-  libgtest-dev libgmock-dev libbenchmark-dev
 )
 
-# To run the end-to-end tests (a virtual X server, window control,
-# screenshots), the fuzzer of the script parser (clang's libFuzzer runtime
-# is only recommended by clang, so it is named here) and the check of
-# skirmo --dot by Graphviz.
+# To build and run the tests: GoogleTest, the end-to-end tests (a virtual X
+# server, window control, screenshots), the fuzzer of the script parser
+# (clang's libFuzzer runtime is only recommended by clang, so it is named
+# here) and the check of skirmo --dot by Graphviz.
 SKIRMO_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   graphviz
 )
+
+# To build and run the benchmarks, and to measure the game in a real window.
+SKIRMO_BENCH_PACKAGES=(
+  libbenchmark-dev
+  xvfb xdotool x11-utils
+)
+
+# Configures BUILD_DIR with the build type and the parts it builds:
+#   skirmo_configure BUILD_DIR BUILD_TYPE [tests] [bench] [-DMORE=...]
+# A folder already configured so is left as it is: later builds re-run CMake
+# by themselves when a CMakeLists.txt changes. A cache without build files is
+# what a failed configure leaves, and extra -D options are not compared:
+# either is configured anew.
+skirmo_configure() {
+  local dir=$1 type=$2 tests=OFF bench=OFF
+  shift 2
+  local -a more=()
+  local arg
+  for arg in "$@"; do
+    case $arg in
+      tests) tests=ON ;;
+      bench) bench=ON ;;
+      *) more+=("$arg") ;;
+    esac
+  done
+  if [[ -f $dir/CMakeCache.txt && ( -f $dir/Makefile || -f $dir/build.ninja ) ]] &&
+     grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt" &&
+     grep -qx "SKIRMO_TESTS:BOOL=$tests" "$dir/CMakeCache.txt" &&
+     grep -qx "SKIRMO_BENCH:BOOL=$bench" "$dir/CMakeCache.txt" &&
+     ((${#more[@]} == 0)); then
+    return 0
+  fi
+  cmake -S "$SKIRMO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DSKIRMO_TESTS="$tests" -DSKIRMO_BENCH="$bench" "${more[@]}"
+}
 
 # Prints the packages among "$@" that are not installed, one per line.
 skirmo_missing_packages() {

@@ -8,15 +8,22 @@
 # The game replays a script in which the human player walks into a wall and
 # fires all the time, so the log window gets at least one message every tick
 # (SKIRMO_MEASURE_KEYS=- measures a game in which the human player stands still).
-# Builds nothing: run ./benchmark (or ./test) first; uses build-bench/skirmo, else
-# build/skirmo.
+# Measures the Release build that ./benchmark makes, build-bench/skirmo, and
+# builds it first (installing what is missing) when it is not up to date.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
+source scripts/deps.sh
 seconds=${1:-20}
 shift || true
-skirmo=$(readlink -f build-bench/skirmo 2>/dev/null || true)
-[[ -x $skirmo ]] || skirmo=$(readlink -f build/skirmo)
-[[ -x $skirmo ]] || { echo "measure_window: build skirmo first (./bench or ./test)" >&2; exit 1; }
+skirmo_install_packages "${SKIRMO_BUILD_PACKAGES[@]}" "${SKIRMO_BENCH_PACKAGES[@]}"
+mkdir -p build-bench
+if ! skirmo_configure build-bench Release bench >build-bench/build.log 2>&1 ||
+   ! cmake --build build-bench --target skirmo -j "$(nproc)" >>build-bench/build.log 2>&1; then
+  cat build-bench/build.log >&2
+  echo "measure_window: the build failed (build-bench/build.log)" >&2
+  exit 1
+fi
+skirmo=$PWD/build-bench/skirmo
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -29,12 +36,14 @@ cleanup() {
 trap cleanup EXIT
 
 for n in 70 71 72 73 74 75 76 77 78 79; do
-  [[ -e /tmp/.X$n-lock ]] && continue
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 && break
+  # Ours only when the lock file names our server: another one may have
+  # started on the same display at the same moment.
+  xdpyinfo >/dev/null 2>&1 && [[ $({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null) == "$xvfb_pid" ]] && break
   kill "$xvfb_pid"; xvfb_pid=
 done
 [[ -n $xvfb_pid ]] || { echo "measure_window: no free display" >&2; exit 1; }

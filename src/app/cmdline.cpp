@@ -1,15 +1,13 @@
 #include "app/cmdline.h"
 
+#include "base/decimal.h"
+
 namespace {
 
 uint32_t ParseSeed(const std::string &text) {
-  if (text.empty() || text.size() > 10) throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
   uint64_t v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
-    v = v * 10 + static_cast<uint64_t>(ch - '0');
-  }
-  if (v > 4294967295u) throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
+  if (ParseDecimal(text, 4294967295u, v) != TDecimal::Ok)
+    throw ECommandLineError("--seed: '" + text + "' is not a number in 0..4294967295");
   return static_cast<uint32_t>(v);
 }
 

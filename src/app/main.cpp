@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/cmdline.h"
-#include "app/frame_stats.h"
-#include "app/windowed.h"
+#include "watch/frame_stats.h"
+#include "qt/windowed.h"
 #include "log/writelog.h"
-#include "bot/automata_dot.h"
-#include "platform/random.h"
+#include "watch/automata_dot.h"
+#include "base/random.h"
 #include "replay/headless.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
@@ -29,17 +29,15 @@ int Headless(const TOptions &o) {
   }
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
-  // Nobody watches log.txt during a batch run: it is written in blocks, and
-  // whatever is gathered is written before the program ends.
-  BatchLogWrites(true);
   try {
+    // Nobody watches log.txt during a batch run: it is written in blocks, and
+    // whatever is gathered is written before the program ends.
+    TBatchedLogWrites batch;
     result = RunHeadless(script, o.Trace);
   } catch (const std::exception &e) {
-    BatchLogWrites(false);
     std::cerr << "skirmo: " << e.what() << "\n";
     return 1;
   }
-  BatchLogWrites(false);
   if (o.Stats)
     std::cerr << HeadlessStatsReport(result.Ticks,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "bot/automaton_log.h"
-#include "log/writelog.h"
+#include "bot/events.h"
 #include "objects/player.h"
-#include "platform/geometry.h"
+#include "base/geometry.h"
 
 bool Unhurt = true;
 
@@ -13,7 +12,7 @@ namespace {
 
 using enum TGuard;
 using enum TAction;
-constexpr TEventSet Start = Events({0});
+constexpr TEventSet Start = Events({StartEvent});
 constexpr TEventSet EndsAttack = Events({5, 6, 7});
 
 // Rule d, the last of states 1 to 3, overrides the next state that a to c
@@ -46,11 +45,31 @@ constexpr TStateRules States[] = {
     {"attacks wounded", State3, {z1, z2}},
 };
 
+// The Attack automaton gets its start event, its tick event, and every event
+// of the Monster automaton while that one attacks.
+constexpr TEventMeaning EventMeanings[] = {
+    {StartEvent, "start: the Monster automaton begins its attack"},
+    {1, MonsterEvent1},
+    {2, MonsterEvent2},
+    {3, MonsterEvent3},
+    {5, MonsterEvent5},
+    {6, MonsterEvent6},
+    {7, MonsterEvent7},
+    {TickEvent, "tick: once every tick while the Monster automaton attacks"},
+};
+constexpr TInputMeaning InputMeanings[] = {
+    {"x1", "Unhurt"},
+    {"x2", "always False"},
+};
+constexpr TActionMeaning ActionMeanings[] = {
+    {z1, "one turn toward the target, one step forward"},
+    {z2, "Fire"},
+};
+
 }  // namespace
 
 const TAutomatonRules AttackRules{
-    "Attack", "\"Атака\"", States,
-    "x1: Unhurt; x2: always False; z1: one turn toward the target, one step forward; z2: Fire",
+    "Attack", "\"Атака\"", States, EventMeanings, InputMeanings, ActionMeanings,
     "Rules apply in order a, b, c, d; a later next state replaces an earlier one. "
     "The tick event e1024 writes no log lines."};
 
@@ -79,25 +98,9 @@ void TAttack::z1() {
 
 void TAttack::z2() { Player->Fire(); }
 
-void TAttack::Run(TAction a) {
+void TAttack::Act(TAction a, int32_t) {
   if (a == TAction::z1) z1();
   if (a == TAction::z2) z2();
 }
 
-void TAttack::HandleEvent(int32_t e) {
-  const bool logged = e != TickEvent;
-  if (logged) WriteLog(StartLine(Name, State, e));
-  auto run = [this](TAction a) { Run(a); };
-  int32_t next = NoState;
-  int rule = -1;
-  if (const TStateRules *rules = RulesOf(AttackRules, State))
-    next = ApplyRules(*rules, e, [this](int input) { return input == 1 ? x1() : x2(); }, run, rule);
-  if (next != NoState && next != State) {
-    if (logged) WriteLog(TransitionLine(Name, State, next));
-    const int32_t from = State;
-    State = next;
-    Observer.Tell({&AttackRules, from, next, e, rule});
-    RunActions(RulesOf(AttackRules, State)->Entry, run);
-  }
-  if (logged) WriteLog(FinishLine(Name, e, State));
-}
+void TAttack::HandleEvent(int32_t e) { RunAutomaton(*this, AttackRules, e, e != TickEvent); }

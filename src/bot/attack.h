@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bot/automaton_rules.h"
+#include "bot/automaton.h"
 
 class TPlayer;
 
@@ -16,6 +16,7 @@ class TPlayer;
 // returned to waiting. Written only by the Monster automaton.
 extern bool Unhurt;
 
+constexpr int32_t StartEvent = 0;
 constexpr int32_t TickEvent = 1024;
 
 extern const TAutomatonRules AttackRules;
@@ -30,14 +31,13 @@ class TAttack {
   void z1();
   void z2();
 
+  // What the automaton runner asks: input 1 or 2, and an action to run.
+  bool Input(int which) const { return which == 1 ? x1() : x2(); }
+  void Act(TAction a, int32_t e);
+
   int32_t State = 0;
   std::string Name = AttackRules.Name;
   TPlayer *Player;
   TPlayer *Target;
   bool TurnedLeft = false;
-  // Told of every transition, the silent ones of the tick event included.
-  TTransitionObserver Observer;
-
- private:
-  void Run(TAction a);
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "objects/humanplayer.h"
-#include "platform/checked.h"
-#include "platform/geometry.h"
+#include "base/checked.h"
+#include "base/geometry.h"
 
 bool EnemyWasVisible = false;
 bool EnemyWasNear = false;
@@ -13,11 +13,6 @@ void ResetCPUPlayerGlobals() {
   EnemyWasVisible = false;
   EnemyWasNear = false;
 }
-
-namespace {
-constexpr long double NearDistance = 60;
-constexpr int32_t HalfCone = 8;  // 45 degrees in heading units
-}  // namespace
 
 TCPUPlayer::TCPUPlayer() {
   Number = NextNumber;
@@ -106,3 +101,12 @@ void TCPUPlayer::OnEnemyKilled() {
 }
 
 void TCPUPlayer::OnEnemyFired() { Event(1); }
+
+TCPUPlayer *FirstBot() {
+  TCPUPlayer *bot = nullptr;
+  ForEachObject([&](TGameObject *o) {
+    bot = dynamic_cast<TCPUPlayer *>(o);
+    return bot != nullptr;
+  });
+  return bot;
+}

@@ -7,6 +7,11 @@
 #include "bot/monstr.h"
 #include "objects/player.h"
 
+// The sensors: another player nearer than 60 pixels is near; one within 45
+// degrees (8 heading steps) of the heading, at any distance, is in sight.
+constexpr long double NearDistance = 60;
+constexpr int32_t HalfCone = 8;
+
 // Shared by every CPU player: the view-cone result last reported (events 3 and
 // 5), and the nearness at the end of the last tick.
 extern bool EnemyWasVisible;
@@ -35,3 +40,7 @@ class TCPUPlayer : public TPlayer {
  private:
   void Event(int32_t e);
 };
+
+// The first CPU player in the registry, or nullptr: the bot that the
+// watching tools follow.
+TCPUPlayer *FirstBot();

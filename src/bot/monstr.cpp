@@ -1,7 +1,6 @@
 #include "bot/monstr.h"
 
-#include "bot/automaton_log.h"
-#include "log/writelog.h"
+#include "bot/events.h"
 #include "objects/player.h"
 
 namespace {
@@ -38,12 +37,22 @@ constexpr TStateRules States[] = {
     {"attacks", State2, {StartAttack}},
 };
 
+constexpr TEventMeaning EventMeanings[] = {
+    {1, MonsterEvent1}, {2, MonsterEvent2}, {3, MonsterEvent3}, {4, MonsterEvent4},
+    {5, MonsterEvent5}, {6, MonsterEvent6}, {7, MonsterEvent7},
+};
+constexpr TActionMeaning ActionMeanings[] = {
+    {z1, "TurnCount := 64 (a full turn)"},
+    {z2, "Unhurt := False"},
+    {z3, "Unhurt := True"},
+    {PassEvent, "the Attack automaton handles the event"},
+    {StartAttack, "the Attack automaton starts with e0"},
+};
+
 }  // namespace
 
 const TAutomatonRules MonsterRules{
-    "Monster", "\"Монстр\"", States,
-    "z1: TurnCount := 64 (a full turn); z2: Unhurt := False; z3: Unhurt := True; "
-    "Attack(e): the Attack automaton handles the event",
+    "Monster", "\"Монстр\"", States, EventMeanings, {}, ActionMeanings,
     "A rule's actions run before the transition, the entry actions after it."};
 
 TMonstr::TMonstr(TPlayer *player, TPlayer *target)
@@ -53,30 +62,15 @@ void TMonstr::z1() { Player->TurnCount = LookAroundTicks; }
 void TMonstr::z2() { Unhurt = false; }
 void TMonstr::z3() { Unhurt = true; }
 
-void TMonstr::Run(TAction a, int32_t e) {
+void TMonstr::Act(TAction a, int32_t e) {
   switch (a) {
     case TAction::z1: z1(); break;
     case TAction::z2: z2(); break;
     case TAction::z3: z3(); break;
     case TAction::PassEvent: Attack->HandleEvent(e); break;
-    case TAction::StartAttack: Attack->HandleEvent(0); break;
+    case TAction::StartAttack: Attack->HandleEvent(StartEvent); break;
     case TAction::None: break;
   }
 }
 
-void TMonstr::HandleEvent(int32_t e) {
-  WriteLog(StartLine(Name, State, e));
-  auto run = [this, e](TAction a) { Run(a, e); };
-  int32_t next = NoState;
-  int rule = -1;
-  if (const TStateRules *rules = RulesOf(MonsterRules, State))
-    next = ApplyRules(*rules, e, [](int) { return false; }, run, rule);
-  if (next != NoState && next != State) {
-    WriteLog(TransitionLine(Name, State, next));
-    const int32_t from = State;
-    State = next;
-    Observer.Tell({&MonsterRules, from, next, e, rule});
-    RunActions(RulesOf(MonsterRules, State)->Entry, run);
-  }
-  WriteLog(FinishLine(Name, e, State));
-}
+void TMonstr::HandleEvent(int32_t e) { RunAutomaton(*this, MonsterRules, e, true); }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bot/attack.h"
-#include "bot/automaton_rules.h"
+#include "bot/automaton.h"
 
 class TPlayer;
 
@@ -23,14 +23,13 @@ class TMonstr {
   void z2();  // Unhurt := False
   void z3();  // Unhurt := True
 
+  // What the automaton runner asks: the Monster automaton has no inputs.
+  bool Input(int) const { return false; }
+  void Act(TAction a, int32_t e);
+
   std::string Name = MonsterRules.Name;
   TPlayer *Player;
   TPlayer *Target;
   int32_t State = 0;
   std::unique_ptr<TAttack> Attack;
-  // Told of every transition.
-  TTransitionObserver Observer;
-
- private:
-  void Run(TAction a, int32_t e);
 };

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "base/fileio.h"
 #include "log/cp1251.h"
 #include "log/memo.h"
 
@@ -44,26 +45,18 @@ std::string Pending;
 std::string AppendBlock(const std::string &block) {
   int fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
-  const char *p = block.data();
-  size_t left = block.size();
+  size_t written = 0;
   std::string reason;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      break;
+  if (const int error = WriteAll(fd, block.data(), block.size(), written); error != 0) {
+    reason = std::strerror(error);
+    if (written > 0) {
+      // Part of it went out: cut the file back to where it was. The file is
+      // appended to by this process alone, so the block ends at its end.
+      struct stat st {};
+      const auto partial = static_cast<off_t>(written);
+      if (fstat(fd, &st) != 0 || st.st_size < partial || ftruncate(fd, st.st_size - partial) != 0)
+        reason += "; a partial line was left in the file";
     }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (!reason.empty() && left < block.size()) {
-    // Part of it went out: cut the file back to where it was. The file is
-    // appended to by this process alone, so the block ends at its end.
-    struct stat st {};
-    const auto written = static_cast<off_t>(block.size() - left);
-    if (fstat(fd, &st) != 0 || st.st_size < written || ftruncate(fd, st.st_size - written) != 0)
-      reason += "; a partial line was left in the file";
   }
   if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
   return reason;
@@ -113,13 +106,14 @@ void SetLogMemo(TLogMemo *memo) { Memo = memo; }
 void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
 bool LogFileFailing() { return Failing; }
 
-void BatchLogWrites(bool batch) {
-  if (!batch && !Pending.empty()) {
-    std::string block;
-    block.swap(Pending);
-    Written(AppendBlock(block));
-  }
-  Batch = batch;
+TBatchedLogWrites::TBatchedLogWrites() { Batch = true; }
+
+TBatchedLogWrites::~TBatchedLogWrites() {
+  Batch = false;
+  if (Pending.empty()) return;
+  std::string block;
+  block.swap(Pending);
+  Written(AppendBlock(block));
 }
 
 void ResetLog() {

@@ -17,10 +17,17 @@ void SetLogMemo(TLogMemo *memo);
 void SetLogClock(std::function<std::string()> clock);
 std::string LocalTimeText();
 // Normally each message reaches log.txt at once: the file is opened, written
-// and closed for every message. A batch run without windows may gather the
-// lines and write them 64 KiB at a time instead (the same bytes); false writes
-// what is gathered. Failures are reported as for single messages.
-void BatchLogWrites(bool batch);
+// and closed for every message. While a TBatchedLogWrites lives, a batch run
+// without windows gathers the lines instead and writes them 64 KiB at a time
+// (the same bytes); when it ends, whatever is gathered is written, also when
+// it ends by an exception. Failures are reported as for single messages.
+class TBatchedLogWrites {
+ public:
+  TBatchedLogWrites();
+  ~TBatchedLogWrites();
+  TBatchedLogWrites(const TBatchedLogWrites &) = delete;
+  TBatchedLogWrites &operator=(const TBatchedLogWrites &) = delete;
+};
 // Back to the start of a run: no memo, the locale's clock, no failure reported.
 void ResetLog();
 // True while writing log.txt fails (a failure has been reported).

@@ -1,6 +1,6 @@
 #include "objects/gameobject.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 std::vector<TGameObject *> GameObjects;
 int32_t NextNumber = 0;

@@ -1,8 +1,8 @@
 #include "objects/humanplayer.h"
 
-#include "app/keys.h"
-#include "platform/checked.h"
-#include "platform/vkeys.h"
+#include "world/keys.h"
+#include "base/checked.h"
+#include "base/vkeys.h"
 
 THumanPlayer::THumanPlayer() {
   Radius = 6;

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "app/buffer.h"
-#include "app/map.h"
+#include "world/buffer.h"
+#include "world/map.h"
 #include "log/writelog.h"
 #include "objects/player.h"
-#include "platform/checked.h"
-#include "platform/geometry.h"
-#include "platform/rounding.h"
+#include "base/checked.h"
+#include "base/geometry.h"
+#include "base/rounding.h"
 
 namespace {
 constexpr long double HalfLaunch = 5.8L;  // the launch distance 11.6 is 5.8 twice

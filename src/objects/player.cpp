@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "app/buffer.h"
-#include "app/map.h"
+#include "world/buffer.h"
+#include "world/map.h"
 #include "log/writelog.h"
 #include "objects/missle.h"
-#include "platform/checked.h"
-#include "platform/geometry.h"
-#include "platform/random.h"
-#include "platform/rounding.h"
+#include "base/checked.h"
+#include "base/geometry.h"
+#include "base/random.h"
+#include "base/rounding.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void TPlayer::PlaceAtRandom() {
     x = Random(ClientWidth);
     y = Random(ClientHeight);
     Direction = Random(16);
-  } while (Map(y / TileSize, x / TileSize));
+  } while (Map(TileOf(y), TileOf(x)));
   X = x;
   Y = y;
 }

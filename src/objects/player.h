@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "objects/gameobject.h"
-#include "platform/canvas.h"
+#include "base/canvas.h"
 
 class TPlayer : public TGameObject {
  public:

@@ -5,11 +5,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/buffer.h"
-#include "app/frame.h"
-#include "app/game.h"
+#include "world/buffer.h"
+#include "game/frame.h"
+#include "game/game.h"
 #include "replay/key_mask.h"
-#include "replay/script_player.h"
+#include "replay/key_source.h"
 #include "replay/trace.h"
 
 THeadlessResult RunHeadless(const TScript &script, const std::string &tracePath) {

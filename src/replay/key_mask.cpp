@@ -1,7 +1,7 @@
 #include "replay/key_mask.h"
 
-#include "app/keys.h"
-#include "platform/vkeys.h"
+#include "world/keys.h"
+#include "base/vkeys.h"
 #include "replay/script.h"
 
 namespace {

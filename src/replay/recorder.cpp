@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fileio.h"
+
 void TRecorder::RecordTick(unsigned keys) {
   auto &runs = script_.Runs;
   if (!runs.empty() && runs.back().Keys == keys)
@@ -22,18 +24,9 @@ std::string WriteFileAtomically(const std::string &path, const std::string &text
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
   std::string reason;
-  const char *p = text.data();
-  size_t left = text.size();
-  while (left > 0 && reason.empty()) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      reason = std::string("cannot write ") + temp + ": " + std::strerror(errno);
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  size_t written = 0;
+  if (const int error = WriteAll(fd, text.data(), text.size(), written); error != 0)
+    reason = "cannot write " + temp + ": " + std::strerror(error);
   if (reason.empty() && fsync(fd) != 0) reason = "cannot write " + temp + ": " + std::strerror(errno);
   if (close(fd) != 0 && reason.empty()) reason = "cannot write " + temp + ": " + std::strerror(errno);
   if (reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0)

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "base/decimal.h"
+
 namespace {
 
 class TLineParser {
@@ -20,12 +22,13 @@ class TLineParser {
 
   // Decimal digits only, leading zeros allowed, no sign; at most limit.
   uint64_t Number(const std::string &token, uint64_t limit, const char *what) const {
-    if (token.empty()) Fail(std::string("missing ") + what);
     uint64_t v = 0;
-    for (char ch : token) {
-      if (ch < '0' || ch > '9') Fail(std::string("bad ") + what + " '" + Shown(token) + "': decimal digits only");
-      v = v * 10 + static_cast<uint64_t>(ch - '0');
-      if (v > limit) Fail(std::string(what) + " '" + Shown(token) + "' is too large (at most " + std::to_string(limit) + ")");
+    switch (ParseDecimal(token, limit, v)) {
+      case TDecimal::Ok: return v;
+      case TDecimal::Empty: Fail(std::string("missing ") + what);
+      case TDecimal::NotDigits: Fail(std::string("bad ") + what + " '" + Shown(token) + "': decimal digits only");
+      case TDecimal::TooLarge:
+        Fail(std::string(what) + " '" + Shown(token) + "' is too large (at most " + std::to_string(limit) + ")");
     }
     return v;
   }

@@ -42,16 +42,13 @@ fatal() {
 }
 
 # --- X server ----------------------------------------------------------------
-# A free display number among :90..:99. Another test may be starting a server
-# at the same moment: a display whose lock file names another server is taken,
-# try the next.
+# A free display number among :90..:99: one with neither a socket nor a lock
+# file. Another test may be starting a server at the same moment: a display
+# whose lock file then names another server is left to it, try the next.
 start_xvfb() {
   local n
   for n in 90 91 92 93 94 95 96 97 98 99; do
-    # A lock left by a server that is gone is stale: Xvfb takes it over.
-    local holder
-    holder=$({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null) || holder=
-    [[ -n $holder ]] && kill -0 "$holder" 2>/dev/null && continue
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local i

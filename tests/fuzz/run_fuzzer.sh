@@ -15,10 +15,10 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
-# The parser is one file with no other dependency; nothing else is linked in.
+# The parser and its number reader, with no other dependency; nothing else is linked in.
 fuzzer="$build/script_fuzzer"
-sources=("$here/script_fuzzer.cpp" "$root/src/replay/script.cpp")
-if [[ ! -x $fuzzer || -n $(find "${sources[@]}" "$root/src/replay/script.h" -newer "$fuzzer" 2>/dev/null) ]]; then
+sources=("$here/script_fuzzer.cpp" "$root/src/replay/script.cpp" "$root/src/base/decimal.cpp")
+if [[ ! -x $fuzzer || -n $(find "${sources[@]}" "$root/src/replay/script.h" "$root/src/base/decimal.h" -newer "$fuzzer" 2>/dev/null) ]]; then
   echo "building $fuzzer"
   "${CLANGXX:-clang++}" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I "$root/src" "${sources[@]}" -o "$fuzzer"

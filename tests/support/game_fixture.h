@@ -11,11 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "app/buffer.h"
-#include "app/game.h"
-#include "app/map.h"
+#include "world/buffer.h"
+#include "game/game.h"
+#include "world/map.h"
 #include "log/memo.h"
 #include "log/writelog.h"
+
+// A memo that keeps its lines in memory, starting as the log window's does.
+class TStringMemo : public TLogMemo {
+ public:
+  TStringMemo() : lines_{"Program Log"} {}
+  int LineCount() const override { return static_cast<int>(lines_.size()); }
+  void DeleteFirstLine() override { lines_.erase(lines_.begin()); }
+  void AddLine(const std::string &utf8) override { lines_.push_back(utf8); }
+  const std::vector<std::string> &Lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 // Only the ring of walls: the whole playing area is free.
 inline void OpenArena() {

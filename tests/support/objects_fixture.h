@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/buffer.h"
-#include "app/game.h"
-#include "app/map.h"
+#include "world/buffer.h"
+#include "game/game.h"
+#include "world/map.h"
 #include "game_fixture.h"
 #include "log/memo.h"
 #include "objects/gameobject.h"

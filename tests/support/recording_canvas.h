@@ -4,7 +4,7 @@
 // in which order and with which colours.
 #include <vector>
 
-#include "platform/canvas.h"
+#include "base/canvas.h"
 
 struct TCanvasOp {
   enum TKind { Fill, Move, Line, Ellipse } Kind;

@@ -1,0 +1,117 @@
+#include "qt/logform.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QPalette>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "log/writelog.h"
+
+namespace {
+// How long after creation late window frames still move the log window.
+constexpr qint64 SettleMs = 3000;
+}  // namespace
+
+int TQtLogMemo::LineCount() const { return edit_.document()->blockCount(); }
+
+void TQtLogMemo::DeleteFirstLine() {
+  QTextCursor cursor(edit_.document());
+  cursor.movePosition(QTextCursor::Start);
+  if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
+void TQtLogMemo::AddLine(const std::string &utf8) {
+  edit_.appendPlainText(QString::fromStdString(utf8));
+}
+
+TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
+    : QWidget(parent, Qt::Tool), LogMemo(new QPlainTextEdit(this)), main_(mainForm), memo_(*LogMemo) {
+  setWindowTitle(QStringLiteral("Log"));
+  resize(380, OuterHeight);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(LogMemo);
+
+  LogMemo->setObjectName(QStringLiteral("LogMemo"));
+  LogMemo->setFrameShape(QFrame::NoFrame);
+  LogMemo->setReadOnly(true);
+  LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  LogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  font.setBold(true);
+  LogMemo->setFont(font);
+  QPalette palette = LogMemo->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, QColor(0x00, 0x00, 0x80));
+    palette.setColor(group, QPalette::Text, QColor(0x00, 0xFF, 0x00));
+  }
+  LogMemo->setPalette(palette);
+  LogMemo->setPlainText(QStringLiteral("Program Log"));
+
+  SetLogMemo(&memo_);
+  FormCreate();
+}
+
+TLogForm::~TLogForm() {
+  if (main_) main_->removeEventFilter(this);
+  SetLogMemo(nullptr);
+}
+
+void TLogForm::FormCreate() {
+  sinceCreate_.start();
+  settled_ = false;
+  PlaceUnderMain();
+  if (main_) main_->installEventFilter(this);
+  installEventFilter(this);
+}
+
+void TLogForm::PlaceUnderMain() {
+  if (!main_ || placing_) return;
+  placing_ = true;
+  const QRect outer = main_->frameGeometry();
+  // Our own frame: what the outer size adds to the client size.
+  const int frameW = frameGeometry().width() - width();
+  const int frameH = frameGeometry().height() - height();
+  const QSize client(outer.width() - frameW, OuterHeight - frameH);
+  if (size() != client) resize(client);
+  const QPoint topLeft(outer.left(), outer.top() + outer.height());
+  if (frameGeometry().topLeft() != topLeft) move(topLeft);  // move() places the outer frame
+  const bool framesKnown = main_->frameGeometry() != main_->geometry() && frameGeometry() != geometry();
+  if (framesKnown) settled_ = true;
+  placing_ = false;
+}
+
+bool TLogForm::eventFilter(QObject *watched, QEvent *event) {
+  if ((watched == main_ || watched == this) && !settled_ && sinceCreate_.elapsed() < SettleMs) {
+    const auto type = event->type();
+    // Placed once the event has been handled: while a window is being shown,
+    // its frame and its position do not agree yet.
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && !placePending_) {
+      placePending_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            placePending_ = false;
+            if (!settled_) PlaceUnderMain();
+          },
+          Qt::QueuedConnection);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TLogForm::FormClose() {
+  if (main_) main_->close();
+}
+
+void TLogForm::closeEvent(QCloseEvent *event) {
+  event->accept();  // hidden, as a secondary window is
+  FormClose();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Frame statistics for --stats: the intervals between frames, the time spent
+// inside each frame (tick + draw + copy), and the time from process start to
+// the first frame shown.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFrameStats {
+ public:
+  using TClock = std::chrono::steady_clock;
+
+  // Around each frame; the first call of FrameDone also marks the first frame shown.
+  void FrameBegin(TClock::time_point t);
+  void FrameDone(TClock::time_point t);
+
+  std::string Report() const;
+
+ private:
+  uint64_t frames_ = 0;
+  TClock::time_point lastBegin_{}, begin_{};
+  std::vector<double> intervalsMs_;
+  double workSumMs_ = 0, workMaxMs_ = 0;
+  double startupMs_ = -1;
+};
+
+// The report of a run without windows.
+std::string HeadlessStatsReport(uint64_t ticks, double seconds);
+
+// Milliseconds since this process started, from the kernel's start time;
+// < 0 when it cannot be read.
+double ProcessAgeMs();
+
+// The p-th percentile (0..100) of the values, nearest rank.
+double Percentile(std::vector<double> values, double p);

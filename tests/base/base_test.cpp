@@ -1,0 +1,249 @@
+// The base layer: checked arithmetic, bounded arrays, rounding, the
+// generator and the heading constants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "base/bounded_array.h"
+#include "base/checked.h"
+#include "base/decimal.h"
+#include "base/geometry.h"
+#include "base/random.h"
+#include "base/rounding.h"
+
+namespace {
+
+constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+
+// ---- Checked arithmetic -------------------------------------------------
+
+struct TArithCase {
+  char Op;  // '+', '-', '*'
+  int32_t A, B;
+  bool Overflows;
+  int32_t Result;  // when it does not overflow
+};
+
+int32_t Apply(const TArithCase &c) {
+  switch (c.Op) {
+    case '+': return CheckedAdd(c.A, c.B);
+    case '-': return CheckedSub(c.A, c.B);
+    default: return CheckedMul(c.A, c.B);
+  }
+}
+
+TEST(Checked, OverflowAtThe32BitLimitsThrowsAndTheLimitsThemselvesFit) {
+  const TArithCase cases[] = {
+      {'+', Max, 1, true, 0},
+      {'+', Max - 1, 1, false, Max},
+      {'+', Min, -1, true, 0},
+      {'+', Min + 1, -1, false, Min},
+      {'+', Max, Min, false, -1},
+      {'-', Min, 1, true, 0},
+      {'-', Min + 1, 1, false, Min},
+      {'-', Max, -1, true, 0},
+      {'-', 0, Min, true, 0},
+      {'-', -1, Min, false, Max},
+      {'*', Min, -1, true, 0},
+      {'*', -1, Min, true, 0},
+      {'*', 65536, 32768, true, 0},       // 2^31
+      {'*', -65536, 32768, false, Min},   // -2^31 fits
+      {'*', 46341, 46341, true, 0},       // just over 2^31
+      {'*', 46340, 46340, false, 2147395600},
+      {'*', Max, -1, false, -Max},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.A << ' ' << c.Op << ' ' << c.B);
+    if (c.Overflows)
+      EXPECT_THROW(Apply(c), EIntOverflow);
+    else
+      EXPECT_EQ(Apply(c), c.Result);
+  }
+}
+
+TEST(Checked, IncAndDecThrowAtTheLimitsAndLeaveTheCounterAlone) {
+  int32_t v = Max - 1;
+  Inc(v);
+  EXPECT_EQ(v, Max);
+  EXPECT_THROW(Inc(v), EIntOverflow);
+  EXPECT_EQ(v, Max);
+
+  v = Min + 1;
+  Dec(v);
+  EXPECT_EQ(v, Min);
+  EXPECT_THROW(Dec(v), EIntOverflow);
+  EXPECT_EQ(v, Min);
+}
+
+// ---- Bounded arrays -----------------------------------------------------
+
+TEST(BoundedArray, AcceptsBothBoundsAndThrowsJustOutsideEither) {
+  TBoundedArray<int, -1, 12> a;
+  a[-1] = 7;
+  a[12] = 9;
+  EXPECT_EQ(a[-1], 7);
+  EXPECT_EQ(a[12], 9);
+  EXPECT_EQ(a[0], 0);  // value-initialised
+  EXPECT_THROW(a[-2], ERangeError);
+  EXPECT_THROW(a[13], ERangeError);
+  const auto &ca = a;
+  EXPECT_THROW(ca[-2], ERangeError);
+  EXPECT_THROW(ca[13], ERangeError);
+}
+
+TEST(BoundedArray, GridChecksRowAndColumnEachAgainstItsOwnBounds) {
+  TBoundedGrid<int, -1, 12, -1, 16> g;
+  g(-1, -1) = 1;
+  g(12, 16) = 2;
+  g(-1, 16) = 3;
+  g(12, -1) = 4;
+  EXPECT_EQ(g(-1, -1), 1);
+  EXPECT_EQ(g(12, 16), 2);
+  EXPECT_EQ(g(-1, 16), 3);
+  EXPECT_EQ(g(12, -1), 4);
+  // A column past its end must not slide into the next row.
+  EXPECT_THROW(g(0, 17), ERangeError);
+  EXPECT_THROW(g(0, -2), ERangeError);
+  EXPECT_THROW(g(13, 0), ERangeError);
+  EXPECT_THROW(g(-2, 0), ERangeError);
+  // 13 is a valid column but not a valid row: the bounds are not mixed up.
+  EXPECT_NO_THROW(g(0, 13));
+  EXPECT_THROW(g(13, 13), ERangeError);
+}
+
+// ---- Rounding -----------------------------------------------------------
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+  const struct {
+    long double In;
+    int32_t Out;
+  } cases[] = {
+      {0.5L, 0},   {1.5L, 2},    {2.5L, 2},   {3.5L, 4},     {-0.5L, 0},
+      {-1.5L, -2}, {-2.5L, -2},  {0.49L, 0},  {0.51L, 1},    {2.5000001L, 3},
+      {-2.51L, -3}, {7.0L, 7},   {-0.0L, 0},
+      {2147483647.4L, Max},
+      {-2147483648.5L, Min},  // the even neighbour is still in range
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(c.In));
+    EXPECT_EQ(Round(c.In), c.Out);
+  }
+}
+
+TEST(Rounding, ResultsOutsideInt32Throw) {
+  const long double cases[] = {
+      2147483647.5L,   // rounds to 2^31
+      2147483648.0L,   -2147483649.0L,
+      -2147483649.5L,  // rounds to -2^31 - 2
+      1e30L,           std::numeric_limits<long double>::infinity(),
+      -std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN(),
+  };
+  for (long double v : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(v));
+    EXPECT_THROW(Round(v), ERangeError);
+  }
+}
+
+// ---- Random -------------------------------------------------------------
+
+// The rule the generator must follow: the next 32-bit output of mt19937 times
+// n, high 32 bits of the 64-bit product.
+int32_t ReferenceDraw(std::mt19937 &g, int32_t n) {
+  return static_cast<int32_t>((static_cast<uint64_t>(g()) * static_cast<uint64_t>(n)) >> 32);
+}
+
+TEST(Random, Seed1GivesTheMt19937HighProductSequence) {
+  // Alternating 16 and 12, the way the map draws columns and rows.
+  const int32_t pinned[] = {6, 11, 11, 11, 0, 1, 4, 11};
+  Randomize(1);
+  std::mt19937 ref(1);
+  for (int i = 0; i < 8; ++i) {
+    const int32_t n = i % 2 == 0 ? 16 : 12;
+    const int32_t got = Random(n);
+    EXPECT_EQ(got, ReferenceDraw(ref, n)) << "draw " << i;
+    EXPECT_EQ(got, pinned[i]) << "draw " << i;
+  }
+}
+
+TEST(Random, ReseedingRestartsTheSequenceForAnyN) {
+  const int32_t ns[] = {1, 2, 3, 12, 16, 64, 1000, Max};
+  for (uint32_t seed : {0u, 1u, 42u, 0xFFFFFFFFu}) {
+    Randomize(seed);
+    std::mt19937 ref(seed);
+    for (int i = 0; i < 200; ++i) {
+      const int32_t n = ns[i % std::size(ns)];
+      ASSERT_EQ(Random(n), ReferenceDraw(ref, n)) << "seed " << seed << " draw " << i;
+    }
+  }
+}
+
+TEST(Random, ValuesStayIn0ToNMinus1AndReachBothEnds) {
+  Randomize(12345);
+  for (int32_t n : {1, 2, 12, 16}) {
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 2000; ++i) {
+      const int32_t v = Random(n);
+      ASSERT_GE(v, 0) << "n " << n;
+      ASSERT_LT(v, n) << "n " << n;
+      sawLow |= v == 0;
+      sawHigh |= v == n - 1;
+    }
+    EXPECT_TRUE(sawLow && sawHigh) << "n " << n;
+  }
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t v = Random(Max);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, Max);
+  }
+}
+
+// ---- Headings -----------------------------------------------------------
+
+TEST(Geometry, PiIsHeldToExtendedPrecision) {
+  // A pi computed in double would differ from this in its last long double bits.
+  EXPECT_EQ(Pi, 3.141592653589793238462643383279502884L);
+  EXPECT_NE(Pi, static_cast<long double>(3.141592653589793));
+  EXPECT_EQ(HeadingAngle(0), 0.0L);
+  EXPECT_EQ(HeadingAngle(16), -Pi / 2);
+  EXPECT_EQ(HeadingAngle(32), -Pi);
+}
+
+}  // namespace
+
+// ---- Decimal numbers ----------------------------------------------------
+
+TEST(Decimal, DigitsUpToTheLimitAndTheFirstFaultFromTheLeftDecides) {
+  const struct {
+    const char *Text;
+    uint64_t Limit;
+    TDecimal Result;
+    uint64_t Value;
+  } cases[] = {
+      {"0", 0, TDecimal::Ok, 0},
+      {"4294967295", 4294967295u, TDecimal::Ok, 4294967295u},
+      {"0004294967295", 4294967295u, TDecimal::Ok, 4294967295u},  // leading zeros
+      {"4294967296", 4294967295u, TDecimal::TooLarge, 0},
+      {"1000000000", 1000000000, TDecimal::Ok, 1000000000},
+      {"1000000001", 1000000000, TDecimal::TooLarge, 0},
+      {"1", 0, TDecimal::TooLarge, 0},
+      {"", 10, TDecimal::Empty, 0},
+      {"+1", 10, TDecimal::NotDigits, 0},
+      {"-1", 10, TDecimal::NotDigits, 0},
+      {"1 ", 10, TDecimal::NotDigits, 0},
+      {"12x", 100, TDecimal::NotDigits, 0},
+      {"99999x", 100, TDecimal::TooLarge, 0},  // too large before the x is read
+      // Far beyond 64 bits: still no overflow, just too large.
+      {"99999999999999999999999999999999", 18446744073709551615u, TDecimal::TooLarge, 0},
+      {"18446744073709551615", 18446744073709551615u, TDecimal::Ok, 18446744073709551615u},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    uint64_t v = 77;
+    EXPECT_EQ(ParseDecimal(c.Text, c.Limit, v), c.Result);
+    EXPECT_EQ(v, c.Result == TDecimal::Ok ? c.Value : 77u);
+  }
+}

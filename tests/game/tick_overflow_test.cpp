@@ -1,0 +1,72 @@
+// A counter pushed to its limit inside a tick: the checked increment raises
+// EIntOverflow out of the tick pass, the objects after the failing one are not
+// ticked in that pass, nothing is half-done, and the next pass runs normally
+// once the counter is back in range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "game/frame.h"
+#include "bot/cpuplayer.h"
+#include "objects/humanplayer.h"
+#include "objects/missle.h"
+#include "objects_fixture.h"
+#include "base/errors.h"
+
+namespace {
+
+class TickOverflow : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+    // Open ground, the players far apart: nothing but counting and flying.
+    objtest::OpenArena();
+    Human = dynamic_cast<THumanPlayer *>(GameObjectAt(0));
+    Bot = dynamic_cast<TCPUPlayer *>(GameObjectAt(1));
+    ASSERT_TRUE(Human && Bot);
+    Human->X = 100, Human->Y = 100, Human->Direction = 0;
+    Bot->X = 400, Bot->Y = 300, Bot->Direction = 16;
+    Shot = new TMissle(Human);  // slot 2, flying to the right
+    ASSERT_EQ(GameObjectAt(2), Shot);
+  }
+  THumanPlayer *Human = nullptr;
+  TCPUPlayer *Bot = nullptr;
+  TMissle *Shot = nullptr;
+};
+
+TEST_F(TickOverflow, CounterAtItsLimitEndsThePassAndTheNextPassRunsNormally) {
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  // Which player's reload count overflows; the objects before it in slot
+  // order are ticked, those after it are not.
+  const struct {
+    const char *Name;
+    bool HumanOverflows;
+  } cases[] = {{"human player in slot 0", true}, {"bot in slot 1", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlayer *const failing = c.HumanOverflows ? static_cast<TPlayer *>(Human) : Bot;
+    failing->ReloadCount = Max;
+    const int32_t humanReload = Human->ReloadCount, botReload = Bot->ReloadCount;
+    const double shotX = Shot->X;
+
+    EXPECT_THROW(TickObjects(), EIntOverflow);
+    EXPECT_EQ(failing->ReloadCount, Max) << "the counter changed although the increment failed";
+    EXPECT_EQ(Human->ReloadCount, c.HumanOverflows ? Max : humanReload + 1);
+    EXPECT_EQ(Bot->ReloadCount, botReload) << "the bot was ticked after the error";
+    EXPECT_EQ(Shot->X, shotX) << "the missile was ticked after the error";
+    EXPECT_EQ(GameObjects.size(), 3u);
+
+    failing->ReloadCount = 0;
+    const int32_t humanBefore = Human->ReloadCount, botBefore = Bot->ReloadCount;
+    EXPECT_NO_THROW(TickObjects());
+    EXPECT_EQ(Human->ReloadCount, humanBefore + 1);
+    EXPECT_EQ(Bot->ReloadCount, botBefore + 1);
+    EXPECT_GT(Shot->X, shotX);
+    EXPECT_EQ(GameObjectAt(2), Shot);
+  }
+  EXPECT_TRUE(Messages().empty()) << "an error in a tick wrote to the log";
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Watching the bot from the main window: F2 and the Automata window, P and N
+// (pause and step), F3 and the sensor overlay. The keys are stored in the key
+// table like any other.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <memory>
+
+#include "qt/automataform.h"
+#include "world/buffer.h"
+#include "game/frame.h"
+#include "world/keys.h"
+#include "qt/mainform.h"
+#include "world/map.h"
+#include "bot/cpuplayer.h"
+#include "watch/sensor_overlay.h"
+#include "game_fixture.h"
+#include "objects/gameobject.h"
+#include "objects/humanplayer.h"
+#include "pixels.h"
+#include "base/vkeys.h"
+#include "widget_support.h"
+
+namespace {
+
+struct TCounting : TGameObject {
+  int ticks = 0;
+  void Tick() override { ++ticks; }
+  void Draw() override {}
+  std::string GetName() override { return "counting"; }
+};
+
+class Watching : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    form_ = std::make_unique<TMainForm>(42);
+    bot = dynamic_cast<TCPUPlayer *>(GameObjects.at(1));
+    human = dynamic_cast<THumanPlayer *>(GameObjects.at(0));
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(human, nullptr);
+  }
+  void TearDown() override {
+    form_.reset();
+    TGameTest::TearDown();
+  }
+  QImage Frame() { return dynamic_cast<TQtBitmap *>(Buffer.get())->Image().copy(); }
+  // What the main window shows.
+  QImage Shown() { return form_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static void RunEvents(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
+  std::unique_ptr<TMainForm> form_;
+  TCPUPlayer *bot = nullptr;
+  THumanPlayer *human = nullptr;
+};
+
+TEST_F(Watching, PStopsTheFrameTimerNStepsOneFrameAndPResumes) {
+  form_->show();
+  auto *counting = new TCounting;
+  ASSERT_TRUE(WaitFor([&] { return counting->ticks >= 2; }));
+
+  Press(*form_, Qt::Key_P);
+  EXPECT_TRUE(Keys['P']) << "stored like any key";
+  Release(*form_, Qt::Key_P);
+  EXPECT_TRUE(form_->Paused());
+  EXPECT_FALSE(form_->MainTimer.isActive());
+  const int paused = counting->ticks;
+  RunEvents(200);
+  EXPECT_EQ(counting->ticks, paused);
+
+  Press(*form_, Qt::Key_N);
+  EXPECT_EQ(counting->ticks, paused + 1);
+  EXPECT_TRUE(Keys['N']);
+  Press(*form_, Qt::Key_N, true);  // held: the auto-repeat steps on
+  EXPECT_EQ(counting->ticks, paused + 2);
+  Release(*form_, Qt::Key_N);
+  Press(*form_, Qt::Key_P, true);  // a held P does not toggle again
+  EXPECT_TRUE(form_->Paused());
+  RunEvents(100);
+  EXPECT_EQ(counting->ticks, paused + 2);
+
+  Release(*form_, Qt::Key_P);
+  Press(*form_, Qt::Key_P);
+  EXPECT_FALSE(form_->Paused());
+  EXPECT_TRUE(form_->MainTimer.isActive());
+  ASSERT_TRUE(WaitFor([&] { return counting->ticks > paused + 3; }));
+  // N while running adds no frame of its own.
+  const int before = counting->ticks;
+  Press(*form_, Qt::Key_N);
+  EXPECT_EQ(counting->ticks, before);
+}
+
+// A replay of three ticks.
+struct TThreeTicks : TKeySource {
+  uint64_t ticks = 0;
+  bool KeyboardDrives() const override { return false; }
+  bool NextTick() override { return ticks < 3 && ++ticks; }
+  uint64_t Ticks() const override { return ticks; }
+};
+
+TEST_F(Watching, PauseAndStepAlsoWhileAReplayDrivesTheKeys) {
+  TThreeTicks replay;
+  form_.reset();
+  ResetGame();
+  form_ = std::make_unique<TMainForm>(42, &replay);
+  auto *counting = new TCounting;
+  form_->MainTimer.stop();
+  Press(*form_, Qt::Key_P);
+  EXPECT_TRUE(form_->Paused());
+  EXPECT_FALSE(Keys['P']) << "the keyboard does not drive the game";
+  for (int i = 0; i < 5; ++i) Press(*form_, Qt::Key_N);
+  EXPECT_EQ(counting->ticks, 3) << "the replay ended after three";
+  EXPECT_TRUE(form_->ReplayEnded());
+  Press(*form_, Qt::Key_P);
+  EXPECT_FALSE(form_->MainTimer.isActive()) << "an ended replay is not resumed";
+}
+
+TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame) {
+  form_->MainTimer.stop();
+  EXPECT_EQ(form_->AutomataForm(), nullptr);
+  Press(*form_, Qt::Key_F2);
+  EXPECT_TRUE(Keys[VK_F2]);
+  TAutomataForm *view = form_->AutomataForm();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->windowTitle(), QString("Automata"));
+  Release(*form_, Qt::Key_F2);
+  EXPECT_EQ(view->Model.Picture().MonsterState, 0);
+  EXPECT_FALSE(view->Model.Picture().Monster.Taken);
+
+  // The human in the bot's view cone: the next frame's bot tick raises e3.
+  bot->X = 200;
+  bot->Y = 100;
+  bot->Direction = 0;
+  human->X = 300;
+  human->Y = 100;
+  form_->MainTimerTimer();
+  const TAutomataPicture &p = view->Model.Picture();
+  EXPECT_EQ(p.MonsterState, 2);
+  EXPECT_EQ(p.AttackState, 2);
+  EXPECT_TRUE(p.Monster.Taken);
+  EXPECT_EQ(p.Monster.From, 0);
+  EXPECT_EQ(p.Monster.To, 2);
+  EXPECT_EQ(p.Monster.Event, 3);
+  EXPECT_EQ(p.Attack.To, 2);
+  EXPECT_EQ(p.Attack.Event, 0);
+  EXPECT_TRUE(p.MonsterLit);
+  EXPECT_TRUE(p.Inputs.EnemyInSight);
+  EXPECT_TRUE(p.Inputs.EnemyWasVisible);
+  for (uint64_t i = 0; i < TAutomataModel::HighlightFrames; ++i) form_->MainTimerTimer();
+  EXPECT_FALSE(view->Model.Picture().MonsterLit);
+  EXPECT_EQ(view->Model.Picture().Monster.To, 2);
+
+  const QImage shown = view->grab().toImage();
+  EXPECT_GT(ColoursOf(shown.convertToFormat(QImage::Format_RGB32)).size(), 2u) << "something is drawn";
+
+  Press(*form_, Qt::Key_F2, true);  // held: no toggle
+  EXPECT_TRUE(view->isVisible());
+  Press(*form_, Qt::Key_F2);
+  EXPECT_FALSE(view->isVisible());
+  // Keys pressed in the Automata window act as in the main window.
+  Press(*form_, Qt::Key_F2);
+  Press(*view, Qt::Key_P);
+  EXPECT_TRUE(form_->Paused());
+  EXPECT_FALSE(Keys['P']) << "only the main window's keys reach the table";
+
+  form_->close();
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_EQ(view->Model.Bot(), nullptr);
+}
+
+TEST_F(Watching, F3ShowsTheSensorsOverTheGamesOwnFrameWhichStaysInBuffer) {
+  form_->MainTimer.stop();
+  bot->X = 200;
+  bot->Y = 150;
+  bot->Direction = 0;
+  human->X = 240;  // ahead and near: both sensors on
+  human->Y = 150;
+  // The game's own frame: the arena, then every object.
+  DrawArena(BufferCanvas(), ClientWidth, ClientHeight);
+  ForEachObject([](TGameObject *o) { o->Draw(); });
+  const QImage own = Frame();
+
+  DrawScene();
+  EXPECT_EQ(Frame(), own);
+  EXPECT_EQ(Shown(), own);
+
+  Press(*form_, Qt::Key_F3);  // shown at once while the timer stands
+  EXPECT_TRUE(Keys[VK_F3]);
+  EXPECT_TRUE(form_->SensorsShown());
+  EXPECT_EQ(Frame(), own) << "Buffer keeps the game's own frame";
+  const QImage with = Shown();
+  int changed = 0;
+  for (int y = 0; y < ClientHeight; ++y)
+    for (int x = 0; x < ClientWidth; ++x) {
+      const TColor was = PixelAt(own, x, y), now = PixelAt(with, x, y);
+      if (was == now) continue;
+      ++changed;
+      EXPECT_TRUE(now == SightColor || now == NearColor) << x << "," << y << ": " << std::hex << now;
+    }
+  EXPECT_GT(changed, 300);
+  EXPECT_EQ(PixelAt(with, 200, 150 - 60), NearColor) << "the circle, above the bot";
+  EXPECT_EQ(PixelAt(with, 300, 50), SightColor) << "the ray up and to the right, 45 degrees off the heading";
+  EXPECT_EQ(PixelAt(with, 400, 350), SightColor) << "the ray down and to the right";
+
+  Press(*form_, Qt::Key_F3, true);  // held: no toggle
+  EXPECT_TRUE(form_->SensorsShown());
+  Release(*form_, Qt::Key_F3);
+  Press(*form_, Qt::Key_F3);
+  EXPECT_FALSE(form_->SensorsShown());
+  EXPECT_EQ(Shown(), own);
+
+  // Out of sight and far away: everything in grey.
+  human->X = 20;
+  human->Y = 300;
+  DrawArena(BufferCanvas(), ClientWidth, ClientHeight);
+  ForEachObject([](TGameObject *o) { o->Draw(); });
+  const QImage farOwn = Frame();
+  Press(*form_, Qt::Key_F3);
+  const QImage grey = Shown();
+  for (int y = 0; y < ClientHeight; ++y)
+    for (int x = 0; x < ClientWidth; ++x)
+      if (PixelAt(grey, x, y) != PixelAt(farOwn, x, y)) {
+        ASSERT_EQ(PixelAt(grey, x, y), SensorOffColor) << x << "," << y;
+      }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/frame.h"
+#include "world/keys.h"
+#include "world/map.h"
+#include "game_fixture.h"
+#include "objects/gameobject.h"
+#include "base/vkeys.h"
+#include "replay/headless.h"
+#include "replay/key_mask.h"
+#include "replay/recorder.h"
+
+namespace {
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A busy game: turning, stepping and firing, with idle stretches in which the
+// bot looks around and attacks.
+TScript BusyScript(uint32_t seed) {
+  TScript s;
+  s.Seed = seed;
+  const unsigned pattern[] = {KeyUp | KeyFire, KeyLeft | KeyFire, 0, KeyRight | KeyUp, KeyFire, 0};
+  for (int i = 0; i < 60; ++i) s.Runs.push_back({static_cast<uint64_t>(5 + i % 17), pattern[i % 6]});
+  return s;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+class Headless : public TGameTest {};
+
+TEST_F(Headless, SameScriptGivesTheSameTraceAndLog) {
+  const TScript script = BusyScript(2024);
+  RunHeadless(script, "a.csv");
+  const std::string logA = LogBytes();
+  std::filesystem::rename("log.txt", "log-a.txt");
+  ResetGame();
+  RunHeadless(script, "b.csv");
+  EXPECT_EQ(ReadFile("a.csv"), ReadFile("b.csv"));
+  EXPECT_EQ(logA, LogBytes());
+  EXPECT_GT(logA.size(), 1000u);  // the game really happened
+}
+
+TEST_F(Headless, RecordedGameReplaysToTheSameLogBytes) {
+  // Play with keys set tick by tick, as the window does, recording them.
+  const TScript script = BusyScript(77);
+  TRecorder rec(script.Seed);
+  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  for (const auto &run : script.Runs)
+    for (uint64_t i = 0; i < run.Count; ++i) {
+      ClearKeys();
+      Keys[VK_LEFT] = run.Keys & KeyLeft;
+      Keys[VK_RIGHT] = run.Keys & KeyRight;
+      Keys[VK_UP] = run.Keys & KeyUp;
+      Keys[VK_SPACE] = run.Keys & KeyFire;
+      Keys['Q'] = true;  // other keys play no part
+      rec.RecordTick(CurrentKeyMask());
+      TickObjects();
+      DrawScene();
+    }
+  CloseGame();
+  ASSERT_EQ(rec.Save("game.txt"), "");
+  const std::string played = LogBytes();
+  std::filesystem::remove("log.txt");
+  ResetGame();
+  const THeadlessResult r = RunHeadless(LoadScript("game.txt"), "");
+  EXPECT_EQ(r.Ticks, script.TickCount());
+  EXPECT_EQ(r.Errors, 0);
+  EXPECT_EQ(LogBytes(), played);
+}
+
+TEST_F(Headless, TraceRowsPerTickInSlotOrder) {
+  TScript script;
+  script.Seed = 5;
+  script.Runs = {{9, KeyFire}, {1, 0}};
+  RunHeadless(script, "t.csv");
+  const auto rows = Lines(ReadFile("t.csv"));
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "tick,slot,class,name,x,y,direction,lives,reload,turn,monster,attack");
+  EXPECT_EQ(rows[1].rfind("0,0,human,Игрок-человек,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[2].rfind("0,1,cpu,Бот0,", 0), 0u) << rows[2];
+  // Tick 9 fires the first missile (number 1), appended in slot 2; missiles
+  // leave lives, reload, turn, monster and attack empty.
+  bool missile = false;
+  for (const auto &row : rows)
+    if (row.rfind("9,2,missile,Снаряд1,", 0) == 0) {
+      missile = true;
+      EXPECT_EQ(row.substr(row.size() - 5), ",,,,,");
+    }
+  EXPECT_TRUE(missile);
+  // x and y read back to the stored doubles.
+  std::istringstream fields(rows[1]);
+  std::string f[12];
+  for (auto &x : f) std::getline(fields, x, ',');
+  EXPECT_EQ(f[4], std::to_string(static_cast<int>(std::stod(f[4]))));  // placed on whole pixels
+  EXPECT_EQ(f[7], "4");
+  EXPECT_EQ(f[8], "0");
+}
+
+TEST_F(Headless, StartsLikeTheWindowedGameAndFreesEverything) {
+  TScript script;
+  script.Seed = 99;
+  RunHeadless(script, "");
+  for (auto *slot : GameObjects) EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(LogBytes(), "");  // start-up writes nothing
+  // The same seed builds the same map as a plain start.
+  TMap headlessMap = Map;
+  ResetGame();
+  StartGame(99, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  for (int r = -1; r <= MapRows; ++r)
+    for (int c = -1; c <= MapCols; ++c) EXPECT_EQ(headlessMap(r, c), Map(r, c)) << r << "," << c;
+}
