@@ -4,6 +4,9 @@
 
 namespace {
 
+// As many ticks as a script may hold.
+constexpr uint64_t MaxAtTick = 10000000000;
+
 uint32_t ParseSeed(const std::string &text) {
   uint64_t v = 0;
   if (ParseDecimal(text, 4294967295u, v) != TDecimal::Ok)
@@ -15,7 +18,7 @@ uint32_t ParseSeed(const std::string &text) {
 
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
-  std::optional<std::string> seedText;
+  std::optional<std::string> seedText, atText;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -47,6 +50,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--replay") o.Replay = take();
     else if (name == "--headless") o.Headless = take();
     else if (name == "--trace") o.Trace = take();
+    else if (name == "--at") atText = take();
     else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
   }
   if (o.Help || o.Version || o.Dot) return o;
@@ -57,6 +61,13 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
   if (o.Automata && !o.Headless.empty()) throw ECommandLineError("--automata cannot be combined with --headless");
   if (o.Seed && (!o.Replay.empty() || !o.Headless.empty()))
     throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
+  if (atText) {
+    if (o.Replay.empty()) throw ECommandLineError("--at needs --replay");
+    uint64_t t = 0;
+    if (ParseDecimal(*atText, MaxAtTick, t) != TDecimal::Ok)
+      throw ECommandLineError("--at: '" + *atText + "' is not a tick number in 0.." + std::to_string(MaxAtTick));
+    o.At = t;
+  }
   return o;
 }
 
@@ -64,12 +75,14 @@ std::string UsageText() {
   return "Usage: skirmo [OPTION]...\n"
          "A human player and an automaton-driven bot on a 16 x 12 arena.\n"
          "Keys: left/right arrows turn, up arrow steps forward, space fires, Escape quits;\n"
-         "F2 shows or hides the Automata window, F3 the bot's sensors, P pauses and\n"
-         "resumes, N steps one frame while paused.\n"
+         "F2 shows or hides the Automata window (the bot's automata, a timeline of what\n"
+         "it decided), F3 the bot's sensors; P pauses and resumes; while paused, N steps\n"
+         "one tick forward and B one tick back (P then plays on from the tick shown).\n"
          "\n"
          "  --seed N               seed the arena with N (0..4294967295) instead of the clock\n"
          "  --record FILE          play and save the seed and the keys of every tick to FILE\n"
-         "  --replay FILE          play a recorded game back in the windows (Escape quits)\n"
+         "  --replay FILE          play a recorded game back in the windows\n"
+         "  --at T                 with --replay: open it paused right after tick T\n"
          "  --headless FILE        run a recorded game without any window, as fast as possible\n"
          "  --trace OUT.csv        with --headless: write every object's state after every tick\n"
          "  --stats                print frame statistics on stderr at exit\n"

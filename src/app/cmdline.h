@@ -18,6 +18,7 @@ struct TOptions {
   bool Stats = false;    // --stats
   bool Automata = false; // --automata: the Automata window from the start
   bool Dot = false;      // --dot: print the automata as Graphviz DOT and exit
+  std::optional<uint64_t> At;  // --at T (with --replay): open paused right after tick T
 };
 
 // A command line that cannot be used; what() says which option and why.

@@ -56,6 +56,11 @@ int Windowed(const char *programName, const TOptions &o) {
     }
     run.Seed = replay->Seed;
     run.Replay = &*replay;
+    if (o.At && *o.At > replay->TickCount()) {
+      std::cerr << "skirmo: --at " << *o.At << ": " << o.Replay << " has only " << replay->TickCount() << " ticks\n";
+      return 2;
+    }
+    run.At = o.At;
   } else if (o.Seed) {
     run.Seed = *o.Seed;
   } else {

@@ -40,7 +40,7 @@ constexpr TRule State3[] = {
 };
 constexpr TStateRules States[] = {
     {"waits to be started", State0, {}},
-    {"unused while x2 is False", State1, {z1}},
+    {"never entered: needs x2", State1, {z1}},
     {"attacks unhurt", State2, {z1, z2}},
     {"attacks wounded", State3, {z1, z2}},
 };

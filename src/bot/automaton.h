@@ -15,11 +15,11 @@
 // bot does.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 
+#include "base/watchers.h"
 #include "bot/automaton_log.h"
 #include "log/writelog.h"
 
@@ -114,21 +114,10 @@ struct TTransition {
   int Rule;  // index, in the rules of From, of the rule that chose To
 };
 
-// Watching the automata: while a TTransitionWatch lives, its function is told
-// of every transition of every automaton, the silent ones of the Attack
-// automaton's tick event included. Nobody watches by default, which costs one
-// test per transition.
-class TTransitionWatch {
- public:
-  explicit TTransitionWatch(std::function<void(const TTransition &)> told);
-  ~TTransitionWatch();
-  TTransitionWatch(const TTransitionWatch &) = delete;
-  TTransitionWatch &operator=(const TTransitionWatch &) = delete;
-
- private:
-  std::function<void(const TTransition &)> told_;
-};
-void TellTransition(const TTransition &t);
+// Watching the automata: while a TTransitionWatch lives, it is told of every
+// transition of every automaton, the silent ones of the Attack automaton's
+// tick event included.
+using TTransitionWatch = TWatch<TTransition>;
 
 // Handles event e on an automaton by its table. The automaton provides State,
 // Name and Player, Input(1) and Input(2) for x1 and x2, and Act(action, e) for
@@ -157,7 +146,7 @@ void RunAutomaton(Automaton &a, const TAutomatonRules &rules, int32_t e, bool lo
     if (logged) WriteLog(TransitionLine(a.Name, a.State, next));
     const int32_t from = a.State;
     a.State = next;
-    TellTransition({&rules, a.Player, from, next, e, chosen});
+    TTransitionWatch::Tell({&rules, a.Player, from, next, e, chosen});
     RunActions(RulesOf(rules, next)->Entry, act);
   }
   if (logged) WriteLog(FinishLine(a.Name, e, a.State));

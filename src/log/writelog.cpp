@@ -37,6 +37,7 @@ std::string FullLogPath() {
 // In a batch run the lines are gathered here and written a block at a time.
 constexpr size_t BatchBytes = 64 * 1024;
 bool Batch = false;
+int Quiet = 0;  // TQuietLog guards alive
 std::string Pending;
 
 // Appends the bytes (whole lines) to log.txt with one write, opening and
@@ -91,6 +92,7 @@ std::string LocalTimeText() {
 }
 
 void WriteLog(const std::string &message) {
+  if (Quiet > 0) return;
   AddMemoLine(message);
   std::string block = ToCp1251(message) + "\r\n";
   if (Batch) {
@@ -105,6 +107,9 @@ void WriteLog(const std::string &message) {
 void SetLogMemo(TLogMemo *memo) { Memo = memo; }
 void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
 bool LogFileFailing() { return Failing; }
+
+TQuietLog::TQuietLog() { ++Quiet; }
+TQuietLog::~TQuietLog() { --Quiet; }
 
 TBatchedLogWrites::TBatchedLogWrites() { Batch = true; }
 

@@ -28,6 +28,17 @@ class TBatchedLogWrites {
   TBatchedLogWrites(const TBatchedLogWrites &) = delete;
   TBatchedLogWrites &operator=(const TBatchedLogWrites &) = delete;
 };
+// While a TQuietLog lives, WriteLog writes nothing, neither to the window nor
+// to log.txt: the game is being run again to show a tick that was played
+// before, and what it says was said then.
+class TQuietLog {
+ public:
+  TQuietLog();
+  ~TQuietLog();
+  TQuietLog(const TQuietLog &) = delete;
+  TQuietLog &operator=(const TQuietLog &) = delete;
+};
+
 // Back to the start of a run: no memo, the locale's clock, no failure reported.
 void ResetLog();
 // True while writing log.txt fails (a failure has been reported).

@@ -81,18 +81,21 @@ void TPlayer::MoveForward() {
 
 void TPlayer::Fire() {
   if (ReloadCount < ReloadTicks) return;
-  new TMissle(this);  // the registry holds it
+  const TMissle *missile = new TMissle(this);  // the registry holds it
   ReloadCount = 0;
+  TPlayWatch::Tell({TPlayEvent::Shot, this, missile->Number});
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyFired(); });
 }
 
 void TPlayer::Hit() {
   Dec(Lives);
   if (Lives > 0) {
+    TPlayWatch::Tell({TPlayEvent::Wounded, this, Lives});
     OnWounded();
     WriteLog(PlayerLine(*this, " был ранен"));
     return;
   }
+  TPlayWatch::Tell({TPlayEvent::Killed, this, 0});
   OnKilled();
   WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });

@@ -4,8 +4,9 @@
 // taking hits, being placed anew, and four notifications.
 #include <cstdint>
 
-#include "objects/gameobject.h"
 #include "base/canvas.h"
+#include "base/watchers.h"
+#include "objects/gameobject.h"
 
 class TPlayer : public TGameObject {
  public:
@@ -29,6 +30,16 @@ class TPlayer : public TGameObject {
   int32_t Lives = 0;
   int32_t TurnCount = 0;
 };
+
+// What happens to a player, for those who watch the game: told as it happens,
+// before the notifications that it causes.
+struct TPlayEvent {
+  enum TKind : uint8_t { Shot, Wounded, Killed };
+  TKind Kind;
+  const TPlayer *Player;  // who fired, or who was hit
+  int32_t Number;         // Shot: the missile's number; Wounded: the lives left; Killed: 0
+};
+using TPlayWatch = TWatch<TPlayEvent>;
 
 // Calls f(player) for every registered player other than self, in slot order;
 // missiles are passed over. When f returns a bool, true ends the walk.

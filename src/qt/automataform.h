@@ -1,58 +1,106 @@
 #pragma once
 // The Automata window (F2 in the main window, or --automata): both automata of
 // the bot drawn as state graphs from their rule tables, the current state of
-// each filled, the transition just taken highlighted for about half a second,
-// and the bot's inputs beside them.
+// each filled, the transition just taken in red for 13 ticks, the bot's
+// inputs, the timeline of everything the bot decided and what happened to the
+// players, and a legend that says what every event, state, input and action
+// means. It shows the tick that the main window shows, also while looking back.
 //
-// It draws only what its model holds; the main window feeds the model once per
-// frame (FrameDone), and the window is drawn again only when the picture has
-// changed. What never changes (titles, arrows, labels, the states' boxes) is
-// drawn once into an image; a new picture fills in the current states, the
-// highlighted arrow and the inputs over it.
+// The graphs scale with the window. What never changes is drawn once per size
+// into an image; a new picture draws the states, the lit arrow and the inputs
+// over it, and the window is drawn again only when the picture has changed.
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
+#include "qt/automata_graph.h"
 #include "watch/automata_model.h"
 
-class QPainter;
-struct TAutomatonRules;
-struct TGraphShape;
+class QTextBrowser;
+class TTimeline;
+class TTimelinePanel;
+
+// The graphs, the inputs and the run's state, scaled to the widget.
+class TGraphsView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The logical size everything is laid out in.
+  static constexpr qreal LogicalWidth = 660;
+  static constexpr qreal LogicalHeight = 660;
+
+  explicit TGraphsView(QWidget *parent = nullptr);
+  void SetPicture(const TAutomataPicture &picture, const QString &status);
+  const TGraphShape &Graph(int i) const { return graphs_.at(static_cast<size_t>(i)); }  // 0 Monster, 1 Attack
+  QSize sizeHint() const override { return {680, 640}; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  QTransform Scale() const;
+  void DrawStill();
+  void DrawInputs(QPainter &p);
+
+  std::vector<TGraphShape> graphs_;
+  std::vector<QPointF> offsets_;  // where each graph stands
+  QImage still_;
+  TAutomataPicture picture_;
+  QString status_;
+};
 
 class TAutomataForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TAutomataForm(QWidget *parent = nullptr);
+  explicit TAutomataForm(const TTimeline &timeline, QWidget *parent = nullptr);
   ~TAutomataForm() override;
 
-  // From the main window's frame, after its ticks: counts the frame and, while
-  // the window is shown, samples the bot and draws again if anything changed.
-  void FrameDone();
-  // Samples the bot and draws now.
-  void Refresh();
-  // Shown in the window's status line.
-  void SetPaused(bool paused);
-  bool Paused() const { return paused_; }
+  // The game is at `tick` now (latest: the newest tick played); `status` says
+  // how the run stands. Samples the bot and draws what changed.
+  void ShowTick(uint64_t tick, bool latest, const QString &status);
+  const TAutomataPicture &Picture() const { return picture_; }
+  TGraphsView *Graphs() const { return graphs_; }
+  TTimelinePanel *Timeline() const { return timelinePanel_; }
+  QTextBrowser *Legend() const { return legend_; }
 
-  TAutomataModel Model;
+  // The default size, placed right of the main window's outer frame, or where
+  // most of it shows on the screen that holds the main window. frame: what a
+  // window manager's frame adds to a window's size (it is not known for this
+  // window before it is shown).
+  void PlaceBeside(const QRect &mainFrame, QSize frame);
 
  signals:
-  // P, N, F2 or F3 pressed in this window: the main window acts on them as
+  // P, N, B, F2 or F3 pressed in this window: the main window acts on them as
   // on its own (they do not reach the key table). autoRepeat as the key event says.
   void ViewKey(int virtualKey, bool autoRepeat);
+  // An entry of the timeline was chosen: show the game right after the tick.
+  void TickChosen(uint64_t tick);
 
  protected:
-  void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  void DrawBackground();
-  void DrawInputs(QPainter &p, QRectF area);
+  bool ViewKeyEvent(QKeyEvent *event);
 
-  std::vector<TGraphShape> graphs_;  // Monster, then Attack
-  QImage background_;
-  TAutomataPicture painted_;  // what the window shows, or is about to
-  bool paused_ = false;
+  const TTimeline &timeline_;
+  TGraphsView *graphs_;
+  TTimelinePanel *timelinePanel_;
+  QTextBrowser *legend_;
+  TAutomataPicture picture_;
 };
+
+// The default client size of the Automata window.
+constexpr int AutomataWidth = 680;
+constexpr int AutomataHeight = 880;
+
+// Where a window of the outer size goes: at `wanted` if it lies wholly in
+// `available`, else moved (and, if it is larger, made smaller) so that as much
+// of it as can shows. Returns the outer rectangle.
+QRect PlaceOnScreen(QSize outer, QPoint wanted, const QRect &available, QSize minimum);
+
+// What the legend says, from the automata's tables: every event, state,
+// input and action with its meaning, and the bot's inputs.
+QString LegendHtml();

@@ -18,12 +18,13 @@
 #include "world/buffer.h"
 #include "world/keys.h"
 
-TMainForm::TMainForm(uint32_t seed, TKeySource *keys, QWidget *parent)
+TMainForm::TMainForm(uint32_t seed, TKeySource *keys, TRecorder *recorder, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       seed_(seed),
       keys_(keys ? keys : &keyboard_),
+      recorder_(recorder),
       errors_(this) {
   setWindowTitle(QStringLiteral("Skirmo App"));
   // Every pixel of the client area comes from Buffer: no background to clear.
@@ -52,6 +53,7 @@ void TMainForm::FormCreate() {
   setFixedSize(ClientWidth, ClientHeight);
   move(64, 64);
   Guarded([this] { StartGame(seed_, std::make_unique<TQtBitmap>(width(), height())); });
+  playback_ = std::make_unique<TPlayback>(seed_, *keys_, recorder_);
 }
 
 void TMainForm::FormClose() {
@@ -60,50 +62,128 @@ void TMainForm::FormClose() {
   MainTimer.stop();
   if (automata_) automata_->hide();
   Guarded([] { CloseGame(); });
-  if (automata_) automata_->Model.Sample();  // lets go of the freed bot
   emit GameClosed();
 }
 
 void TMainForm::MainTimerTimer() {
   if (closed_) return;
   const auto begin = TFrameStats::TClock::now();
-  bool tick = true;
-  Guarded([this, &tick] { tick = keys_->NextTick(); });
-  if (!tick) {
-    MainTimer.stop();
-    loopEnded_ = true;
-    std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
-                 static_cast<unsigned long long>(keys_->Ticks()));
-    return;
-  }
-  if (Stats) Stats->FrameBegin(begin);
-  Guarded([this] {
-    TickObjects();
+  bool played = true;
+  Guarded([this, &played] {
+    played = playback_->PlayTick();
+    if (!played) return;
     DrawScene();
     repaint();
   });
+  if (!played) {
+    // The script of the replay has run out: the game stands at its end.
+    MainTimer.stop();
+    paused_ = true;
+    if (!endSaid_)
+      std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
+                   static_cast<unsigned long long>(playback_->Latest()));
+    endSaid_ = true;
+    update();
+    TellViews();
+    return;
+  }
+  if (Stats) Stats->FrameBegin(begin);
   Guarded([this] { emit FrameDone(); });
+  TellViews();
   if (Stats) Stats->FrameDone(TFrameStats::TClock::now());
+}
+
+void TMainForm::OpenAt(uint64_t t) {
+  if (closed_) return;
+  MainTimer.stop();
+  paused_ = true;
+  while (playback_->Latest() < t) {
+    bool played = true;
+    try {
+      played = playback_->PlayTick(true);
+    } catch (const std::exception &) {
+      // Played quietly: the error ended its tick, as in any frame.
+    }
+    if (!played) break;
+  }
+  MovedInTime();
+}
+
+void TMainForm::MovedInTime() {
+  Guarded([this] { DrawScene(); });
+  update();
+  TellViews();
+}
+
+void TMainForm::TellViews() {
+  Guarded([this] { emit TickShown(playback_->Shown(), playback_->AtLatest(), StatusText()); });
+}
+
+bool TMainForm::ReplayEnded() const { return playback_->Ended() && playback_->AtLatest(); }
+
+QString TMainForm::StatusText() const {
+  const auto shown = static_cast<qulonglong>(playback_->Shown());
+  const auto latest = static_cast<qulonglong>(playback_->Latest());
+  if (ReplayEnded()) return QStringLiteral("tick %1: the replay has ended. B steps back, Escape quits").arg(shown);
+  if (!paused_) return QStringLiteral("tick %1: running. P pauses").arg(shown);
+  if (playback_->AtLatest()) return QStringLiteral("tick %1: paused. P resumes, N steps, B steps back").arg(shown);
+  return QStringLiteral("tick %1 of %2: looking back. P plays on from here, dropping the later ticks; N and B step")
+      .arg(shown)
+      .arg(latest);
+}
+
+void TMainForm::DrawBand(QImage &image) const {
+  QString title, keys;
+  const auto shown = static_cast<qulonglong>(playback_->Shown());
+  if (ReplayEnded()) {
+    title = QStringLiteral("Replay ended at tick %1").arg(shown);
+    keys = QStringLiteral("B steps back   Esc quits");
+  } else if (playback_->AtLatest()) {
+    title = QStringLiteral("Paused at tick %1").arg(shown);
+    keys = QStringLiteral("P resumes   N steps   B steps back");
+  } else {
+    title = QStringLiteral("Looking back: tick %1 of %2").arg(shown).arg(static_cast<qulonglong>(playback_->Latest()));
+    keys = QStringLiteral("P plays on from here   N steps   B steps back");
+  }
+  QPainter p(&image);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRect band(0, 0, image.width(), 40);
+  p.fillRect(band, QColor(0, 0, 0, 170));
+  QFont font;
+  font.setPixelSize(13);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(band.adjusted(8, 3, -8, -21), Qt::AlignLeft | Qt::AlignVCenter, title);
+  font.setBold(false);
+  font.setPixelSize(12);
+  p.setFont(font);
+  p.setPen(QColor(0xFF, 0xE0, 0x80));
+  p.drawText(band.adjusted(8, 20, -8, -3), Qt::AlignLeft | Qt::AlignVCenter, keys);
+}
+
+QImage TMainForm::ShownImage() {
+  auto *buffer = closed_ ? nullptr : dynamic_cast<TQtBitmap *>(Buffer.get());
+  if (!buffer) {
+    QImage black(ClientWidth, ClientHeight, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return black;
+  }
+  const bool band = paused_ || ReplayEnded();
+  if (!showSensors_ && !band) return buffer->Image();
+  // The overlays go over a copy: Buffer keeps the game's own frame.
+  QImage shown = buffer->Image().copy();
+  if (showSensors_) {
+    TQtCanvas canvas(shown);
+    Guarded([&] { DrawSensorOverlay(canvas, shown.width(), shown.height()); });
+  }
+  if (band) DrawBand(shown);
+  return shown;
 }
 
 void TMainForm::FormPaint() {
   QPainter painter(this);
-  auto *buffer = closed_ ? nullptr : dynamic_cast<TQtBitmap *>(Buffer.get());
-  if (!buffer) {
-    painter.fillRect(rect(), Qt::black);
-    return;
-  }
-  if (!showSensors_) {
-    painter.drawImage(0, 0, buffer->Image());
-    return;
-  }
-  // The sensors go over a copy: Buffer keeps the game's own frame.
-  QImage shown = buffer->Image().copy();
-  {
-    TQtCanvas canvas(shown);
-    Guarded([&] { DrawSensorOverlay(canvas, shown.width(), shown.height()); });
-  }
-  painter.drawImage(0, 0, shown);
+  painter.drawImage(0, 0, ShownImage());
 }
 
 void TMainForm::FormKeyDown(int virtualKey, bool autoRepeat) {
@@ -120,7 +200,9 @@ void TMainForm::FormKeyUp(int virtualKey) {
 
 void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
   if (closed_) return;
-  if (virtualKey == 'N') StepFrame();  // a held N steps on with the auto-repeat
+  // N and B held down step on with the auto-repeat.
+  if (virtualKey == 'N') StepFrame();
+  if (virtualKey == 'B') StepBack();
   if (autoRepeat) return;
   if (virtualKey == 'P') TogglePause();
   if (virtualKey == VK_F2) ToggleAutomata();
@@ -128,17 +210,45 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
 }
 
 void TMainForm::TogglePause() {
-  if (closed_ || loopEnded_) return;
-  paused_ = !paused_;
-  if (paused_)
+  if (closed_) return;
+  if (!paused_) {
+    paused_ = true;
     MainTimer.stop();
-  else
+  } else {
+    if (ReplayEnded()) return;  // nothing left to play
+    // Playing on from a tick looked back at drops the ticks after it.
+    playback_->Branch();
+    paused_ = false;
     MainTimer.start();
-  if (automata_) automata_->SetPaused(paused_);
+  }
+  update();
+  TellViews();
 }
 
 void TMainForm::StepFrame() {
-  if (paused_ && !loopEnded_) MainTimerTimer();
+  if (closed_ || !paused_) return;
+  if (playback_->AtLatest()) {
+    MainTimerTimer();
+    return;
+  }
+  Guarded([this] { playback_->Show(playback_->Shown() + 1); });
+  MovedInTime();
+}
+
+void TMainForm::StepBack() {
+  if (closed_ || !paused_ || playback_->Shown() == 0) return;
+  Guarded([this] { playback_->Show(playback_->Shown() - 1); });
+  MovedInTime();
+}
+
+void TMainForm::ShowTick(uint64_t t) {
+  if (closed_) return;
+  if (!paused_) {
+    paused_ = true;
+    MainTimer.stop();
+  }
+  Guarded([this, t] { playback_->Show(t); });
+  MovedInTime();
 }
 
 void TMainForm::ToggleSensors() {
@@ -156,15 +266,14 @@ void TMainForm::ToggleAutomata() {
 void TMainForm::ShowAutomata() {
   if (closed_) return;
   if (!automata_) {
-    automata_ = std::make_unique<TAutomataForm>();
-    connect(this, &TMainForm::FrameDone, automata_.get(), &TAutomataForm::FrameDone);
+    automata_ = std::make_unique<TAutomataForm>(playback_->Timeline());
+    connect(this, &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
     connect(automata_.get(), &TAutomataForm::ViewKey, this, &TMainForm::ViewKey);
-    const QRect outer = frameGeometry();
-    automata_->move(outer.right() + 1, outer.top());
+    connect(automata_.get(), &TAutomataForm::TickChosen, this, &TMainForm::ShowTick);
+    automata_->PlaceBeside(frameGeometry(), frameGeometry().size() - size());
   }
-  automata_->SetPaused(paused_);
   automata_->show();
-  automata_->Refresh();
+  TellViews();
 }
 
 void TMainForm::paintEvent(QPaintEvent *) { FormPaint(); }

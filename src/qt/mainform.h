@@ -2,15 +2,18 @@
 // The main window: a fixed 512 x 384 client area showing Buffer, the 40 ms
 // frame timer and the key table's handlers.
 //
-// Besides the keys of the game, it answers four keys for watching the bot
-// (they are stored in the key table like any other key; the game never reads
-// them): F2 shows or hides the Automata window, F3 the bot's sensors over the
-// arena, P pauses and resumes the frame timer, N runs one frame while paused.
+// Besides the keys of the game, it answers keys for watching the bot (they are
+// stored in the key table like any other key; the game never reads them):
+// F2 shows or hides the Automata window, F3 the bot's sensors over the arena,
+// P pauses and resumes, and while paused N steps one tick forward and B one
+// tick back. Looking back shows the game as it was, exactly; P then plays on
+// from the tick shown, and the ticks after it are dropped. While paused, or
+// when a replay has ended, a band over the arena says so and names the keys.
 //
 // An error (std::exception) raised by game code inside a handler ends that
 // handler; it is reported by TErrorDialogs, and the game goes on with the
 // next tick.
-#include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -19,17 +22,21 @@
 
 #include "qt/error_dialogs.h"
 #include "replay/key_source.h"
+#include "watch/playback.h"
 
 class TAutomataForm;
 class TFrameStats;
+class TRecorder;
 
 class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
   // keys: where the keys of every tick come from (not owned); nullptr: the
-  // keyboard.
-  explicit TMainForm(uint32_t seed, TKeySource *keys = nullptr, QWidget *parent = nullptr);
+  // keyboard. recorder: where the keys of the game as played are taken down
+  // (not owned), or nullptr.
+  explicit TMainForm(uint32_t seed, TKeySource *keys = nullptr, TRecorder *recorder = nullptr,
+                     QWidget *parent = nullptr);
   ~TMainForm() override;
 
   // The handlers, callable by tests as the toolkit calls them.
@@ -49,24 +56,43 @@ class TMainForm : public QWidget {
   // Frame statistics, when asked for (--stats).
   TFrameStats *Stats = nullptr;
 
+  // The game as played, and the tick shown.
+  const TPlayback &Playback() const { return *playback_; }
+  // Opens the game paused right after tick t, the ticks up to it played
+  // without a word to the log window or log.txt (a replay opened at a moment).
+  void OpenAt(uint64_t t);
+
   // Watching the bot.
   void ToggleAutomata();
   void ShowAutomata();
   TAutomataForm *AutomataForm() const { return automata_.get(); }  // nullptr until first shown
   void TogglePause();
   bool Paused() const { return paused_; }
-  // One frame, while paused.
+  // One tick forward, while paused: along the history while looking back, a
+  // new tick at the latest one.
   void StepFrame();
+  // One tick back, while paused.
+  void StepBack();
+  // The game right after tick t, paused.
+  void ShowTick(uint64_t t);
   void ToggleSensors();
   bool SensorsShown() const { return showSensors_; }
-  // The script of a replay has run out: the frame loop has stopped for good.
-  bool ReplayEnded() const { return loopEnded_; }
-  // P, N, F2 and F3, from this window or another one.
+  // The script of a replay has run out at the tick shown.
+  bool ReplayEnded() const;
+  // P, N, B, F2 and F3, from this window or another one.
   void ViewKey(int virtualKey, bool autoRepeat);
+  // How the run stands, in words: the tick, running or paused, the keys.
+  QString StatusText() const;
+  // What the window shows: Buffer, with the sensors when F3 has turned them
+  // on, and the band that says the game is paused or the replay has ended.
+  QImage ShownImage();
 
  signals:
   // After every frame that ran its ticks (drawn or not, shown or not).
   void FrameDone();
+  // After every frame and every move in time: the game is at `tick`, the
+  // latest one played or an earlier one; `status` says how the run stands.
+  void TickShown(uint64_t tick, bool latest, const QString &status);
   // Emitted by FormClose, after the game has been freed.
   void GameClosed();
 
@@ -81,14 +107,20 @@ class TMainForm : public QWidget {
  private:
   template <typename F>
   void Guarded(F &&handler);
+  // The tick shown changed without a frame: draw it and tell the views.
+  void MovedInTime();
+  void TellViews();
+  void DrawBand(QImage &image) const;
 
   uint32_t seed_;
   TKeyboardKeys keyboard_;
   TKeySource *keys_;
+  TRecorder *recorder_;
+  std::unique_ptr<TPlayback> playback_;
   bool closed_ = false;
   TErrorDialogs errors_;
   bool paused_ = false;
-  bool loopEnded_ = false;
+  bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
   std::unique_ptr<TAutomataForm> automata_;
 };

@@ -62,9 +62,10 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   if (run.Replay)
     w.keys = std::make_unique<TScriptKeys>(*run.Replay);
   else
-    w.keys = std::make_unique<TKeyboardKeys>(run.Recorder);
+    w.keys = std::make_unique<TKeyboardKeys>();
   app.setQuitOnLastWindowClosed(false);
-  w.main = std::make_unique<TMainForm>(run.Seed, w.keys.get());
+  w.main = std::make_unique<TMainForm>(run.Seed, w.keys.get(), run.Recorder);
+  if (run.At) w.main->OpenAt(*run.At);
   w.main->Stats = run.Stats;
   QObject::connect(w.main.get(), &TMainForm::GameClosed, &app, &QCoreApplication::quit);
   w.log = std::make_unique<TLogForm>(w.main.get());

@@ -7,6 +7,7 @@
 // "skirmo: cannot open a display: <reason>", and the process exits with
 // status 1.
 #include <cstdint>
+#include <optional>
 
 class TFrameStats;
 class TRecorder;
@@ -21,6 +22,9 @@ struct TWindowedRun {
   // so that the arena can be had again with --seed.
   bool AnnounceSeed = false;
   bool ShowAutomata = false;  // the Automata window from the start
+  // Open paused right after this tick of the replay (--at); the ticks up to
+  // it are played without a word to the log window or log.txt.
+  std::optional<uint64_t> At;
 };
 
 int RunWindowed(const char *programName, const TWindowedRun &run);

@@ -1,7 +1,6 @@
 #include "replay/key_source.h"
 
 #include "replay/key_mask.h"
-#include "replay/recorder.h"
 
 bool TScriptPlayer::Next(unsigned &keys) {
   while (run_ < script_.Runs.size() && inRun_ >= script_.Runs[run_].Count) {
@@ -15,8 +14,18 @@ bool TScriptPlayer::Next(unsigned &keys) {
   return true;
 }
 
+void TScriptPlayer::Seek(uint64_t t) {
+  run_ = 0;
+  inRun_ = 0;
+  played_ = 0;
+  while (run_ < script_.Runs.size() && played_ + script_.Runs[run_].Count <= t) played_ += script_.Runs[run_++].Count;
+  if (run_ < script_.Runs.size()) {
+    inRun_ = t - played_;
+    played_ = t;
+  }
+}
+
 bool TKeyboardKeys::NextTick() {
-  if (recorder_) recorder_->RecordTick(CurrentKeyMask());
   ++ticks_;
   return true;
 }

@@ -4,8 +4,6 @@
 
 #include "replay/script.h"
 
-class TRecorder;
-
 // Hands out the keys of a script tick by tick.
 class TScriptPlayer {
  public:
@@ -13,6 +11,9 @@ class TScriptPlayer {
   // The keys of the next tick; false when the script has no more ticks.
   bool Next(unsigned &keys);
   uint64_t Played() const { return played_; }
+  // The next tick handed out is tick t + 1 of the script (its end, when the
+  // script is shorter).
+  void Seek(uint64_t t);
 
  private:
   const TScript &script_;
@@ -33,19 +34,19 @@ class TKeySource {
   virtual bool NextTick() = 0;
   // The ticks handed out so far.
   virtual uint64_t Ticks() const = 0;
+  // The game goes on from tick t on a new branch: the next tick is t + 1.
+  virtual void Seek(uint64_t t) = 0;
 };
 
-// The keyboard drives the game; with a recorder, the keys held at every tick
-// are taken down.
+// The keyboard drives the game: the key table holds what is held.
 class TKeyboardKeys : public TKeySource {
  public:
-  explicit TKeyboardKeys(TRecorder *recorder = nullptr) : recorder_(recorder) {}
   bool KeyboardDrives() const override { return true; }
   bool NextTick() override;
   uint64_t Ticks() const override { return ticks_; }
+  void Seek(uint64_t t) override { ticks_ = t; }
 
  private:
-  TRecorder *recorder_;
   uint64_t ticks_ = 0;
 };
 
@@ -56,6 +57,7 @@ class TScriptKeys : public TKeySource {
   bool KeyboardDrives() const override { return false; }
   bool NextTick() override;
   uint64_t Ticks() const override { return player_.Played(); }
+  void Seek(uint64_t t) override { player_.Seek(t); }
 
  private:
   TScriptPlayer player_;

@@ -17,6 +17,19 @@ void TRecorder::RecordTick(unsigned keys) {
     runs.push_back({1, keys});
 }
 
+void TRecorder::Truncate(uint64_t t) {
+  auto &runs = script_.Runs;
+  uint64_t kept = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (kept + runs[i].Count >= t) {
+      runs[i].Count = t - kept;
+      runs.resize(runs[i].Count > 0 ? i + 1 : i);
+      return;
+    }
+    kept += runs[i].Count;
+  }
+}
+
 std::string TRecorder::Save(const std::string &path) const { return WriteFileAtomically(path, FormatScript(script_)); }
 
 std::string WriteFileAtomically(const std::string &path, const std::string &text) {

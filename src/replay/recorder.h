@@ -9,6 +9,8 @@ class TRecorder {
  public:
   explicit TRecorder(uint32_t seed) { script_.Seed = seed; }
   void RecordTick(unsigned keys);
+  // Drops the ticks after tick t: the game goes on from there on a new branch.
+  void Truncate(uint64_t t);
   const TScript &Script() const { return script_; }
   // Writes the script to path through a temporary file in the same folder,
   // which replaces path only once it is complete. Returns "" or the reason.

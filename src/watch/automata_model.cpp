@@ -3,35 +3,41 @@
 #include "bot/attack.h"
 #include "bot/cpuplayer.h"
 #include "bot/monstr.h"
+#include "watch/timeline.h"
 
-TAutomataModel::TAutomataModel() : watch_([this](const TTransition &t) { Taken(t); }) {}
+const TBotInputInfo BotInputInfo[6] = {
+    {"Unhurt", "x1 of the Attack automaton: not wounded since the bot was last killed or its Monster automaton last waited"},
+    {"TurnCount", "ticks of look-around left: the bot turns one step a tick"},
+    {"EnemyInSight", "the enemy is within 45 degrees of the bot's heading, at any distance, walls or not"},
+    {"EnemyNear", "the enemy is nearer than 60 pixels"},
+    {"EnemyWasVisible", "the view cone as last reported to the Monster automaton: e3 sets it, e5 clears it"},
+    {"EnemyWasNear", "EnemyNear at the end of the bot's last tick: e1 comes when the enemy newly comes near unseen"},
+};
 
-void TAutomataModel::Taken(const TTransition &t) {
-  if (t.Player != FirstBot()) return;
-  TTakenTransition &last = t.Automaton == &MonsterRules ? monster_ : attack_;
-  last = {true, t.From, t.To, t.Event, t.Rule, frame_};
+namespace {
+
+TTakenTransition LastOf(const TTimeline *timeline, bool attack, uint64_t tick) {
+  const TTimelineEntry *e = timeline ? timeline->LastTransition(attack, tick) : nullptr;
+  if (!e) return {};
+  return {true, e->From, e->To, e->Number, e->Rule, e->Tick};
 }
 
-void TAutomataModel::FrameDone() {
-  CountFrame();
-  Sample();
-}
+bool Lit(const TTakenTransition &t, uint64_t tick) { return t.Taken && tick - t.Tick < HighlightTicks; }
 
-void TAutomataModel::Sample() {
-  TCPUPlayer *bot = FirstBot();
-  if (bot != bot_) monster_ = attack_ = {};  // a new bot: nothing of the old one applies
-  bot_ = bot;
+}  // namespace
+
+TAutomataPicture SampleAutomata(const TTimeline *timeline, uint64_t tick) {
   TAutomataPicture p;
-  p.HasAutomata = bot_ && bot_->Monster;
-  if (p.HasAutomata) {
-    p.MonsterState = bot_->Monster->State;
-    p.AttackState = bot_->Monster->Attack->State;
-    p.Monster = monster_;
-    p.Attack = attack_;
-    p.MonsterLit = monster_.Taken && frame_ - monster_.Frame <= HighlightFrames;
-    p.AttackLit = attack_.Taken && frame_ - attack_.Frame <= HighlightFrames;
-    p.Inputs = {Unhurt,          bot_->TurnCount,  bot_->EnemyInSight(), bot_->EnemyNear(),
-                EnemyWasVisible, EnemyWasNear};
-  }
-  picture_ = p;
+  p.Tick = tick;
+  TCPUPlayer *bot = FirstBot();
+  p.HasAutomata = bot && bot->Monster;
+  if (!p.HasAutomata) return p;
+  p.MonsterState = bot->Monster->State;
+  p.AttackState = bot->Monster->Attack->State;
+  p.Monster = LastOf(timeline, false, tick);
+  p.Attack = LastOf(timeline, true, tick);
+  p.MonsterLit = Lit(p.Monster, tick);
+  p.AttackLit = Lit(p.Attack, tick);
+  p.Inputs = {Unhurt, bot->TurnCount, bot->EnemyInSight(), bot->EnemyNear(), EnemyWasVisible, EnemyWasNear};
+  return p;
 }

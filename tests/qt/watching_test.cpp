@@ -99,6 +99,7 @@ struct TThreeTicks : TKeySource {
   bool KeyboardDrives() const override { return false; }
   bool NextTick() override { return ticks < 3 && ++ticks; }
   uint64_t Ticks() const override { return ticks; }
+  void Seek(uint64_t t) override { ticks = t; }
 };
 
 TEST_F(Watching, PauseAndStepAlsoWhileAReplayDrivesTheKeys) {
@@ -128,8 +129,8 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->windowTitle(), QString("Automata"));
   Release(*form_, Qt::Key_F2);
-  EXPECT_EQ(view->Model.Picture().MonsterState, 0);
-  EXPECT_FALSE(view->Model.Picture().Monster.Taken);
+  EXPECT_EQ(view->Picture().MonsterState, 0);
+  EXPECT_FALSE(view->Picture().Monster.Taken);
 
   // The human in the bot's view cone: the next frame's bot tick raises e3.
   bot->X = 200;
@@ -138,7 +139,8 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   human->X = 300;
   human->Y = 100;
   form_->MainTimerTimer();
-  const TAutomataPicture &p = view->Model.Picture();
+  const TAutomataPicture &p = view->Picture();
+  EXPECT_EQ(p.Tick, 1u);
   EXPECT_EQ(p.MonsterState, 2);
   EXPECT_EQ(p.AttackState, 2);
   EXPECT_TRUE(p.Monster.Taken);
@@ -150,9 +152,11 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   EXPECT_TRUE(p.MonsterLit);
   EXPECT_TRUE(p.Inputs.EnemyInSight);
   EXPECT_TRUE(p.Inputs.EnemyWasVisible);
-  for (uint64_t i = 0; i < TAutomataModel::HighlightFrames; ++i) form_->MainTimerTimer();
-  EXPECT_FALSE(view->Model.Picture().MonsterLit);
-  EXPECT_EQ(view->Model.Picture().Monster.To, 2);
+  for (uint64_t i = 1; i < HighlightTicks; ++i) form_->MainTimerTimer();
+  EXPECT_TRUE(view->Picture().MonsterLit) << "13 ticks";
+  form_->MainTimerTimer();
+  EXPECT_FALSE(view->Picture().MonsterLit);
+  EXPECT_EQ(view->Picture().Monster.To, 2);
 
   const QImage shown = view->grab().toImage();
   EXPECT_GT(ColoursOf(shown.convertToFormat(QImage::Format_RGB32)).size(), 2u) << "something is drawn";
@@ -169,7 +173,6 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
 
   form_->close();
   EXPECT_FALSE(view->isVisible());
-  EXPECT_EQ(view->Model.Bot(), nullptr);
 }
 
 TEST_F(Watching, F3ShowsTheSensorsOverTheGamesOwnFrameWhichStaysInBuffer) {

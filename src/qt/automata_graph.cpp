@@ -1,0 +1,296 @@
+#include "qt/automata_graph.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "watch/automaton_text.h"
+
+namespace {
+
+constexpr qreal TitleHeight = 24;
+constexpr qreal FootHeight = 18;  // the last transition in words
+constexpr qreal BoxHeight = 40;
+
+const QColor Ink(0x20, 0x20, 0x20);
+const QColor Faint(0x70, 0x70, 0x70);
+const QColor LitInk(0xD0, 0x10, 0x10);
+const QColor CurrentFill(0xFF, 0xD0, 0x30);
+
+QFont Font(int pixels, bool bold = false) {
+  QFont f;
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+qreal Length(QPointF v) { return std::hypot(v.x(), v.y()); }
+QPointF Unit(QPointF v) {
+  const qreal l = Length(v);
+  return l > 0 ? v / l : QPointF(1, 0);
+}
+
+// Where the ray from the centre of a box toward `toward` leaves the box.
+QPointF BoxEdge(const QRectF &box, QPointF toward) {
+  const QPointF c = box.center();
+  const QPointF d = toward - c;
+  const qreal sx = d.x() != 0 ? box.width() / 2 / std::abs(d.x()) : 1e9;
+  const qreal sy = d.y() != 0 ? box.height() / 2 / std::abs(d.y()) : 1e9;
+  return c + d * std::min(sx, sy);
+}
+
+QPolygonF Arrowhead(QPointF tip, QPointF direction) {
+  const QPointF u = Unit(direction), n(-u.y(), u.x());
+  QPolygonF head;
+  head << tip << tip - u * 9 + n * 4 << tip - u * 9 - n * 4;
+  return head;
+}
+
+std::string Caption(const TAutomatonRules &rules, int s) {
+  return std::to_string(s) + ": " + rules.States[static_cast<size_t>(s)].Caption;
+}
+
+std::string EntryText(const TAutomatonRules &rules, int s) {
+  const std::string entry = ActionsText(rules.States[static_cast<size_t>(s)].Entry);
+  return entry.empty() ? "no entry action" : "entry: " + entry;
+}
+
+// The states at their places, a box each, wide enough for its words.
+void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
+  const QFontMetricsF caption(Font(11, true)), entry(Font(10));
+  const int n = static_cast<int>(g.Rules->States.size());
+  for (int s = 0; s < n; ++s) {
+    // A table with more states than places puts the rest on a row below.
+    const TStatePlace place = static_cast<size_t>(s) < places.size()
+                                  ? places[static_cast<size_t>(s)]
+                                  : TStatePlace{60.0 + 120 * s, g.Area.height() - 60, 0, 1};
+    const qreal w = std::max({qreal(90), caption.horizontalAdvance(QString::fromStdString(Caption(*g.Rules, s))) + 16,
+                              entry.horizontalAdvance(QString::fromStdString(EntryText(*g.Rules, s))) + 16});
+    g.Boxes.emplace_back(place.X - w / 2, place.Y - BoxHeight / 2, w, BoxHeight);
+  }
+}
+
+// One arrow per pair of states that a rule joins, a label line per rule, in
+// the order of the states and their rules.
+std::vector<TArrowShape> CollectArrows(const TAutomatonRules &rules) {
+  const int n = static_cast<int>(rules.States.size());
+  std::map<std::pair<int, int>, TArrowShape> arrows;
+  for (int s = 0; s < n; ++s) {
+    const auto &list = rules.States[static_cast<size_t>(s)].Rules;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int to = list[i].Next == NoState ? s : list[i].Next;
+      if (to < 0 || to >= n) continue;
+      TArrowShape &arrow = arrows[{s, to}];
+      arrow.From = s;
+      arrow.To = to;
+      arrow.Rules.push_back(static_cast<int>(i));
+      arrow.Lines.push_back(RuleLabel(list[i]));
+    }
+  }
+  std::vector<TArrowShape> out;
+  for (auto &[pair, arrow] : arrows) out.push_back(std::move(arrow));
+  return out;
+}
+
+// A loop out of the box's edge on the side `out` and back into it.
+void ShapeLoop(TArrowShape &arrow, const QRectF &box, QPointF out) {
+  out = Unit(out);
+  const QPointF side(-out.y(), out.x());
+  const QPointF at = BoxEdge(box, box.center() + out * 1000);
+  const QPointF start = at + side * 9, end = at - side * 9;
+  const QPointF c1 = start + out * 44 + side * 16, c2 = end + out * 44 - side * 16;
+  arrow.Path = QPainterPath(start);
+  arrow.Path.cubicTo(c1, c2, end);
+  arrow.Tip = end;
+  arrow.TipDirection = end - c2;
+}
+
+// An arc from one box to another, bent by `bend` of its length to its left
+// (to its right when bend < 0).
+void ShapeArc(TArrowShape &arrow, const QRectF &from, const QRectF &to, qreal bend) {
+  const QPointF d = to.center() - from.center();
+  const QPointF normal = QPointF(d.y(), -d.x()) / Length(d);
+  const QPointF ctrl = (from.center() + to.center()) / 2 + normal * Length(d) * bend;
+  const QPointF start = BoxEdge(from, ctrl), end = BoxEdge(to, ctrl);
+  arrow.Path = QPainterPath(start);
+  arrow.Path.quadTo(ctrl, end);
+  arrow.Tip = end;
+  arrow.TipDirection = end - ctrl;
+}
+
+QSizeF LabelSize(const std::vector<std::string> &lines) {
+  const QFontMetricsF bold(Font(11, true));  // a lit line is bold: room for it
+  qreal width = 0;
+  for (const std::string &line : lines) width = std::max(width, bold.horizontalAdvance(QString::fromStdString(line)));
+  return {width + 4, bold.lineSpacing() * static_cast<qreal>(lines.size())};
+}
+
+// The label of an arrow: the first place along it, nearest its middle, where
+// it touches nothing drawn or placed so far.
+void PlaceLabel(TGraphShape &g, TArrowShape &arrow, const QRectF &free, const std::vector<QPainterPath> &strokes,
+                std::vector<QRectF> &taken) {
+  const QSizeF size = LabelSize(arrow.Lines);
+  auto clashes = [&](const QRectF &r) {
+    int n = free.contains(r) ? 0 : 100;
+    for (const QRectF &box : g.Boxes) n += r.intersects(box.adjusted(-3, -3, 3, 3));
+    for (const QRectF &other : taken) n += r.intersects(other.adjusted(-2, -2, 2, 2));
+    for (const QPainterPath &stroke : strokes) n += stroke.intersects(r);
+    return n;
+  };
+  const bool loop = arrow.From == arrow.To;
+  QRectF best;
+  int bestClashes = 1 << 30;
+  // Near the arrow first, then nearer its middle: a label far from its arrow
+  // could be read as another's.
+  for (qreal d : {3.0, 8.0, 14.0, 22.0, 32.0})
+    for (qreal t : {0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.2, 0.8}) {
+      const QPointF at = arrow.Path.pointAtPercent(t);
+      const QPointF along = Unit(arrow.Path.pointAtPercent(std::min(1.0, t + 0.01)) -
+                                 arrow.Path.pointAtPercent(std::max(0.0, t - 0.01)));
+      QPointF normal(along.y(), -along.x());
+      // A loop's label goes outside it first; an arc's on its outer side first.
+      const QPointF mid = (arrow.Path.pointAtPercent(0) + arrow.Path.pointAtPercent(1)) / 2;
+      if (QPointF::dotProduct(normal, at - mid) < 0) normal = -normal;
+      for (QPointF n : {normal, -normal}) {
+        if (loop && n == -normal && t == 0.5) continue;  // not inside the loop
+        const qreal reach = std::abs(n.x()) * size.width() / 2 + std::abs(n.y()) * size.height() / 2;
+        const QPointF centre = at + n * (d + reach);
+        const QRectF r(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+        const int c = clashes(r);
+        if (c < bestClashes) {
+          bestClashes = c;
+          best = r;
+        }
+        if (c == 0) {
+          arrow.Label = r;
+          taken.push_back(r);
+          return;
+        }
+      }
+  }
+  ++g.Crowded;
+  arrow.Label = best;
+  taken.push_back(best);
+}
+
+}  // namespace
+
+QPainterPath ArrowStroke(const TArrowShape &arrow) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(4);
+  QPainterPath stroke = stroker.createStroke(arrow.Path);
+  QPainterPath head;
+  head.addPolygon(Arrowhead(arrow.Tip, arrow.TipDirection));
+  return stroke.united(head);
+}
+
+QRectF StateRect(const TGraphShape &g, int state) { return g.Boxes.at(static_cast<size_t>(state)); }
+
+TGraphShape LayOutGraph(const TAutomatonRules &rules, QSizeF size, std::span<const TStatePlace> places) {
+  TGraphShape g;
+  g.Rules = &rules;
+  g.Area = QRectF(QPointF(0, 0), size);
+  PlaceStates(g, places);
+  g.Arrows = CollectArrows(rules);
+  QPointF centre;
+  for (const QRectF &box : g.Boxes) centre += box.center() / static_cast<qreal>(g.Boxes.size());
+  for (TArrowShape &arrow : g.Arrows) {
+    const QRectF &from = g.Boxes[static_cast<size_t>(arrow.From)];
+    if (arrow.From == arrow.To) {
+      const size_t s = static_cast<size_t>(arrow.From);
+      const QPointF out = s < places.size() ? QPointF(places[s].LoopX, places[s].LoopY) : QPointF(0, 1);
+      ShapeLoop(arrow, from, out);
+      continue;
+    }
+    const bool bothWays = std::any_of(g.Arrows.begin(), g.Arrows.end(), [&](const TArrowShape &a) {
+      return a.From == arrow.To && a.To == arrow.From;
+    });
+    const QRectF &to = g.Boxes[static_cast<size_t>(arrow.To)];
+    // An arrow along the outside of the graph bends outward, both arrows of a
+    // pair of states, the one nearer and the other farther; an arrow through
+    // the middle bends to its left, so that the two of a pair part.
+    const QPointF d = to.center() - from.center();
+    const QPointF left = QPointF(d.y(), -d.x()) / Length(d);
+    const qreal outward = QPointF::dotProduct(left, (from.center() + to.center()) / 2 - centre);
+    qreal bend = bothWays ? 0.13 : 0.06;
+    if (std::abs(outward) > 0.15 * Length(d)) {
+      const qreal size = !bothWays ? 0.08 : arrow.From < arrow.To ? 0.06 : 0.2;
+      bend = outward > 0 ? size : -size;
+    }
+    ShapeArc(arrow, from, to, bend);
+  }
+  std::vector<QPainterPath> strokes;
+  for (const TArrowShape &arrow : g.Arrows) strokes.push_back(ArrowStroke(arrow));
+  const QRectF free = g.Area.adjusted(2, TitleHeight, -2, -FootHeight);
+  std::vector<QRectF> taken;
+  // Loops first: their labels have the fewest good places.
+  for (int pass = 0; pass < 2; ++pass)
+    for (TArrowShape &arrow : g.Arrows)
+      if ((arrow.From == arrow.To) == (pass == 0)) PlaceLabel(g, arrow, free, strokes, taken);
+  return g;
+}
+
+namespace {
+
+void DrawState(QPainter &p, const TGraphShape &g, int s, bool current) {
+  const QRectF &box = g.Boxes[static_cast<size_t>(s)];
+  p.setPen(QPen(Ink, current ? 2.5 : 1.2));
+  p.setBrush(current ? CurrentFill : QColor(Qt::white));
+  p.drawRoundedRect(box, 10, 10);
+  p.setFont(Font(11, true));
+  p.drawText(box.adjusted(0, 3, 0, -20), Qt::AlignCenter, QString::fromStdString(Caption(*g.Rules, s)));
+  p.setFont(Font(10));
+  p.drawText(box.adjusted(0, 20, 0, -3), Qt::AlignCenter, QString::fromStdString(EntryText(*g.Rules, s)));
+}
+
+void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
+  const bool hot = litLine >= 0;
+  const QColor ink = hot ? LitInk : Ink;
+  p.setPen(QPen(ink, hot ? 2.5 : 1.2));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(arrow.Path);
+  p.setPen(QPen(ink, 1));
+  p.setBrush(ink);
+  p.drawPolygon(Arrowhead(arrow.Tip, arrow.TipDirection));
+  const qreal lineHeight = arrow.Label.height() / static_cast<qreal>(arrow.Lines.size());
+  for (size_t i = 0; i < arrow.Lines.size(); ++i) {
+    const bool lit = static_cast<int>(i) == litLine;
+    p.setFont(Font(11, lit));
+    p.setPen(lit ? LitInk : Ink);
+    p.drawText(QRectF(arrow.Label.left() + 2, arrow.Label.top() + lineHeight * static_cast<qreal>(i),
+                      arrow.Label.width(), lineHeight),
+               Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(arrow.Lines[i]));
+  }
+}
+
+}  // namespace
+
+void DrawGraphStill(QPainter &p, const TGraphShape &g) {
+  p.setPen(Ink);
+  p.setFont(Font(14, true));
+  p.drawText(g.Area.adjusted(8, 2, -8, 0), Qt::AlignLeft | Qt::AlignTop,
+             QString::fromStdString(std::string(g.Rules->Title) + " " + g.Rules->Name));
+  for (const TArrowShape &arrow : g.Arrows) DrawArrow(p, arrow, -1);
+  for (size_t s = 0; s < g.Boxes.size(); ++s) DrawState(p, g, static_cast<int>(s), false);
+}
+
+void DrawGraphLive(QPainter &p, const TGraphShape &g, const TGraphLive &live) {
+  if (live.Lit)
+    for (const TArrowShape &arrow : g.Arrows) {
+      if (arrow.From != live.From) continue;
+      for (size_t i = 0; i < arrow.Rules.size(); ++i) {
+        if (arrow.Rules[i] != live.Rule) continue;
+        p.fillRect(arrow.Label, Qt::white);  // the label stands alone: nothing else is under it
+        DrawArrow(p, arrow, static_cast<int>(i));
+        DrawState(p, g, arrow.From, false);
+        DrawState(p, g, arrow.To, false);
+      }
+    }
+  if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawState(p, g, live.Current, true);
+  p.setFont(Font(11));
+  p.setPen(live.Lit ? LitInk : Faint);
+  p.drawText(g.Area.adjusted(8, 0, -8, -2), Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(live.Last));
+}
