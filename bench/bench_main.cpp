@@ -80,6 +80,7 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_WriteLogMemoFull", "WriteLog, memo at 129 lines + file"},
     {"BM_WriteLogMemoFullRepaint", "  same + log window repaint"},
     {"BM_Headless", "headless game, 100,000 ticks"},
+    {"BM_ShowTickOfAnHourLongGame", "show tick 89,999 of a 90,000-tick game, and 90,000 again"},
 };
 
 // Qt's notes that say nothing about the figures: the offscreen platform says
@@ -168,6 +169,11 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       const double ratio = results_["BM_DrawArena"].CpuNs / results_["BM_FillBuffer"].CpuNs;
       table.push_back({"GOAL arena drawing / single-colour fill", "", "", Format("%.2f x", ratio), "<= 4 x",
                        verdict(ratio <= 4)});
+    }
+    if (ok("BM_ShowTickOfAnHourLongGame")) {
+      const double ms = results_["BM_ShowTickOfAnHourLongGame"].RealNs / 1e6;
+      table.push_back({"GOAL any tick of a one-hour game shown", "", "", Format("%.1f ms", ms), "<= 100 ms",
+                       verdict(ms <= 100)});
     }
     if (ok("BM_Headless")) {
       const double tps = double(HeadlessTicks) / (results_["BM_Headless"].CpuNs / 1e9);

@@ -58,8 +58,8 @@ constexpr TEventMeaning EventMeanings[] = {
     {TickEvent, "tick: once every tick while the Monster automaton attacks"},
 };
 constexpr TInputMeaning InputMeanings[] = {
-    {"x1", "Unhurt"},
-    {"x2", "always False"},
+    {"x1", "Unhurt, not wounded since last killed or since the Monster automaton last waited"},
+    {"x2", "always False: nothing sets it, so state 1 is never entered"},
 };
 constexpr TActionMeaning ActionMeanings[] = {
     {z1, "one turn toward the target, one step forward"},

@@ -55,8 +55,11 @@ void Cluster(std::string &dot, const TAutomatonRules &automaton) {
       const int32_t to = rule.Next == NoState ? from : rule.Next;
       // A second loop on a state goes below it, so the labels stay apart.
       const char *port = to == from && loops++ % 2 == 1 ? ":s" : "";
+      // What it means, shown where the picture is pointed at (SVG tooltips).
+      std::string meaning;
+      for (const std::string &line : RuleMeaning(automaton, rule)) meaning += (meaning.empty() ? "" : "\n") + line;
       dot += "    " + DotNodeId(automaton, from) + port + " -> " + DotNodeId(automaton, to) + port +
-             " [label=" + Quoted(RuleLabel(rule)) + "];\n";
+             " [label=" + Quoted(RuleLabel(rule)) + ", tooltip=" + Quoted(meaning) + "];\n";
     }
   }
   dot += "  }\n";

@@ -58,7 +58,28 @@ std::string RuleLabel(const TRule &rule) {
 
 std::vector<std::string> LegendLines(const TAutomatonRules &automaton) {
   std::vector<std::string> lines;
+  for (const TEventMeaning &m : automaton.EventMeanings) lines.push_back("e" + std::to_string(m.Event) + ": " + m.Meaning);
   for (const TInputMeaning &m : automaton.InputMeanings) lines.push_back(std::string(m.Input) + ": " + m.Meaning);
   for (const TActionMeaning &m : automaton.ActionMeanings) lines.push_back(ActionText(m.Action) + ": " + m.Meaning);
+  return lines;
+}
+
+std::vector<std::string> RuleMeaning(const TAutomatonRules &automaton, const TRule &rule) {
+  std::vector<std::string> lines;
+  if (rule.On.Every) lines.push_back("every event");
+  for (int32_t e = 0; e < 32 && !rule.On.Every; ++e) {
+    if (!rule.On.Has(e)) continue;
+    const char *meaning = EventMeaning(automaton, e);
+    lines.push_back("e" + std::to_string(e) + ": " + (meaning ? meaning : "an event"));
+  }
+  for (const TInputMeaning &m : automaton.InputMeanings) {
+    const TGuard guard = std::string(m.Input) == "x1" ? rule.X1 : rule.X2;
+    if (guard == TGuard::Any) continue;
+    lines.push_back(std::string(guard == TGuard::IsTrue ? "" : "not ") + m.Input + ": " + m.Meaning);
+  }
+  RunActions(rule.Actions, [&](TAction a) {
+    for (const TActionMeaning &m : automaton.ActionMeanings)
+      if (m.Action == a) lines.push_back(ActionText(a) + ": " + m.Meaning);
+  });
   return lines;
 }

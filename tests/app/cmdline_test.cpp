@@ -22,6 +22,9 @@ TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
   const TOptions c = ParseCommandLine({"--automata", "--replay", "g.txt", "--stats"});
   EXPECT_TRUE(c.Automata && c.Stats);
   EXPECT_EQ(c.Replay, "g.txt");
+  EXPECT_EQ(ParseCommandLine({"--replay", "g.txt", "--at", "0"}).At, 0u);
+  EXPECT_EQ(ParseCommandLine({"--replay=g.txt", "--at=10000000000"}).At, 10000000000u);
+  EXPECT_FALSE(ParseCommandLine({"--replay", "g.txt"}).At);
   // --dot prints and exits, like --version: the rest is not looked at.
   EXPECT_TRUE(ParseCommandLine({"--dot", "--record", "a", "--replay", "b"}).Dot);
 }
@@ -41,6 +44,11 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--record", "a", "--replay", "b"}, "--record, --replay and --headless cannot be combined"},
       {{"--trace", "t.csv"}, "--trace needs --headless"},
       {{"--seed", "1", "--headless", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
+      {{"--at", "5"}, "--at needs --replay"},
+      {{"--headless", "g", "--at", "5"}, "--at needs --replay"},
+      {{"--replay", "g", "--at", "-1"}, "--at: '-1' is not a tick number in 0..10000000000"},
+      {{"--replay", "g", "--at", "10000000001"}, "--at: '10000000001' is not a tick number in 0..10000000000"},
+      {{"--replay", "g", "--at"}, "--at: needs a value"},
   };
   for (const auto &[args, error] : cases) {
     SCOPED_TRACE(args.front());

@@ -45,11 +45,12 @@ fatal() {
 # A free display number among :90..:99: one with neither a socket nor a lock
 # file. Another test may be starting a server at the same moment: a display
 # whose lock file then names another server is left to it, try the next.
+# The screen is 1024x768 unless given: start_xvfb 1280x1024x24.
 start_xvfb() {
-  local n
+  local n screen=${1:-1024x768x24}
   for n in 90 91 92 93 94 95 96 97 98 99; do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local i
     for ((i = 0; i < 100; i++)); do

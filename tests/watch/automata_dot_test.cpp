@@ -24,6 +24,7 @@ struct TDotGraph {
   std::string Name;
   std::map<std::string, std::string> NodeLabels;
   std::vector<std::tuple<std::string, std::string, std::string>> Edges;  // from, to, label
+  std::vector<std::string> EdgeTooltips;                                 // in the order of Edges
   std::vector<std::string> Clusters;
 };
 
@@ -152,7 +153,9 @@ class TDotReader {
         } else if (Peek() == "->") {
           Token();
           const std::string to = NodeId();
-          graph_.Edges.emplace_back(id, to, Attributes()["label"]);
+          auto attributes = Attributes();
+          graph_.Edges.emplace_back(id, to, attributes["label"]);
+          graph_.EdgeTooltips.push_back(attributes["tooltip"]);
         } else {
           graph_.NodeLabels[id] = Attributes()["label"];
         }
@@ -221,6 +224,20 @@ TEST(AutomataDot, LabelsSayEventsGuardsActionsAndEntryActionsAsTheRulesDo) {
   EXPECT_EQ(g.NodeLabels.at("monster_2"), "2: attacks\\nentry: Attack(e0)");
   EXPECT_EQ(g.NodeLabels.at("attack_3"), "3: attacks wounded\\nentry: z1, z2");
   EXPECT_EQ(g.NodeLabels.at("attack_0"), "0: waits to be started");
+  // What the events mean: beside each automaton, and on each arrow when it is
+  // pointed at.
+  EXPECT_NE(AutomataDot().find("e1: enemy fired or came near unseen\\l"), std::string::npos);
+  EXPECT_NE(AutomataDot().find("e1024: tick: once every tick while the Monster automaton attacks\\l"), std::string::npos);
+  EXPECT_NE(AutomataDot().find("x2: always False"), std::string::npos);
+  const auto d = std::find(g.Edges.begin(), g.Edges.end(), std::make_tuple(std::string("attack_3"), std::string("attack_0"), std::string("d: e5, e6, e7")));
+  ASSERT_NE(d, g.Edges.end());
+  EXPECT_EQ(g.EdgeTooltips[static_cast<size_t>(d - g.Edges.begin())], "e5: enemy out of sight\\ne6: enemy killed\\ne7: killed");
+  const auto b = std::find(g.Edges.begin(), g.Edges.end(), std::make_tuple(std::string("attack_0"), std::string("attack_2"), std::string("b: e0 [x1 and not x2]")));
+  ASSERT_NE(b, g.Edges.end());
+  EXPECT_EQ(g.EdgeTooltips[static_cast<size_t>(b - g.Edges.begin())],
+            "e0: start: the Monster automaton begins its attack\\nx1: Unhurt, not wounded since last killed or since the "
+            "Monster automaton last waited\\nnot x2: always False: nothing sets it, so state 1 is never entered");
+  for (const std::string &tooltip : g.EdgeTooltips) EXPECT_FALSE(tooltip.empty());
   // The automata's names, quotes and all, survive the quoting.
   EXPECT_NE(AutomataDot().find("label=\"Monster \\\"Монстр\\\""), std::string::npos);
 }

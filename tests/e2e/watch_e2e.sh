@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# End-to-end test of watching the bot in a real X server with a 1280 x 1024
+# screen:
+#  - the Automata window opens beside the main window and lies wholly on the
+#    screen;
+#  - P pauses: a band over the top of the arena says so; B and N step through
+#    the history without writing a byte to log.txt;
+#  - --replay FILE --at T opens paused with the band shown;
+#  - a game recorded across a step back and P (a new branch) is saved and runs
+#    headless.
+#
+#   watch_e2e.sh PATH/TO/skirmo
+set -uo pipefail
+
+if (($# != 1)); then
+  echo "usage: $0 PATH/TO/skirmo" >&2
+  exit 2
+fi
+skirmo=$(readlink -f "$1")
+[[ -x $skirmo ]] || { echo "FAIL: no executable at $1" >&2; exit 1; }
+for tool in Xvfb xdpyinfo xwininfo xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
+start_xvfb 1280x1024x24 || fatal "could not start Xvfb on any display :90..:99"
+echo "Xvfb on $DISPLAY (1280x1024)"
+cd "$workdir" || fatal "cannot enter $workdir"
+
+# "x y width height" of a window's client area, in root coordinates.
+window_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }'
+}
+
+# Types keys into a window (no window manager here: focus it first).
+type_keys() {
+  local id=$1
+  shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  local k
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.08
+  done
+}
+
+# How many of the top band's pixels are dark: the band is black, half see-through.
+band_darkness() {
+  import -window "$1" "$workdir/band.png" 2>/dev/null || { echo 0; return; }
+  convert "$workdir/band.png" -crop 512x14+0+20 +repage -depth 8 -compress none ppm:- | awk '
+    /^#/ { next }
+    { for (i = 1; i <= NF; i++) { t = $i; if (n < 4) { n++; continue } c[v % 3] = t + 0
+        if (v % 3 == 2 && c[0] < 140 && c[1] < 140 && c[2] < 140) dark++
+        v++ } }
+    END { print dark + 0 }'
+}
+
+quit() {
+  local id=$1
+  type_keys "$id" Escape
+  for ((i = 0; i < 50; i++)); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$app_pid"
+  local status=$?
+  app_pid=
+  return "$status"
+}
+
+printf 'seed 7\n2000 UF\n3000 L\n' >game.txt
+
+# --- the Automata window, pausing, stepping -------------------------------------
+"$skirmo" --replay game.txt --automata >app.out 2>app.err </dev/null &
+app_pid=$!
+main_id=$(find_window 'Skirmo App' 30)
+[[ -n $main_id ]] || fatal "no main window"
+auto_id=$(find_window 'Automata' 10)
+if [[ -z $auto_id ]]; then
+  fail "no Automata window"
+else
+  read -r ax ay aw ah < <(window_geometry "$auto_id")
+  read -r mx my mw mh < <(window_geometry "$main_id")
+  echo "Automata window: ${aw}x${ah} at $ax,$ay; main window ${mw}x${mh} at $mx,$my"
+  ((ax >= 0 && ay >= 0 && ax + aw <= 1280 && ay + ah <= 1024)) || fail "the Automata window is not wholly on the screen"
+  ((ax >= mx + mw)) || fail "the Automata window lies over the main window"
+fi
+
+sleep 1
+running=$(band_darkness "$main_id")
+type_keys "$main_id" p
+sleep 0.3
+paused=$(band_darkness "$main_id")
+echo "dark pixels in the band: running $running, paused $paused"
+((paused > running + 2000)) || fail "no band over the arena while paused"
+
+band_picture() {
+  import -window "$1" "$workdir/b.png" 2>/dev/null
+  convert "$workdir/b.png" -crop 512x40+0+0 +repage -depth 8 ppm:- | md5sum
+}
+paused_band=$(band_picture "$main_id")
+log_before=$(cat log.txt 2>/dev/null | md5sum)
+type_keys "$main_id" b b b b b b b b b b n n n
+sleep 0.3
+[[ $(band_picture "$main_id") != "$paused_band" ]] || fail "B and N changed nothing on the band (looking back)"
+[[ $(cat log.txt 2>/dev/null | md5sum) == "$log_before" ]] || fail "stepping back and forth wrote to log.txt"
+quit "$main_id" || fail "Escape: exit status $?"
+
+# --- --at -------------------------------------------------------------------------------
+"$skirmo" --replay game.txt --at 120 >app.out 2>app.err </dev/null &
+app_pid=$!
+main_id=$(find_window 'Skirmo App' 30)
+[[ -n $main_id ]] || fatal "no main window with --at"
+sleep 0.5
+at=$(band_darkness "$main_id")
+echo "dark pixels in the band with --at 120: $at"
+((at > running + 2000)) || fail "--at does not open paused"
+[[ ! -s log.txt || $(cat log.txt | md5sum) == "$log_before" ]] || fail "--at wrote the ticks up to 120 to log.txt"
+quit "$main_id" || fail "Escape after --at: exit status $?"
+
+"$skirmo" --replay game.txt --at 5001 >app.out 2>app.err </dev/null
+status=$?
+((status == 2)) || fail "--at beyond the replay: status $status, expected 2"
+grep -q 'has only 5000 ticks' app.err || fail "--at beyond the replay: $(cat app.err)"
+
+# --- a recording across a branch -----------------------------------------------------------
+rm -f log.txt
+"$skirmo" --seed 11 --record rec.txt >app.out 2>app.err </dev/null &
+app_pid=$!
+main_id=$(find_window 'Skirmo App' 30)
+[[ -n $main_id ]] || fatal "no main window with --record"
+xdotool windowfocus --sync "$main_id" 2>/dev/null
+xdotool keydown Up; sleep 1; xdotool keyup Up
+type_keys "$main_id" p b b b b b b b b b b p
+xdotool keydown Left; sleep 0.5; xdotool keyup Left
+quit "$main_id" || fail "Escape with --record: exit status $?"
+if [[ -s rec.txt ]]; then
+  "$skirmo" --headless rec.txt >head.out 2>head.err || fail "the recording does not run headless: $(cat head.err)"
+  grep -q '^seed 11$' rec.txt || fail "the recording lacks its seed"
+else
+  fail "no recording saved: $(cat app.err)"
+fi
+
+if ((failures > 0)); then
+  echo "e2e_watch: $failures check(s) failed" >&2
+  [[ -s $workdir/app.err ]] && cat "$workdir/app.err" >&2
+  exit 1
+fi
+echo "e2e_watch: all checks passed"

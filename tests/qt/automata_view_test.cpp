@@ -1,0 +1,136 @@
+// The Automata window's parts: the graphs' labels clear of every arrow, state
+// and other label; a legend that says what everything means, from the
+// tables; a place on the screen; the timeline list and its kinds.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTextBrowser>
+
+#include "bot/attack.h"
+#include "bot/monstr.h"
+#include "duel_fixture.h"
+#include "qt/automataform.h"
+#include "qt/timeline_view.h"
+#include "watch/automaton_text.h"
+#include "watch/timeline.h"
+
+namespace {
+
+TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
+  TGraphsView view;
+  for (int i = 0; i < 2; ++i) {
+    const TGraphShape &g = view.Graph(i);
+    SCOPED_TRACE(g.Rules->Title);
+    EXPECT_EQ(g.Crowded, 0);
+    size_t lines = 0;
+    for (const auto &state : g.Rules->States) lines += state.Rules.size();
+    size_t labelled = 0;
+    for (size_t a = 0; a < g.Arrows.size(); ++a) {
+      const QRectF &label = g.Arrows[a].Label;
+      labelled += g.Arrows[a].Lines.size();
+      EXPECT_TRUE(g.Area.contains(label)) << a;
+      for (size_t s = 0; s < g.Boxes.size(); ++s) EXPECT_FALSE(label.intersects(StateRect(g, int(s)))) << a << " on state " << s;
+      for (size_t b = 0; b < g.Arrows.size(); ++b) {
+        EXPECT_FALSE(ArrowStroke(g.Arrows[b]).intersects(label)) << "label " << a << " on arrow " << b;
+        if (b != a) {
+          EXPECT_FALSE(label.intersects(g.Arrows[b].Label)) << a << " on label " << b;
+        }
+      }
+    }
+    EXPECT_EQ(labelled, lines) << "a label line for every rule";
+  }
+}
+
+TEST(AutomataLegend, SaysWhatEveryEventStateInputAndActionMeans) {
+  QTextBrowser legend;
+  legend.setHtml(LegendHtml());
+  const QString text = legend.toPlainText();
+  for (const TAutomatonRules *rules : {&MonsterRules, &AttackRules}) {
+    for (const TStateRules &state : rules->States) EXPECT_TRUE(text.contains(state.Caption)) << state.Caption;
+    for (const TEventMeaning &m : rules->EventMeanings)
+      EXPECT_TRUE(text.contains(QStringLiteral("e%1: %2").arg(m.Event).arg(m.Meaning))) << m.Meaning;
+    for (const TInputMeaning &m : rules->InputMeanings)
+      EXPECT_TRUE(text.contains(QStringLiteral("%1: %2").arg(m.Input, m.Meaning))) << m.Meaning;
+    for (const TActionMeaning &m : rules->ActionMeanings)
+      EXPECT_TRUE(text.contains(QString::fromStdString(ActionText(m.Action) + ": " + m.Meaning))) << m.Meaning;
+  }
+  // Every event a rule reacts to is explained.
+  for (const TAutomatonRules *rules : {&MonsterRules, &AttackRules})
+    for (const TStateRules &state : rules->States)
+      for (const TRule &rule : state.Rules)
+        for (int32_t e = 0; e < 32; ++e)
+          if (!rule.On.Every && rule.On.Has(e)) {
+            EXPECT_NE(EventMeaning(*rules, e), nullptr) << rules->Title << " e" << e;
+          }
+  for (const TBotInputInfo &info : BotInputInfo) EXPECT_TRUE(text.contains(info.Name)) << info.Name;
+}
+
+TEST(AutomataPlace, BesideTheMainWindowWhollyOnA1280x1024ScreenElseWhereMostShows) {
+  const QSize frame(6, 30);
+  const QSize outer = QSize(AutomataWidth, AutomataHeight) + frame;
+  const QSize minimum(360, 420);
+  // The main window at 64, 64 with its 512 x 384 client and the same frame.
+  const QRect main(64, 64, 512 + frame.width(), 384 + frame.height());
+  const QRect screen1280(0, 0, 1280, 1024);
+  const QRect at = PlaceOnScreen(outer, QPoint(main.right() + 1, main.top()), screen1280, minimum);
+  EXPECT_EQ(at.topLeft(), QPoint(main.right() + 1, main.top())) << "where it is wanted";
+  EXPECT_EQ(at.size(), outer) << "at its default size";
+  EXPECT_TRUE(screen1280.contains(at));
+
+  // A smaller screen: moved, and made smaller, where most of it shows.
+  const QRect screen1024(0, 0, 1024, 768);
+  const QRect small = PlaceOnScreen(outer, QPoint(main.right() + 1, main.top()), screen1024, minimum);
+  EXPECT_TRUE(screen1024.contains(small)) << small.x() << "," << small.y() << " " << small.width() << "x" << small.height();
+  EXPECT_EQ(small.height(), 768);
+  // A screen smaller than the smallest window: its top left corner shows.
+  const QRect tiny(100, 50, 300, 200);
+  EXPECT_EQ(PlaceOnScreen(outer, QPoint(2000, -500), tiny, minimum).topLeft(), QPoint(100, 50));
+}
+
+class TimelineList : public TDuelTest {};
+
+TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
+  TTimeline timeline;
+  TTimelinePanel panel(timeline);
+  Apart();
+  timeline.BeginTick(3);
+  human->ReloadCount = 9;
+  human->Fire();  // a shot, then the bot's transition on e1
+  timeline.EndTick();
+  timeline.BeginTick(6);
+  bot->Hit();
+  timeline.EndTick();
+  panel.ShowTick(6, true);
+  TTimelineModel &model = panel.Model();
+  ASSERT_EQ(model.rowCount(), 3);  // the shot, Monster 0 -> 1 on e1, the wound (e2 moves nothing in state 1)
+  EXPECT_EQ(model.Text(0).trimmed(), QStringLiteral("3  Игрок-человек fired Снаряд1"));
+  EXPECT_EQ(model.MarkedRow(), 2);
+
+  panel.KindBox(ShowTransitions)->setChecked(false);
+  EXPECT_EQ(model.rowCount(), 2);
+  panel.KindBox(ShowShots)->setChecked(false);
+  ASSERT_EQ(model.rowCount(), 1);
+  EXPECT_EQ(model.Text(0).trimmed(), QStringLiteral("6  Бот0 was wounded, 3 lives left"));
+  panel.KindBox(ShowTransitions)->setChecked(true);
+  panel.KindBox(ShowShots)->setChecked(true);
+  EXPECT_EQ(model.rowCount(), 3);
+
+  panel.ShowTick(4, false);
+  EXPECT_EQ(model.MarkedRow(), 1) << "the last entry up to tick 4";
+  EXPECT_TRUE(model.data(model.index(2), Qt::ForegroundRole).isValid()) << "entries after it are grey";
+  EXPECT_FALSE(model.data(model.index(1), Qt::ForegroundRole).isValid());
+
+  // Played on from tick 4: the later entries go, new ones come.
+  timeline.Truncate(4);
+  bot->Lives = 4;
+  timeline.BeginTick(5);
+  bot->Hit();
+  bot->Hit();
+  timeline.EndTick();
+  panel.ShowTick(5, true);
+  ASSERT_EQ(model.rowCount(), 4);
+  EXPECT_EQ(model.Text(2).trimmed(), QStringLiteral("5  Бот0 was wounded, 3 lives left"));
+  EXPECT_EQ(model.Text(3).trimmed(), QStringLiteral("5  Бот0 was wounded, 2 lives left"));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The game shown at any of its ticks: going back and forth gives exactly the
+// state that was played, a jump equals a fresh headless run to that tick, a
+// branch is what gets recorded, and nothing played again reaches the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aggressive_script.h"
+#include "bot/cpuplayer.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game_fixture.h"
+#include "objects/gameobject.h"
+#include "replay/headless.h"
+#include "replay/key_mask.h"
+#include "replay/key_source.h"
+#include "replay/recorder.h"
+#include "replay/trace.h"
+#include "watch/playback.h"
+#include "world/keys.h"
+
+namespace {
+
+// Every live object's trace row, in slot order (positions to the last bit),
+// and what a trace does not show: the globals of the game and the sense of the
+// bot's last steering step.
+std::vector<std::string> Rows(uint64_t tick) {
+  std::vector<std::string> rows;
+  ForEachSlot([&](int slot, TGameObject *) { rows.push_back(TraceRow(tick, slot)); });
+  return rows;
+}
+
+std::vector<std::string> State(uint64_t tick) {
+  std::vector<std::string> rows = Rows(tick);
+  const TCPUPlayer *bot = FirstBot();
+  rows.push_back("NextNumber " + std::to_string(NextNumber) + ", Unhurt " + std::to_string(Unhurt) +
+                 ", EnemyWasVisible " + std::to_string(EnemyWasVisible) + ", EnemyWasNear " +
+                 std::to_string(EnemyWasNear) + ", TurnedLeft " +
+                 std::to_string(bot && bot->Monster && bot->Monster->Attack->TurnedLeft) + ", slots " +
+                 std::to_string(GameObjects.size()));
+  return rows;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The rows of one tick of a trace file.
+std::vector<std::string> TraceAt(const std::string &csv, uint64_t tick) {
+  std::vector<std::string> rows;
+  std::istringstream in(csv);
+  const std::string prefix = std::to_string(tick) + ",";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) rows.push_back(line);
+  return rows;
+}
+
+TScript Prefix(const TScript &script, uint64_t ticks) {
+  TScript out;
+  out.Seed = script.Seed;
+  for (const TScriptRun &run : script.Runs) {
+    if (ticks == 0) break;
+    const uint64_t n = std::min(run.Count, ticks);
+    out.Runs.push_back({n, run.Keys});
+    ticks -= n;
+  }
+  return out;
+}
+
+class Playback : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    Buffer.reset();
+  }
+
+  // Plays a script through a playback, as the windows do, keeping the state
+  // after every tick.
+  void Play(TPlayback &playback, uint64_t ticks) {
+    for (uint64_t i = 0; i < ticks; ++i) {
+      ASSERT_TRUE(playback.PlayTick());
+      played_[playback.Shown()] = State(playback.Shown());
+    }
+  }
+
+  std::map<uint64_t, std::vector<std::string>> played_;
+};
+
+TEST_F(Playback, BackThenForwardGivesEveryTickExactlyAsPlayed) {
+  const TScript script = AggressiveScript(11, 1500);
+  TScriptKeys keys(script);
+  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  played_[0] = State(0);
+  TPlayback playback(script.Seed, keys);
+  Play(playback, 1500);
+  ASSERT_GT(playback.Timeline().Size(), 100u) << "a busy game";
+
+  for (uint64_t t : {1499, 1000, 1001, 3, 0, 750, 1500, 1, 1500}) {
+    SCOPED_TRACE(t);
+    playback.Show(t);
+    EXPECT_EQ(playback.Shown(), t);
+    EXPECT_EQ(State(t), played_[t]);
+  }
+  // Step by step, back and then forward.
+  playback.Show(1200);
+  for (uint64_t t = 1200; t > 1150; --t) playback.Show(t - 1);
+  EXPECT_EQ(State(1150), played_[1150]);
+  for (uint64_t t = 1150; t < 1160; ++t) playback.Show(t + 1);
+  EXPECT_EQ(State(1160), played_[1160]);
+  playback.Show(99999);
+  EXPECT_EQ(playback.Shown(), 1500u) << "no further than played";
+  // Back to the start from ticks at which the bot's memories are set: the
+  // start is the start again.
+  int checked = 0;
+  for (const auto &[t, state] : played_)
+    if (checked < 3 && (state.back().find("EnemyWasVisible 1") != std::string::npos ||
+                        state.back().find("EnemyWasNear 1") != std::string::npos)) {
+      ++checked;
+      playback.Show(t);
+      playback.Show(0);
+      EXPECT_EQ(State(0), played_[0]) << "from " << t;
+    }
+  EXPECT_EQ(checked, 3);
+}
+
+TEST_F(Playback, AJumpEqualsAFreshHeadlessRunToThatTick) {
+  const TScript script = AggressiveScript(12, 2000);
+  // The game on its own, without a window, to each tick.
+  std::map<uint64_t, std::vector<std::string>> fresh;
+  for (uint64_t t : {1777, 250}) {
+    ResetGame();
+    RunHeadless(Prefix(script, t), "trace.csv");
+    fresh[t] = TraceAt(ReadFile("trace.csv"), t);
+    ASSERT_FALSE(fresh[t].empty());
+  }
+  ResetGame();
+  TScriptKeys keys(script);
+  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  TPlayback playback(script.Seed, keys);
+  Play(playback, 2000);
+  for (uint64_t t : {1777, 250}) {
+    playback.Show(t);
+    EXPECT_EQ(Rows(t), fresh[t]) << t;
+  }
+}
+
+TEST_F(Playback, NothingPlayedAgainReachesTheLogWindowOrLogTxtOrTheTimeline) {
+  const TScript script = AggressiveScript(13, 800);
+  TScriptKeys keys(script);
+  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  TPlayback playback(script.Seed, keys);
+  Play(playback, 800);
+  const std::string log = LogBytes();
+  const size_t lines = memo_.Lines().size();
+  const size_t entries = playback.Timeline().Size();
+  ASSERT_GT(log.size(), 0u);
+  playback.Show(100);
+  playback.Show(700);
+  playback.Show(0);
+  playback.Show(800);
+  EXPECT_EQ(LogBytes(), log);
+  EXPECT_EQ(memo_.Lines().size(), lines);
+  EXPECT_EQ(playback.Timeline().Size(), entries);
+  // Played on from an earlier tick, the new tick is logged.
+  playback.Show(400);
+  playback.PlayTick();
+  EXPECT_EQ(playback.Latest(), 401u);
+  EXPECT_EQ(LogBytes().substr(0, log.size()), log) << "what was written stays";
+}
+
+TEST_F(Playback, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
+  // Keys held on the keyboard: the test sets the table before each tick.
+  TKeyboardKeys keyboard;
+  TRecorder recorder(5);
+  StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  played_[0] = State(0);
+  TPlayback playback(5, keyboard, &recorder);
+  const TScript first = AggressiveScript(14, 600);
+  TScriptPlayer keysOfFirst(first);
+  for (uint64_t i = 0; i < 600; ++i) {
+    unsigned k;
+    ASSERT_TRUE(keysOfFirst.Next(k));
+    ApplyKeyMask(k);
+    Keys['Q'] = true;  // other keys play no part
+    ASSERT_TRUE(playback.PlayTick());
+    played_[playback.Shown()] = State(playback.Shown());
+  }
+  const size_t entriesAt250 = static_cast<size_t>(playback.Timeline().LastUpTo(250) + 1);
+  // Back to tick 250, and on from there with other keys.
+  playback.Show(250);
+  const TScript second = AggressiveScript(15, 400);
+  TScriptPlayer keysOfSecond(second);
+  for (uint64_t i = 0; i < 400; ++i) {
+    unsigned k;
+    ASSERT_TRUE(keysOfSecond.Next(k));
+    ApplyKeyMask(k);
+    ASSERT_TRUE(playback.PlayTick());
+    played_[playback.Shown()] = State(playback.Shown());
+  }
+  EXPECT_EQ(playback.Latest(), 650u);
+  EXPECT_EQ(recorder.Script().TickCount(), 650u);
+  EXPECT_EQ(FormatScript(recorder.Script()), FormatScript(playback.History().Script()));
+  // The timeline kept what came before the branch, and nothing of what was dropped.
+  EXPECT_EQ(static_cast<size_t>(playback.Timeline().LastUpTo(250) + 1), entriesAt250);
+  EXPECT_GT(playback.Timeline().Size(), entriesAt250);
+
+  // The recording, run headless, goes through the states shown, tick for tick.
+  ASSERT_EQ(recorder.Save("branch.txt"), "");
+  const TScript saved = LoadScript("branch.txt");
+  Buffer.reset();
+  FreeAllObjects();
+  ResetGame();
+  std::filesystem::remove("log.txt");
+  RunHeadless(saved, "trace.csv");
+  const std::string trace = ReadFile("trace.csv");
+  for (uint64_t t : {0, 1, 250, 251, 400, 650}) {
+    std::vector<std::string> rows = played_[t];
+    rows.pop_back();  // the globals: no trace has them
+    EXPECT_EQ(TraceAt(trace, t), rows) << t;
+  }
+}
+
+TEST_F(Playback, AReplayPlaysOnFromTheTickShownWithItsOwnKeys) {
+  const TScript script = AggressiveScript(16, 500);
+  TScriptKeys keys(script);
+  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  TPlayback playback(script.Seed, keys);
+  Play(playback, 500);
+  EXPECT_FALSE(playback.PlayTick()) << "the script has ended";
+  EXPECT_TRUE(playback.Ended());
+  const auto atEnd = State(500);
+  playback.Show(320);
+  playback.Branch();
+  EXPECT_FALSE(playback.Ended());
+  EXPECT_EQ(playback.Latest(), 320u);
+  for (uint64_t t = 320; t < 500; ++t) ASSERT_TRUE(playback.PlayTick());
+  EXPECT_EQ(State(500), atEnd) << "the same keys give the same game";
+  EXPECT_FALSE(playback.PlayTick());
+}
+
+}  // namespace
