@@ -9,6 +9,9 @@ std::mt19937 Generator;
 
 void Randomize(uint32_t seed) { Generator.seed(seed); }
 
+std::mt19937 RandomState() { return Generator; }
+void SetRandomState(const std::mt19937 &state) { Generator = state; }
+
 uint32_t ClockSeed() {
   auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
   auto v = static_cast<uint64_t>(ticks);

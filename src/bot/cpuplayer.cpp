@@ -29,7 +29,21 @@ TCPUPlayer::TCPUPlayer() {
   TurnCount = 0;
 }
 
+TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TUnregistered unregistered)
+    : TPlayer(other, unregistered), Number(other.Number) {
+  if (!other.Monster) return;
+  Monster = std::make_unique<TMonstr>(*other.Monster);
+  Monster->Player = this;
+  Monster->Attack->Player = this;
+}
+
 TCPUPlayer::~TCPUPlayer() = default;
+
+void TCPUPlayer::Retarget(TPlayer *target) {
+  if (!Monster) return;
+  Monster->Target = target;
+  Monster->Attack->Target = target;
+}
 
 std::string TCPUPlayer::GetName() { return "Бот" + std::to_string(Number); }
 

@@ -32,12 +32,18 @@ class TCPUPlayer : public TPlayer {
   bool EnemyNear();
   bool EnemyInSight();
 
+  // A copy with copies of its automata, which drive the copy.
+  TGameObject *Copy() const override { return new TCPUPlayer(*this, TUnregistered{}); }
+  // Its automata attack another player (the target's copy, in a copy of the game).
+  void Retarget(TPlayer *target);
+
   int32_t Number = 0;
   // None when no human player was registered at creation: such a bot only
   // stands, counts its reload time and checks contacts.
   std::unique_ptr<TMonstr> Monster;
 
  private:
+  TCPUPlayer(const TCPUPlayer &other, TUnregistered unregistered);
   void Event(int32_t e);
 };
 

@@ -58,6 +58,13 @@ const TAutomatonRules MonsterRules{
 TMonstr::TMonstr(TPlayer *player, TPlayer *target)
     : Player(player), Target(target), Attack(std::make_unique<TAttack>(player, target)) {}
 
+TMonstr::TMonstr(const TMonstr &other)
+    : Name(other.Name),
+      Player(other.Player),
+      Target(other.Target),
+      State(other.State),
+      Attack(std::make_unique<TAttack>(*other.Attack)) {}
+
 void TMonstr::z1() { Player->TurnCount = LookAroundTicks; }
 void TMonstr::z2() { Unhurt = false; }
 void TMonstr::z3() { Unhurt = true; }

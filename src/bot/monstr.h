@@ -17,6 +17,9 @@ extern const TAutomatonRules MonsterRules;
 class TMonstr {
  public:
   TMonstr(TPlayer *player, TPlayer *target);
+  // A copy with its own Attack automaton, driving the same players.
+  TMonstr(const TMonstr &other);
+  TMonstr &operator=(const TMonstr &) = delete;
   void HandleEvent(int32_t e);
 
   void z1();  // a 64-tick look-around

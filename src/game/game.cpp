@@ -25,28 +25,12 @@ void CloseGame() {
   FreeAllObjects();
 }
 
-namespace {
-
-// Every global of the game back to its state at program start, but Buffer and
-// the log.
-void ResetGameState() {
+void ResetGame() {
+  Buffer.reset();
   ResetRegistry();
   ResetCPUPlayerGlobals();
   Unhurt = true;
   ClearKeys();
   Map.Fill(false);
-}
-
-}  // namespace
-
-void RestartGame(uint32_t seed) {
-  std::unique_ptr<TBitmap> buffer = std::move(Buffer);
-  ResetGameState();
-  StartGame(seed, std::move(buffer));
-}
-
-void ResetGame() {
-  Buffer.reset();
-  ResetGameState();
   ResetLog();
 }

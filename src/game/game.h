@@ -11,11 +11,6 @@
 void StartGame(uint32_t seed, std::unique_ptr<TBitmap> buffer);
 // The main window's close: frees Buffer, then every registered object.
 void CloseGame();
-// The same game from its start again, as StartGame made it, in the Buffer it
-// has: every object is freed, every global of the game is set back (registry,
-// NextNumber, Unhurt, the CPU player's sensor memories, keys, map), and the
-// game is started with the seed. What WriteLog writes to stays as it is.
-void RestartGame(uint32_t seed);
 // Everything back to the state before the first game: frees what is left and
 // resets every unit's globals (registry, NextNumber, Unhurt, the CPU player's
 // sensor memories, keys, map, log settings).

@@ -23,6 +23,8 @@ TGameObject::~TGameObject() {
     if (slot == this) slot = nullptr;
 }
 
+TGameObject *TGameObject::Copy() const { throw EGameError("Abstract error: an object that cannot be copied"); }
+
 int HighestSlot() { return static_cast<int>(GameObjects.size()) - 1; }
 
 TGameObject *GameObjectAt(int i) {

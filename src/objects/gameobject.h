@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+// Marks the copy of an object that a snapshot of the game keeps: it is not in
+// the registry.
+struct TUnregistered {};
+
 class TGameObject {
  public:
   TGameObject();
@@ -21,11 +25,19 @@ class TGameObject {
   virtual void Draw() = 0;
   virtual void Tick() = 0;
   virtual std::string GetName() = 0;
+  // A copy of the object as it is now, not in the registry (for a snapshot
+  // of the game). Every kind of object in the game has one; any other raises
+  // an error.
+  virtual TGameObject *Copy() const;
 
   double X = 0;
   double Y = 0;
   int32_t Direction = 0;
   int32_t Radius = 0;
+
+ protected:
+  TGameObject(const TGameObject &other, TUnregistered)
+      : X(other.X), Y(other.Y), Direction(other.Direction), Radius(other.Radius) {}
 };
 
 // The registry: nullptr marks an empty slot.

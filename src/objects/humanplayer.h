@@ -8,4 +8,8 @@ class THumanPlayer : public TPlayer {
   THumanPlayer();
   void Tick() override;
   std::string GetName() override;
+  TGameObject *Copy() const override { return new THumanPlayer(*this, TUnregistered{}); }
+
+ private:
+  THumanPlayer(const THumanPlayer &other, TUnregistered unregistered) : TPlayer(other, unregistered) {}
 };

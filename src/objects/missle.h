@@ -15,6 +15,10 @@ class TMissle : public TGameObject {
   void Draw() override;
   void Tick() override;
   std::string GetName() override;
+  TGameObject *Copy() const override { return new TMissle(*this, TUnregistered{}); }
 
   int32_t Number = 0;
+
+ private:
+  TMissle(const TMissle &other, TUnregistered unregistered) : TGameObject(other, unregistered), Number(other.Number) {}
 };

@@ -10,6 +10,7 @@
 
 class TPlayer : public TGameObject {
  public:
+  TPlayer() = default;
   void Draw() override;
 
   virtual void OnKilled() {}
@@ -29,6 +30,14 @@ class TPlayer : public TGameObject {
   int32_t ReloadCount = 0;
   int32_t Lives = 0;
   int32_t TurnCount = 0;
+
+ protected:
+  TPlayer(const TPlayer &other, TUnregistered unregistered)
+      : TGameObject(other, unregistered),
+        Color(other.Color),
+        ReloadCount(other.ReloadCount),
+        Lives(other.Lives),
+        TurnCount(other.TurnCount) {}
 };
 
 // What happens to a player, for those who watch the game: told as it happens,

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "game/frame.h"
-#include "game/game.h"
 #include "log/writelog.h"
 #include "replay/key_mask.h"
 #include "world/keys.h"
@@ -35,11 +34,4 @@ void PlayQuietly(const TGameHistory &history, uint64_t from, uint64_t to) {
     }
   }
   Keys = held;
-}
-
-void ReplayFromStart(const TGameHistory &history, uint64_t t) {
-  const auto held = Keys;
-  RestartGame(history.Seed());
-  Keys = held;
-  PlayQuietly(history, 0, t);
 }

@@ -34,6 +34,3 @@ class TGameHistory {
 // tick as in the frame loop, unreported (it was reported when the tick was
 // first played). The key table is left as it was found.
 void PlayQuietly(const TGameHistory &history, uint64_t from, uint64_t to);
-// The game at tick t of the history: started anew from the seed in the Buffer
-// it has (RestartGame), then played quietly to t.
-void ReplayFromStart(const TGameHistory &history, uint64_t t);

@@ -56,9 +56,23 @@ std::string RuleLabel(const TRule &rule) {
   return label;
 }
 
+namespace {
+
+// "e5: enemy out of sight". Built piece by piece: g++ 12 warns wrongly
+// (-Wrestrict) on "e" + std::to_string(...) at -O3.
+std::string EventLine(int32_t e, const char *meaning) {
+  std::string line = "e";
+  line += std::to_string(e);
+  line += ": ";
+  line += meaning;
+  return line;
+}
+
+}  // namespace
+
 std::vector<std::string> LegendLines(const TAutomatonRules &automaton) {
   std::vector<std::string> lines;
-  for (const TEventMeaning &m : automaton.EventMeanings) lines.push_back("e" + std::to_string(m.Event) + ": " + m.Meaning);
+  for (const TEventMeaning &m : automaton.EventMeanings) lines.push_back(EventLine(m.Event, m.Meaning));
   for (const TInputMeaning &m : automaton.InputMeanings) lines.push_back(std::string(m.Input) + ": " + m.Meaning);
   for (const TActionMeaning &m : automaton.ActionMeanings) lines.push_back(ActionText(m.Action) + ": " + m.Meaning);
   return lines;
@@ -70,7 +84,7 @@ std::vector<std::string> RuleMeaning(const TAutomatonRules &automaton, const TRu
   for (int32_t e = 0; e < 32 && !rule.On.Every; ++e) {
     if (!rule.On.Has(e)) continue;
     const char *meaning = EventMeaning(automaton, e);
-    lines.push_back("e" + std::to_string(e) + ": " + (meaning ? meaning : "an event"));
+    lines.push_back(EventLine(e, meaning ? meaning : "an event"));
   }
   for (const TInputMeaning &m : automaton.InputMeanings) {
     const TGuard guard = std::string(m.Input) == "x1" ? rule.X1 : rule.X2;

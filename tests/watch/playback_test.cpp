@@ -94,13 +94,18 @@ class Playback : public TGameTest {
   std::map<uint64_t, std::vector<std::string>> played_;
 };
 
-TEST_F(Playback, BackThenForwardGivesEveryTickExactlyAsPlayed) {
+// With the snapshots as the game keeps them, and with one every 7 ticks, so
+// that nearly every move starts from a snapshot.
+class PlaybackSnapshots : public Playback, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(PlaybackSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
   const TScript script = AggressiveScript(11, 1500);
   TScriptKeys keys(script);
   StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
   played_[0] = State(0);
-  TPlayback playback(script.Seed, keys);
+  TPlayback playback(script.Seed, keys, nullptr, GetParam());
   Play(playback, 1500);
+  EXPECT_EQ(playback.Snapshots(), 1 + 1500 / GetParam());
   ASSERT_GT(playback.Timeline().Size(), 100u) << "a busy game";
 
   for (uint64_t t : {1499, 1000, 1001, 3, 0, 750, 1500, 1, 1500}) {
@@ -130,6 +135,8 @@ TEST_F(Playback, BackThenForwardGivesEveryTickExactlyAsPlayed) {
     }
   EXPECT_EQ(checked, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, PlaybackSnapshots, ::testing::Values(TPlayback::SnapshotTicks, uint64_t{7}));
 
 TEST_F(Playback, AJumpEqualsAFreshHeadlessRunToThatTick) {
   const TScript script = AggressiveScript(12, 2000);
