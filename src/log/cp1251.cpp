@@ -23,9 +23,10 @@ constexpr char16_t Upper[128] = {
     0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// Every upper character lies below U+0500 (two UTF-8 bytes) or in
-// U+2000..U+21FF (three): two reverse tables, 0 for no byte.
-constexpr char32_t LowEnd = 0x500, HighBegin = 0x2000, HighEnd = 0x2200;
+// Every upper character lies below U+0800 (up to two UTF-8 bytes) or in
+// U+2000..U+21FF (three): two reverse tables, 0 for no byte (also for ASCII,
+// which a two-byte form must not carry).
+constexpr char32_t LowEnd = 0x800, HighBegin = 0x2000, HighEnd = 0x2200;
 
 struct TReverse {
   std::array<unsigned char, LowEnd> Low{};
@@ -43,13 +44,7 @@ constexpr TReverse Reverse;
 
 static_assert(Reverse.Low[0x0410] == 0xC0 && Reverse.Low[0x044F] == 0xFF && Reverse.High[0x2122 - HighBegin] == 0x99);
 
-// The byte of a character above ASCII, or '?'.
-char ByteOf(char32_t cp) {
-  unsigned char b = 0;
-  if (cp < LowEnd) b = Reverse.Low[cp];
-  else if (cp >= HighBegin && cp < HighEnd) b = Reverse.High[cp - HighBegin];
-  return b ? static_cast<char>(b) : '?';
-}
+char OrMark(unsigned char b) { return b ? static_cast<char>(b) : '?'; }
 
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -58,12 +53,21 @@ bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 void AppendCp1251(std::string &out, std::string_view utf8) {
   const auto *s = reinterpret_cast<const unsigned char *>(utf8.data());
   const size_t n = utf8.size();
+  const size_t start = out.size();
+  out.resize(start + n);  // never longer than the UTF-8 text
+  char *dst = out.data() + start;
   size_t i = 0;
   while (i < n) {
     const unsigned char lead = s[i];
     if (lead < 0x80) {
-      out += static_cast<char>(lead);
+      *dst++ = static_cast<char>(lead);
       ++i;
+      continue;
+    }
+    // Two bytes, the Cyrillic letters among them: the common case.
+    if ((lead & 0xE0) == 0xC0 && i + 1 < n && Continuation(s[i + 1])) {
+      *dst++ = OrMark(Reverse.Low[((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu)]);
+      i += 2;
       continue;
     }
     // A sequence that cannot be written takes as many bytes as its lead byte
@@ -71,21 +75,20 @@ void AppendCp1251(std::string &out, std::string_view utf8) {
     const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     const size_t left = n - i;
     char byte = '?';
-    if (length == 2 && left >= 2 && lead >= 0xC2 && Continuation(s[i + 1])) {
-      byte = ByteOf(((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
-    } else if (length == 3 && left >= 3 && Continuation(s[i + 1]) && Continuation(s[i + 2])) {
+    if (length == 3 && left >= 3 && Continuation(s[i + 1]) && Continuation(s[i + 2])) {
       const char32_t cp = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      if (cp >= 0x800) byte = ByteOf(cp);  // shorter forms are not UTF-8; surrogates have no byte
+      // Shorter forms are not UTF-8; surrogates have no byte.
+      if (cp >= HighBegin && cp < HighEnd) byte = OrMark(Reverse.High[cp - HighBegin]);
     }
     // Four-byte characters lie beyond the code page, valid or not.
-    out += byte;
+    *dst++ = byte;
     i += length < left ? length : left;
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
 }
 
 std::string ToCp1251(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());  // never longer than the UTF-8 text
   AppendCp1251(out, utf8);
   return out;
 }
