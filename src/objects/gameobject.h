@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/errors.h"
+
+class TPlayer;
+
 class TGameObject {
  public:
   TGameObject();
@@ -21,11 +25,17 @@ class TGameObject {
   virtual void Draw() = 0;
   virtual void Tick() = 0;
   virtual std::string GetName() = 0;
+  // The object as a player, or nullptr: the walks over the registry ask this
+  // of every object, so it is a field rather than a dynamic_cast.
+  TPlayer *AsPlayer() const { return player_; }
 
   double X = 0;
   double Y = 0;
   int32_t Direction = 0;
   int32_t Radius = 0;
+
+ protected:
+  TPlayer *player_ = nullptr;  // set by TPlayer
 };
 
 // The registry: nullptr marks an empty slot.
@@ -33,10 +43,14 @@ extern std::vector<TGameObject *> GameObjects;
 // Serial numbers of the CPU player and of every missile.
 extern int32_t NextNumber;
 
-// Slot i, range-checked against the registry's current length.
-TGameObject *GameObjectAt(int i);
 // The highest index of the registry (-1 when empty).
-int HighestSlot();
+inline int HighestSlot() { return static_cast<int>(GameObjects.size()) - 1; }
+// Slot i, range-checked against the registry's current length.
+inline TGameObject *GameObjectAt(int i) {
+  if (i < 0 || i > HighestSlot()) [[unlikely]]
+    throw ERangeError("Range check error: registry slot " + std::to_string(i));
+  return GameObjects[static_cast<size_t>(i)];
+}
 
 // Calls f(slot, object) for every live object, in slot order, by the walking
 // rule. When f returns a bool, true ends the walk.

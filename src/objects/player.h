@@ -9,6 +9,7 @@
 
 class TPlayer : public TGameObject {
  public:
+  TPlayer() { player_ = this; }
   void Draw() override;
 
   virtual void OnKilled() {}
@@ -35,7 +36,7 @@ class TPlayer : public TGameObject {
 template <typename F>
 void ForEachOtherPlayer(const TGameObject *self, F &&f) {
   ForEachObject([&](TGameObject *o) {
-    auto *p = dynamic_cast<TPlayer *>(o);
+    TPlayer *p = o->AsPlayer();
     if constexpr (std::is_same_v<decltype(f(p)), bool>) {
       return p != nullptr && p != self && f(p);
     } else {
