@@ -135,6 +135,7 @@ void TMainForm::TogglePause() {
   else
     MainTimer.start();
   if (automata_) automata_->SetPaused(paused_);
+  if (Stats) Stats->SetPaused(paused_);
 }
 
 void TMainForm::StepFrame() {
