@@ -67,7 +67,7 @@ std::string CheckWritable(const std::string &path) {
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::string probe = folder + "/.skirmo-check-XXXXXX";
+  const std::string probe = folder + "/.skirmo-check-XXXXXX";
   std::vector<char> name(probe.begin(), probe.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
