@@ -41,7 +41,9 @@ int Headless(const TOptions &o) {
   if (o.Stats)
     std::cerr << HeadlessStatsReport(result.Ticks,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  return 0;
+  // log.txt is what a headless run is for: lines it lacks (reported when
+  // they were lost) make the run a failure.
+  return LogFileIncomplete() ? 1 : 0;
 }
 
 int Windowed(const char *programName, const TOptions &o) {
@@ -67,6 +69,13 @@ int Windowed(const char *programName, const TOptions &o) {
     run.Seed = ClockSeed();
     run.AnnounceSeed = true;
   }
+  // A game that could not be saved is found out before it is played.
+  if (!o.Record.empty()) {
+    if (const std::string reason = CheckWritable(o.Record); !reason.empty()) {
+      std::cerr << "skirmo: --record " << o.Record << ": " << reason << "\n";
+      return 2;
+    }
+  }
   std::optional<TRecorder> recorder;
   if (!o.Record.empty()) run.Recorder = &recorder.emplace(run.Seed);
   TFrameStats stats;
@@ -75,9 +84,9 @@ int Windowed(const char *programName, const TOptions &o) {
 
   int status = RunWindowed(programName, run);
   if (recorder) {
-    const std::string reason = recorder->Save(o.Record);
-    if (!reason.empty()) {
-      std::cerr << "skirmo: the recording was not saved: " << reason << "\n";
+    const std::string failure = recorder->SaveOrFallback(o.Record);
+    if (!failure.empty()) {
+      std::cerr << "skirmo: " << failure << "\n";
       if (status == 0) status = 1;
     }
   }

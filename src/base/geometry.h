@@ -17,9 +17,28 @@ inline long double HeadingAngle(int32_t h) { return -static_cast<long double>(h)
 long double HeadingCos(int32_t h);
 long double HeadingSin(int32_t h);
 
-// Distance between two centres, in long double.
-inline long double Distance(double x1, double y1, double x2, double y2) {
+// The square of the distance between two centres, in long double.
+inline long double DistanceSquared(double x1, double y1, double x2, double y2) {
   long double dx = static_cast<long double>(x1) - x2;
   long double dy = static_cast<long double>(y1) - y2;
-  return std::sqrt(dx * dx + dy * dy);
+  return dx * dx + dy * dy;
+}
+
+// Distance between two centres, in long double.
+inline long double Distance(double x1, double y1, double x2, double y2) {
+  return std::sqrt(DistanceSquared(x1, y1, x2, y2));
+}
+
+// Distance for a comparison with limit (>= 0): the distance itself up to
+// limit + 1, and limit + 1 for anything farther, without taking the root.
+// Compared with limit (<, <=, >, >=, ==) it answers as Distance does. The
+// root is correctly rounded and so never decreases as its argument grows: a
+// square above (limit + 1)^2 (exact in long double for any 32-bit limit) has
+// a root of at least limit + 1. Just above limit^2 itself the root may round
+// down to limit, so there the root decides.
+inline long double ClippedDistance(double x1, double y1, double x2, double y2, int32_t limit) {
+  const long double square = DistanceSquared(x1, y1, x2, y2);
+  const long double beyond = static_cast<long double>(limit) + 1;
+  if (limit >= 0 && square > beyond * beyond) return beyond;
+  return std::sqrt(square);
 }

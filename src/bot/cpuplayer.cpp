@@ -54,7 +54,7 @@ void TCPUPlayer::Event(int32_t e) {
 bool TCPUPlayer::EnemyNear() {
   bool near = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
-    near = Distance(p->X, p->Y, X, Y) < NearDistance;
+    near = ClippedDistance(p->X, p->Y, X, Y, NearPixels) < NearDistance;
     return near;
   });
   return near;

@@ -9,7 +9,8 @@
 
 // The sensors: another player nearer than 60 pixels is near; one within 45
 // degrees (8 heading steps) of the heading, at any distance, is in sight.
-constexpr long double NearDistance = 60;
+constexpr int32_t NearPixels = 60;
+constexpr long double NearDistance = NearPixels;
 constexpr int32_t HalfCone = 8;
 
 // Shared by every CPU player: the view-cone result last reported (events 3 and

@@ -18,7 +18,7 @@ std::vector<TGameObject *> CopyOf(const std::vector<TGameObject *> &objects) {
     auto *bot = dynamic_cast<TCPUPlayer *>(copy);
     if (!bot || !bot->Monster) continue;
     const auto at = std::find(objects.begin(), objects.end(), bot->Monster->Target);
-    if (at != objects.end()) bot->Retarget(dynamic_cast<TPlayer *>(copies[static_cast<size_t>(at - objects.begin())]));
+    if (at != objects.end()) bot->Retarget(copies[static_cast<size_t>(at - objects.begin())]->AsPlayer());
   }
   return copies;
 }

@@ -21,6 +21,7 @@ constexpr int MemoKeep = 128;  // more than this and the first line goes
 TLogMemo *Memo = nullptr;
 std::function<std::string()> Clock = LocalTimeText;
 bool Failing = false;
+bool Incomplete = false;  // some message missed the file since the last reset
 
 void AddMemoLine(const std::string &message) {
   if (!Memo) return;
@@ -34,7 +35,8 @@ std::string FullLogPath() {
   return std::string(cwd) + "/" + LogFileName;
 }
 
-// In a batch run the lines are gathered here and written a block at a time.
+// In a batch run the lines are gathered here and written a block at a time;
+// the buffer keeps its capacity from block to block.
 constexpr size_t BatchBytes = 64 * 1024;
 bool Batch = false;
 int Quiet = 0;  // TQuietLog guards alive
@@ -70,6 +72,7 @@ void Report(const std::string &text) {
 
 // Reports a failure to write log.txt once, and once more when it works again.
 void Written(const std::string &reason) {
+  if (!reason.empty()) Incomplete = true;
   if (!reason.empty() && !Failing) {
     Failing = true;
     Report("cannot write " + FullLogPath() + ": " + reason +
@@ -94,19 +97,21 @@ std::string LocalTimeText() {
 void WriteLog(const std::string &message) {
   if (Quiet > 0) return;
   AddMemoLine(message);
-  std::string block = ToCp1251(message) + "\r\n";
-  if (Batch) {
-    Pending += block;
-    if (Pending.size() < BatchBytes) return;
-    block.swap(Pending);
-    Pending.clear();
+  if (!Batch) {
+    Written(AppendBlock(ToCp1251(message) + "\r\n"));
+    return;
   }
-  Written(AppendBlock(block));
+  AppendCp1251(Pending, message);
+  Pending += "\r\n";
+  if (Pending.size() < BatchBytes) return;
+  Written(AppendBlock(Pending));
+  Pending.clear();
 }
 
 void SetLogMemo(TLogMemo *memo) { Memo = memo; }
 void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
 bool LogFileFailing() { return Failing; }
+bool LogFileIncomplete() { return Incomplete; }
 
 TQuietLog::TQuietLog() { ++Quiet; }
 TQuietLog::~TQuietLog() { --Quiet; }
@@ -115,10 +120,8 @@ TBatchedLogWrites::TBatchedLogWrites() { Batch = true; }
 
 TBatchedLogWrites::~TBatchedLogWrites() {
   Batch = false;
-  if (Pending.empty()) return;
-  std::string block;
-  block.swap(Pending);
-  Written(AppendBlock(block));
+  if (!Pending.empty()) Written(AppendBlock(Pending));
+  Pending = std::string();  // the batch is over: its buffer goes
 }
 
 void ResetLog() {
@@ -127,4 +130,5 @@ void ResetLog() {
   Memo = nullptr;
   Clock = LocalTimeText;
   Failing = false;
+  Incomplete = false;
 }

@@ -43,3 +43,6 @@ class TQuietLog {
 void ResetLog();
 // True while writing log.txt fails (a failure has been reported).
 bool LogFileFailing();
+// True when a message has failed to reach log.txt since the last ResetLog,
+// also when writing has worked again since.
+bool LogFileIncomplete();

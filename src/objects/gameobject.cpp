@@ -25,14 +25,6 @@ TGameObject::~TGameObject() {
 
 TGameObject *TGameObject::Copy() const { throw EGameError("Abstract error: an object that cannot be copied"); }
 
-int HighestSlot() { return static_cast<int>(GameObjects.size()) - 1; }
-
-TGameObject *GameObjectAt(int i) {
-  if (i < 0 || i > HighestSlot())
-    throw ERangeError("Range check error: registry slot " + std::to_string(i));
-  return GameObjects[static_cast<size_t>(i)];
-}
-
 void FreeAllObjects() {
   const int high = HighestSlot();
   for (int i = 0; i <= high; ++i) delete GameObjectAt(i);

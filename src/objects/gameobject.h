@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/errors.h"
+
+class TPlayer;
+
 // Marks the copy of an object that a snapshot of the game keeps: it is not in
 // the registry.
 struct TUnregistered {};
@@ -29,6 +33,9 @@ class TGameObject {
   // of the game). Every kind of object in the game has one; any other raises
   // an error.
   virtual TGameObject *Copy() const;
+  // The object as a player, or nullptr: the walks over the registry ask this
+  // of every object, so it is a field rather than a dynamic_cast.
+  TPlayer *AsPlayer() const { return player_; }
 
   double X = 0;
   double Y = 0;
@@ -36,8 +43,10 @@ class TGameObject {
   int32_t Radius = 0;
 
  protected:
+  // The copy is no player until a player's copy says so.
   TGameObject(const TGameObject &other, TUnregistered)
       : X(other.X), Y(other.Y), Direction(other.Direction), Radius(other.Radius) {}
+  TPlayer *player_ = nullptr;  // set by TPlayer
 };
 
 // The registry: nullptr marks an empty slot.
@@ -45,10 +54,14 @@ extern std::vector<TGameObject *> GameObjects;
 // Serial numbers of the CPU player and of every missile.
 extern int32_t NextNumber;
 
-// Slot i, range-checked against the registry's current length.
-TGameObject *GameObjectAt(int i);
 // The highest index of the registry (-1 when empty).
-int HighestSlot();
+inline int HighestSlot() { return static_cast<int>(GameObjects.size()) - 1; }
+// Slot i, range-checked against the registry's current length.
+inline TGameObject *GameObjectAt(int i) {
+  if (i < 0 || i > HighestSlot()) [[unlikely]]
+    throw ERangeError("Range check error: registry slot " + std::to_string(i));
+  return GameObjects[static_cast<size_t>(i)];
+}
 
 // Calls f(slot, object) for every live object, in slot order, by the walking
 // rule. When f returns a bool, true ends the walk.

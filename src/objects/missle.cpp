@@ -40,15 +40,16 @@ void TMissle::Tick() {
   }
   ForEachObject([this](TGameObject *o) {
     if (o == this) return false;
-    if (Distance(X, Y, o->X, o->Y) > CheckedAdd(o->Radius, Radius)) return false;
+    const int32_t reach = CheckedAdd(o->Radius, Radius);
+    if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
     // Both names are taken before anything is freed or hit.
     const std::string own = GetName();
     const std::string other = o->GetName();
     WriteLog("Снаряд \"" + own + "\" уничтожен: столкновение с объектом (\"" + other + "\")");
-    if (auto *missile = dynamic_cast<TMissle *>(o))
-      delete missile;
+    if (TPlayer *player = o->AsPlayer())
+      player->Hit();
     else
-      static_cast<TPlayer *>(o)->Hit();
+      delete o;  // another missile
     delete this;
     return true;  // the scan ends here: nothing of this missile is touched again
   });

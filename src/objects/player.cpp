@@ -106,7 +106,8 @@ void TPlayer::CheckContacts() {
   ForEachOtherPlayer(this, [this](TPlayer *p) {
     // Measured from this player's position as it is now: a kill in an earlier
     // contact of the same walk has moved it.
-    if (Distance(X, Y, p->X, p->Y) <= CheckedMul(2, Radius)) {
+    const int32_t reach = CheckedMul(2, Radius);
+    if (ClippedDistance(X, Y, p->X, p->Y, reach) <= reach) {
       Hit();
       p->Hit();
     }

@@ -10,7 +10,7 @@
 
 class TPlayer : public TGameObject {
  public:
-  TPlayer() = default;
+  TPlayer() { player_ = this; }
   void Draw() override;
 
   virtual void OnKilled() {}
@@ -37,7 +37,9 @@ class TPlayer : public TGameObject {
         Color(other.Color),
         ReloadCount(other.ReloadCount),
         Lives(other.Lives),
-        TurnCount(other.TurnCount) {}
+        TurnCount(other.TurnCount) {
+    player_ = this;
+  }
 };
 
 // What happens to a player, for those who watch the game: told as it happens,
@@ -55,7 +57,7 @@ using TPlayWatch = TWatch<TPlayEvent>;
 template <typename F>
 void ForEachOtherPlayer(const TGameObject *self, F &&f) {
   ForEachObject([&](TGameObject *o) {
-    auto *p = dynamic_cast<TPlayer *>(o);
+    TPlayer *p = o->AsPlayer();
     if constexpr (std::is_same_v<decltype(f(p)), bool>) {
       return p != nullptr && p != self && f(p);
     } else {

@@ -79,6 +79,7 @@ void TMainForm::MainTimerTimer() {
     // The script of the replay has run out: the game stands at its end.
     MainTimer.stop();
     paused_ = true;
+    if (Stats) Stats->SetPaused(true);
     if (!endSaid_)
       std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
                    static_cast<unsigned long long>(playback_->Latest()));
@@ -97,6 +98,7 @@ void TMainForm::OpenAt(uint64_t t) {
   if (closed_) return;
   MainTimer.stop();
   paused_ = true;
+  if (Stats) Stats->SetPaused(true);
   while (playback_->Latest() < t) {
     bool played = true;
     try {
@@ -221,6 +223,7 @@ void TMainForm::TogglePause() {
     paused_ = false;
     MainTimer.start();
   }
+  if (Stats) Stats->SetPaused(paused_);
   update();
   TellViews();
 }
@@ -246,6 +249,7 @@ void TMainForm::ShowTick(uint64_t t) {
   if (!paused_) {
     paused_ = true;
     MainTimer.stop();
+    if (Stats) Stats->SetPaused(true);
   }
   Guarded([this, t] { playback_->Show(t); });
   MovedInTime();

@@ -97,7 +97,9 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
     if (end == std::string::npos) end = text.size();
     ++lineNo;
     TLineParser p(fileName, lineNo);
-    if (end - pos > MaxScriptLine) p.Fail("line too long (more than " + std::to_string(MaxScriptLine) + " bytes)");
+    // A CR before the LF belongs to the line end, not to the line.
+    const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
+    if (length > MaxScriptLine) p.Fail("line too long (more than " + std::to_string(MaxScriptLine) + " bytes)");
     const std::string line = Trimmed(text.substr(pos, end - pos));
     pos = end + 1;
     if (line.find('\0') != std::string::npos) p.Fail("binary data (a NUL byte)");

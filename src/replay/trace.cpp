@@ -32,10 +32,11 @@ std::string Field(const std::string &s) {
 std::string TraceRow(uint64_t tick, int slot) {
   TGameObject *o = GameObjectAt(slot);
   std::string cls = "missile", player, automata = ",";
-  if (auto *p = dynamic_cast<TPlayer *>(o)) {
-    cls = dynamic_cast<TCPUPlayer *>(o) ? "cpu" : "human";
+  if (TPlayer *p = o->AsPlayer()) {
+    auto *bot = dynamic_cast<TCPUPlayer *>(p);
+    cls = bot ? "cpu" : "human";
     player = std::to_string(p->Lives) + "," + std::to_string(p->ReloadCount) + "," + std::to_string(p->TurnCount);
-    if (auto *bot = dynamic_cast<TCPUPlayer *>(o); bot && bot->Monster)
+    if (bot && bot->Monster)
       automata = std::to_string(bot->Monster->State) + "," + std::to_string(bot->Monster->Attack->State);
   } else {
     player = ",,";

@@ -11,9 +11,15 @@
 #include <sstream>
 
 void TFrameStats::FrameBegin(TClock::time_point t) {
-  if (frames_ > 0) intervalsMs_.push_back(std::chrono::duration<double, std::milli>(t - lastBegin_).count());
+  if (measureNext_) intervalsMs_.push_back(std::chrono::duration<double, std::milli>(t - lastBegin_).count());
+  measureNext_ = !paused_;
   lastBegin_ = t;
   begin_ = t;
+}
+
+void TFrameStats::SetPaused(bool paused) {
+  paused_ = paused;
+  measureNext_ = false;
 }
 
 void TFrameStats::FrameDone(TClock::time_point t) {
@@ -32,6 +38,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 std::string TFrameStats::Report() const {
+  if (frames_ == 0) return "skirmo: no frame was drawn\n";
   char buf[512];
   const double mean = intervalsMs_.empty()
                           ? 0
@@ -42,7 +49,7 @@ std::string TFrameStats::Report() const {
                 "skirmo: %llu frames; interval mean %.3f ms, p50 %.3f ms, p99 %.3f ms, worst %.3f ms; "
                 "inside a frame mean %.3f ms, worst %.3f ms; first frame shown %.1f ms after process start\n",
                 static_cast<unsigned long long>(frames_), mean, Percentile(intervalsMs_, 50),
-                Percentile(intervalsMs_, 99), worst, frames_ ? workSumMs_ / static_cast<double>(frames_) : 0.0,
+                Percentile(intervalsMs_, 99), worst, workSumMs_ / static_cast<double>(frames_),
                 workMaxMs_, startupMs_);
   return buf;
 }

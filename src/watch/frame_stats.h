@@ -1,7 +1,7 @@
 #pragma once
-// Frame statistics for --stats: the intervals between frames, the time spent
-// inside each frame (tick + draw + copy), and the time from process start to
-// the first frame shown.
+// Frame statistics for --stats: the intervals between frames while the game
+// runs, the time spent inside each frame (tick + draw + copy), and the time
+// from process start to the first frame shown.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -14,11 +14,18 @@ class TFrameStats {
   // Around each frame; the first call of FrameDone also marks the first frame shown.
   void FrameBegin(TClock::time_point t);
   void FrameDone(TClock::time_point t);
+  // The game paused or went on. Paused time is no frame interval: frames
+  // stepped by hand during a pause count, but no interval is measured until
+  // the second frame after the game goes on.
+  void SetPaused(bool paused);
 
+  // One line; when no frame was drawn it says only that.
   std::string Report() const;
 
  private:
   uint64_t frames_ = 0;
+  bool paused_ = false;
+  bool measureNext_ = false;  // the next frame follows a running one
   TClock::time_point lastBegin_{}, begin_{};
   std::vector<double> intervalsMs_;
   double workSumMs_ = 0, workMaxMs_ = 0;

@@ -12,6 +12,7 @@
 #include "automaton_lines.h"
 #include "duel_fixture.h"
 #include "objects/humanplayer.h"
+#include "objects/missle.h"
 #include "base/random.h"
 
 namespace {
@@ -32,6 +33,16 @@ class AttackAutomaton : public TDuelTest {
   void Arrange() {
     Apart();
     bot->ReloadCount = 9;
+  }
+
+  static const TMissle *MissileNumbered(int32_t number) {
+    const TMissle *found = nullptr;
+    ForEachObject([&](TGameObject *o) {
+      auto *m = dynamic_cast<TMissle *>(o);
+      if (m && m->Number == number) found = m;
+      return found != nullptr;
+    });
+    return found;
   }
 
   std::vector<std::string> MessagesSince(size_t mark) const {
@@ -107,6 +118,13 @@ TEST_F(AttackAutomaton, RulesOfEveryStateForEveryKindOfEvent) {
       EXPECT_NEAR(bot->Y, 100 + 2.1 * std::sin(kPi / 32), 1e-9);
       EXPECT_EQ(NextNumber, numberBefore + 1) << "one missile";
       EXPECT_EQ(bot->ReloadCount, 0);
+      // z1 before z2: the missile leaves after the turn and the step, along
+      // the new heading, 11.6 pixels ahead of the new position.
+      const TMissle *missile = MissileNumbered(numberBefore);
+      ASSERT_NE(missile, nullptr);
+      EXPECT_EQ(missile->Direction, 63);
+      EXPECT_NEAR(missile->X, bot->X + 11.6 * std::cos(kPi / 32), 1e-9);
+      EXPECT_NEAR(missile->Y, bot->Y + 11.6 * std::sin(kPi / 32), 1e-9);
     } else {
       EXPECT_EQ(bot->Direction, 0);
       EXPECT_EQ(bot->X, 200);

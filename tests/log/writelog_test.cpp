@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +87,49 @@ TEST_F(WriteLogTest, MissingFileIsCreatedAndReopenedForEveryMessage) {
   EXPECT_EQ(memo_.Lines(), (std::vector<std::string>{"Program Log", "12:00:00 - one", "12:00:00 - two"}));
 }
 
+// The real clock, which every other test replaces: the locale's time of day
+// (%X) in the local time zone, before " - " in the memo line. The zone is
+// set far from UTC, so that a time taken in UTC shows.
+TEST_F(WriteLogTest, RealClockWritesTheLocalTimeOfDay) {
+  const char *oldZone = std::getenv("TZ");
+  const std::string savedZone = oldZone ? oldZone : "";
+  setenv("TZ", "XXT-7:30", 1);
+  tzset();
+  // The texts of the seconds around the call: it must be one of them.
+  auto around = [](const std::function<std::string()> &f, std::vector<std::string> &expected) {
+    const std::time_t before = std::time(nullptr);
+    const std::string text = f();
+    const std::time_t after = std::time(nullptr);
+    for (std::time_t t = before; t <= after; ++t) {
+      std::tm local{};
+      localtime_r(&t, &local);
+      char buf[64];
+      ASSERT_GT(std::strftime(buf, sizeof buf, "%X", &local), 0u);
+      expected.push_back(buf);
+    }
+    EXPECT_NE(std::find(expected.begin(), expected.end(), text), expected.end())
+        << text << " is none of " << testing::PrintToString(expected);
+  };
+  std::vector<std::string> expected;
+  around(LocalTimeText, expected);
+
+  // WriteLog without a clock of its own uses it.
+  ResetLog();
+  SetLogMemo(&memo_);
+  expected.clear();
+  around([this] {
+    WriteLog("ход");
+    const std::string line = memo_.Lines().back();
+    EXPECT_TRUE(line.ends_with(" - ход")) << line;
+    return line.substr(0, line.size() - std::string(" - ход").size());
+  }, expected);
+  EXPECT_EQ(LogBytes(), "\xF5\xEE\xE4\r\n");  // the file has no time
+
+  if (oldZone) setenv("TZ", savedZone.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
 TEST_F(WriteLogTest, MemoKeepsAtMost129LinesDroppingTheOldestFirst) {
   for (int i = 1; i <= 128; ++i) WriteLog(std::string("m").append(std::to_string(i)));
   ASSERT_EQ(memo_.LineCount(), 129);
@@ -113,6 +158,7 @@ class Unwritable : public WriteLogTest {
   // leave nothing in the file.
   void Check(const std::string &reason, const std::function<void()> &breakIt, const std::function<void()> &mend,
              const std::string &bytesBefore) {
+    EXPECT_FALSE(LogFileIncomplete());
     breakIt();
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(WriteLog("first"));
@@ -131,6 +177,7 @@ class Unwritable : public WriteLogTest {
     EXPECT_NE(failErr.find(LogPath()), std::string::npos) << failErr;
     EXPECT_NE(failErr.find(reason), std::string::npos) << failErr;
     EXPECT_TRUE(LogFileFailing());
+    EXPECT_TRUE(LogFileIncomplete());
 
     mend();
     testing::internal::CaptureStderr();
@@ -146,7 +193,10 @@ class Unwritable : public WriteLogTest {
     EXPECT_EQ(CountLines(mendErr), 1) << mendErr;
     EXPECT_NE(mendErr.find("works again"), std::string::npos) << mendErr;
     EXPECT_FALSE(LogFileFailing());
+    EXPECT_TRUE(LogFileIncomplete()) << "the lost messages are still lost";
     EXPECT_EQ(LogBytes(), bytesBefore + "fourth\r\nfifth\r\n");
+    ResetLog();
+    EXPECT_FALSE(LogFileIncomplete());
   }
 };
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ranges>
 #include <sstream>
 
 #include "game/frame.h"
@@ -13,6 +18,7 @@
 #include "replay/headless.h"
 #include "replay/key_mask.h"
 #include "replay/recorder.h"
+#include "replay/trace.h"
 
 namespace {
 
@@ -110,6 +116,43 @@ TEST_F(Headless, TraceRowsPerTickInSlotOrder) {
   EXPECT_EQ(f[4], std::to_string(static_cast<int>(std::stod(f[4]))));  // placed on whole pixels
   EXPECT_EQ(f[7], "4");
   EXPECT_EQ(f[8], "0");
+}
+
+// A position that takes all 17 significant digits comes back from the trace
+// as the very same double; so do the positions of a busy game, missiles in
+// flight among them.
+TEST_F(Headless, TracePositionsReadBackBitForBit) {
+  StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  auto expectRoundTrip = [](int slot) {
+    const TGameObject *o = GameObjects[static_cast<size_t>(slot)];
+    std::istringstream fields(TraceRow(7, slot));
+    std::string f[12];
+    for (auto &x : f) std::getline(fields, x, ',');
+    EXPECT_EQ(std::bit_cast<uint64_t>(std::strtod(f[4].c_str(), nullptr)), std::bit_cast<uint64_t>(o->X))
+        << f[4] << " for " << o->X;
+    EXPECT_EQ(std::bit_cast<uint64_t>(std::strtod(f[5].c_str(), nullptr)), std::bit_cast<uint64_t>(o->Y))
+        << f[5] << " for " << o->Y;
+  };
+  GameObjects[0]->X = 0.1 + 0.2;  // 0.30000000000000004
+  GameObjects[0]->Y = std::nextafter(200.7, 0.0);
+  GameObjects[1]->X = 123.45678901234567;
+  GameObjects[1]->Y = 1.0 / 3.0;
+  expectRoundTrip(0);
+  expectRoundTrip(1);
+
+  int missiles = 0;
+  for (const unsigned keys : BusyScript(5).Runs | std::views::transform(&TScriptRun::Keys)) {
+    ApplyKeyMask(keys);
+    for (int i = 0; i < 5; ++i) {
+      TickObjects();
+      ForEachSlot([&](int slot, TGameObject *o) {
+        missiles += o->AsPlayer() == nullptr;
+        expectRoundTrip(slot);
+      });
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(missiles, 50);
 }
 
 TEST_F(Headless, StartsLikeTheWindowedGameAndFreesEverything) {

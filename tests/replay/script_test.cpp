@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,42 @@ TEST(ScriptParser, TooManyTicksInAll) {
   EXPECT_THROW(ParseScript(text, "g.txt"), EScriptError);
 }
 
+// Every limit at its edge: the largest line, run and script are accepted, one
+// byte or one tick more is refused with its message.
+TEST(ScriptParser, LimitsAtTheirExactBoundaries) {
+  // A tick line of n bytes: a zero-padded count of 1 and its keys.
+  auto line = [](size_t n) { return std::string(n - 3, '0') + "1 U"; };
+  for (const char *end : {"\n", "\r\n", ""}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    const TScript s = ParseScript("seed 1\n" + line(4096) + end, "g.txt");
+    EXPECT_EQ(s.Runs, (std::vector<TScriptRun>{{1, KeyUp}}));
+    try {
+      ParseScript("seed 1\n" + line(4097) + end + "2 U\n", "g.txt");
+      ADD_FAILURE() << "a line of 4097 bytes accepted";
+    } catch (const EScriptError &e) {
+      EXPECT_EQ(std::string(e.what()), "g.txt:2: line too long (more than 4096 bytes)");
+    }
+  }
+
+  EXPECT_EQ(ParseScript("seed 1\n1000000000 F\n", "g.txt").TickCount(), 1000000000u);
+  try {
+    ParseScript("seed 1\n1000000001 F\n", "g.txt");
+    ADD_FAILURE() << "a run of 10^9 + 1 ticks accepted";
+  } catch (const EScriptError &e) {
+    EXPECT_EQ(std::string(e.what()), "g.txt:2: count '1000000001' is too large (at most 1000000000)");
+  }
+
+  std::string text = "seed 1\n";
+  for (int i = 0; i < 10; ++i) text += "1000000000 " + std::string(i % 2 ? "U" : "-") + "\n";
+  EXPECT_EQ(ParseScript(text, "g.txt").TickCount(), 10000000000u);
+  try {
+    ParseScript(text + "# one more\n1 U\n", "g.txt");
+    ADD_FAILURE() << "10^10 + 1 ticks accepted";
+  } catch (const EScriptError &e) {
+    EXPECT_EQ(std::string(e.what()), "g.txt:13: the script runs more than 10000000000 ticks");
+  }
+}
+
 class ScriptFiles : public TGameTest {};
 
 TEST_F(ScriptFiles, MissingFileAndDirectoryAreClearErrors) {
@@ -126,4 +163,38 @@ TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // game.txt alone, no temporary file
+}
+
+// When the recording cannot be saved where asked, it goes to a file of its
+// own in $TMPDIR, and the message says where; when even that fails, it says so.
+TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
+  TRecorder rec(9);
+  rec.RecordTick(KeyFire);
+  const char *oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  std::filesystem::create_directory("tmp");
+  setenv("TMPDIR", (std::filesystem::current_path() / "tmp").c_str(), 1);
+
+  const std::string told = rec.SaveOrFallback("game.txt/");
+  std::vector<std::filesystem::path> kept;
+  for (auto &e : std::filesystem::directory_iterator("tmp")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  const std::string name = kept[0].filename().string();
+  EXPECT_TRUE(name.starts_with("skirmo-recording-") && name.ends_with(".txt") && name.size() == 27) << name;
+  EXPECT_EQ(told, "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
+                      ": No such file or directory; it is in " + std::filesystem::absolute(kept[0]).string());
+  const TScript back = LoadScript(kept[0].string());
+  EXPECT_EQ(back.Seed, 9u);
+  EXPECT_EQ(back.Runs, (std::vector<TScriptRun>{{1, KeyFire}}));
+
+  setenv("TMPDIR", "no/such/tmp", 1);
+  EXPECT_EQ(rec.SaveOrFallback("game.txt/"),
+            "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
+                ": No such file or directory; nor to a file of its own: cannot create "
+                "no/such/tmp/skirmo-recording-XXXXXX.txt: No such file or directory; the recording is lost");
+
+  EXPECT_EQ(rec.SaveOrFallback("good.txt"), "");
+  EXPECT_EQ(LoadScript("good.txt").Runs, back.Runs);
+  if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
