@@ -83,7 +83,8 @@ int Windowed(const char *programName, const TOptions &o) {
   run.ShowAutomata = o.Automata;
 
   int status = RunWindowed(programName, run);
-  if (recorder) {
+  // A game that never started (no display) leaves an earlier recording as it was.
+  if (recorder && !(status != 0 && recorder->Script().TickCount() == 0)) {
     const std::string failure = recorder->SaveOrFallback(o.Record);
     if (!failure.empty()) {
       std::cerr << "skirmo: " << failure << "\n";

@@ -146,4 +146,13 @@ TEST_F(ExitStatus, RecordFileThatCanBeWrittenPassesTheCheck) {
   for (const auto &name : RunFolder()) EXPECT_EQ(name.find(".skirmo-check"), std::string::npos) << name;
 }
 
+TEST_F(ExitStatus, AGameThatNeverStartedLeavesAnEarlierRecordingAsItWas) {
+  std::ofstream(dir_ / "run" / "rec.txt") << "seed 1\n50 U\n";
+  const TRun run = Skirmo("--seed 3 --record rec.txt");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("cannot open a display"), std::string::npos) << run.Err;
+  EXPECT_EQ(Read(dir_ / "run" / "rec.txt"), "seed 1\n50 U\n");
+  EXPECT_EQ(RunFolder(), (std::vector<std::string>{"rec.txt"})) << "no log.txt, no temporary file";
+}
+
 }  // namespace
