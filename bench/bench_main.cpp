@@ -81,6 +81,8 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_WriteLogMemoFullRepaint", "  same + log window repaint"},
     {"BM_Headless", "headless game, 100,000 ticks"},
     {"BM_ShowTickOfAnHourLongGame", "show tick 89,999 of a 90,000-tick game, and 90,000 again"},
+    {"BM_TimelineInAGameOfHours/listed:0", "a tick after 400,000 (its timeline entries taken, not listed)"},
+    {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
 };
 
 // Qt's notes that say nothing about the figures: the offscreen platform says
@@ -174,6 +176,13 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       const double ms = results_["BM_ShowTickOfAnHourLongGame"].RealNs / 1e6;
       table.push_back({"GOAL any tick of a one-hour game shown", "", "", Format("%.1f ms", ms), "<= 100 ms",
                        verdict(ms <= 100)});
+    }
+    if (ok("BM_TimelineInAGameOfHours/listed:0") && ok("BM_TimelineInAGameOfHours/listed:1")) {
+      const double added =
+          results_["BM_TimelineInAGameOfHours/listed:1"].CpuNs - results_["BM_TimelineInAGameOfHours/listed:0"].CpuNs;
+      const double pct = 100 * std::max(0.0, added) / FrameBudgetNs;
+      table.push_back({"GOAL the timeline list's share of a 40 ms frame after 400,000 ticks", "", "",
+                       Format("%.3f %%", pct), "< 0.5 %", verdict(pct < 0.5)});
     }
     if (ok("BM_Headless")) {
       const double tps = double(HeadlessTicks) / (results_["BM_Headless"].CpuNs / 1e9);

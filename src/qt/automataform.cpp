@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QListView>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>

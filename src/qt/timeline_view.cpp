@@ -3,96 +3,166 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-TTimelineModel::TTimelineModel(const TTimeline &timeline, QObject *parent)
-    : QAbstractListModel(parent), timeline_(timeline) {}
+// ---- the rows -----------------------------------------------------------------
 
-int TTimelineModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+uint64_t TTimelineRows::TickOfRow(int row) const { return timeline_[rows_.at(static_cast<size_t>(row))].Tick; }
 
-QString TTimelineModel::Text(int row) const {
+QString TTimelineRows::Text(int row) const {
   const TTimelineEntry &e = timeline_[rows_.at(static_cast<size_t>(row))];
   return QStringLiteral("%1  %2").arg(e.Tick, 7).arg(QString::fromStdString(TTimeline::Text(e)));
 }
 
-QVariant TTimelineModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= rows_.size()) return {};
-  switch (role) {
-    case Qt::DisplayRole: return Text(index.row());
-    case Qt::BackgroundRole:
-      if (index.row() == marked_) return QColor(0xFF, 0xE8, 0x90);
-      break;
-    case Qt::ForegroundRole:
-      if (TickOfRow(index.row()) > shown_) return QColor(0xA0, 0xA0, 0xA0);
-      break;
-    default: break;
-  }
-  return {};
-}
-
-uint64_t TTimelineModel::TickOfRow(int row) const { return timeline_[rows_.at(static_cast<size_t>(row))].Tick; }
-
-void TTimelineModel::Sync() {
+void TTimelineRows::Sync() {
   if (const size_t unchanged = timeline_.TakeUnchanged(); unchanged < seen_) {
     // The game went on from an earlier tick: the later entries are gone.
-    const auto keep = std::lower_bound(rows_.begin(), rows_.end(), unchanged) - rows_.begin();
-    if (static_cast<size_t>(keep) < rows_.size()) {
-      beginRemoveRows({}, static_cast<int>(keep), static_cast<int>(rows_.size()) - 1);
-      rows_.resize(static_cast<size_t>(keep));
-      endRemoveRows();
-    }
+    rows_.erase(std::lower_bound(rows_.begin(), rows_.end(), unchanged), rows_.end());
     seen_ = unchanged;
   }
-  std::vector<uint32_t> added;
   for (; seen_ < timeline_.Size(); ++seen_)
-    if (Shows(kinds_, timeline_[seen_])) added.push_back(static_cast<uint32_t>(seen_));
-  if (added.empty()) return;
-  beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + added.size()) - 1);
-  rows_.insert(rows_.end(), added.begin(), added.end());
-  endInsertRows();
+    if (Shows(kinds_, timeline_[seen_])) rows_.push_back(static_cast<uint32_t>(seen_));
+  marked_ = RowUpTo(shown_);
 }
 
-void TTimelineModel::SetKinds(unsigned kinds) {
-  if (kinds == kinds_) return;
-  beginResetModel();
+void TTimelineRows::SetKinds(unsigned kinds) {
   kinds_ = kinds;
   rows_.clear();
   timeline_.TakeUnchanged();  // every entry is looked at anew
-  for (size_t i = 0; i < timeline_.Size(); ++i)
-    if (Shows(kinds_, timeline_[i])) rows_.push_back(static_cast<uint32_t>(i));
-  seen_ = timeline_.Size();
+  for (seen_ = 0; seen_ < timeline_.Size(); ++seen_)
+    if (Shows(kinds_, timeline_[seen_])) rows_.push_back(static_cast<uint32_t>(seen_));
   marked_ = RowUpTo(shown_);
-  endResetModel();
 }
 
-int TTimelineModel::RowUpTo(uint64_t tick) const {
+void TTimelineRows::SetShownTick(uint64_t tick) {
+  shown_ = tick;
+  marked_ = RowUpTo(tick);
+}
+
+int TTimelineRows::RowUpTo(uint64_t tick) const {
   const auto after = std::upper_bound(rows_.begin(), rows_.end(), tick,
                                       [this](uint64_t t, uint32_t i) { return t < timeline_[i].Tick; });
   return static_cast<int>(after - rows_.begin()) - 1;
 }
 
-void TTimelineModel::SetShownTick(uint64_t tick) {
-  const uint64_t was = shown_;
-  const int wasMarked = marked_;
-  shown_ = tick;
-  marked_ = RowUpTo(tick);
-  if (rows_.empty() || (was == tick && wasMarked == marked_)) return;
-  // Rows between the old and the new tick change colour; the marks move.
-  const int lo = std::max(0, std::min({wasMarked, marked_, RowUpTo(std::min(was, tick))}));
-  const int hi = std::max({wasMarked, marked_, RowUpTo(std::max(was, tick))});
-  const int last = static_cast<int>(rows_.size()) - 1;
-  emit dataChanged(index(lo), index(std::min(std::max(hi + 1, lo), last)));
+// ---- the list -----------------------------------------------------------------
+
+namespace {
+
+QFont ListFont() {
+  QFont mono(QStringLiteral("monospace"));
+  mono.setStyleHint(QFont::Monospace);
+  mono.setPixelSize(11);
+  return mono;
 }
+
+}  // namespace
+
+TTimelineList::TTimelineList(const TTimelineRows &rows, QWidget *parent)
+    : QAbstractScrollArea(parent), rows_(rows), rowHeight_(QFontMetrics(ListFont()).lineSpacing() + 2) {
+  setObjectName(QStringLiteral("Timeline"));
+  viewport()->setFont(ListFont());
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::ClickFocus);
+  setToolTip(QStringLiteral("Click an entry to see the game right after its tick"));
+  verticalScrollBar()->setSingleStep(rowHeight_);
+}
+
+void TTimelineList::UpdateRange() {
+  QScrollBar *bar = verticalScrollBar();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, std::max(0, rows_.Count() * rowHeight_ - viewport()->height()));
+}
+
+bool TTimelineList::AtEnd() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+void TTimelineList::UpdateRow(int row) {
+  if (row < 0) return;
+  viewport()->update(0, row * rowHeight_ - verticalScrollBar()->value(), viewport()->width(), rowHeight_);
+}
+
+void TTimelineList::RowsChanged(bool follow, bool all) {
+  UpdateRange();
+  if (follow) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  // Only rows that may differ are drawn again (a scroll has moved the others):
+  // the new ones; all of them after a branch took some away, or when rows
+  // already drawn change their grey; the old and the new mark.
+  const int count = rows_.Count();
+  // A row drawn before turned grey, or back, when its tick lies between the
+  // tick it was drawn for and the tick shown now.
+  const bool greyChanged = drawnCount_ > 0 && count >= drawnCount_ &&
+                           rows_.TickOfRow(drawnCount_ - 1) > std::min(drawnTick_, rows_.ShownTick()) &&
+                           drawnTick_ != rows_.ShownTick();
+  if (all || count < drawnCount_ || greyChanged) {
+    viewport()->update();
+  } else {
+    for (int row = drawnCount_; row < count; ++row) UpdateRow(row);
+    if (drawnMark_ != rows_.MarkedRow()) {
+      UpdateRow(drawnMark_);
+      UpdateRow(rows_.MarkedRow());
+    }
+  }
+  drawnCount_ = count;
+  drawnMark_ = rows_.MarkedRow();
+  drawnTick_ = rows_.ShownTick();
+}
+
+void TTimelineList::scrollContentsBy(int, int dy) { viewport()->scroll(0, dy); }
+
+void TTimelineList::ScrollToRow(int row) {
+  if (row < 0) return;
+  QScrollBar *bar = verticalScrollBar();
+  const int top = row * rowHeight_;
+  if (top < bar->value() || top + rowHeight_ > bar->value() + viewport()->height())
+    bar->setValue(top - viewport()->height() / 2);
+  viewport()->update();
+}
+
+int TTimelineList::RowAt(int y) const {
+  const int row = (y + verticalScrollBar()->value()) / rowHeight_;
+  return y >= 0 && row < rows_.Count() ? row : -1;
+}
+
+void TTimelineList::paintEvent(QPaintEvent *event) {
+  QPainter p(viewport());
+  const int scroll = verticalScrollBar()->value();
+  const QRect area = event->rect();
+  const int first = (scroll + area.top()) / rowHeight_;
+  const int last = std::min(rows_.Count() - 1, (scroll + area.bottom()) / rowHeight_);
+  const QColor ink = palette().color(QPalette::Text);
+  for (int row = first; row <= last; ++row) {
+    const QRect line(0, row * rowHeight_ - scroll, viewport()->width(), rowHeight_);
+    if (row == rows_.MarkedRow()) p.fillRect(line, QColor(0xFF, 0xE8, 0x90));
+    p.setPen(rows_.Later(row) ? QColor(0xA0, 0xA0, 0xA0) : ink);
+    p.drawText(line.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, rows_.Text(row));
+  }
+}
+
+void TTimelineList::mousePressEvent(QMouseEvent *event) {
+  const int row = RowAt(event->position().toPoint().y());
+  if (event->button() == Qt::LeftButton && row >= 0) emit RowChosen(row);
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TTimelineList::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateRange();
+}
+
+// ---- the panel ------------------------------------------------------------------
 
 TTimelinePanel::TTimelinePanel(const TTimeline &timeline, QWidget *parent)
     : QWidget(parent),
-      model_(timeline, this),
-      list_(new QListView(this)),
+      rows_(timeline),
+      list_(new TTimelineList(rows_, this)),
       transitions_(new QCheckBox(QStringLiteral("transitions"), this)),
       shots_(new QCheckBox(QStringLiteral("shots"), this)),
       hits_(new QCheckBox(QStringLiteral("wounds and kills"), this)) {
@@ -109,19 +179,8 @@ TTimelinePanel::TTimelinePanel(const TTimeline &timeline, QWidget *parent)
   }
   kinds->addStretch();
   layout->addLayout(kinds);
-  list_->setObjectName(QStringLiteral("Timeline"));
-  list_->setModel(&model_);
-  list_->setUniformItemSizes(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  QFont mono(QStringLiteral("monospace"));
-  mono.setStyleHint(QFont::Monospace);
-  mono.setPixelSize(11);
-  list_->setFont(mono);
-  list_->setToolTip(QStringLiteral("Click an entry to see the game right after its tick"));
   layout->addWidget(list_);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex &i) { emit TickChosen(model_.TickOfRow(i.row())); });
-  connect(list_, &QListView::activated, this, [this](const QModelIndex &i) { emit TickChosen(model_.TickOfRow(i.row())); });
+  connect(list_, &TTimelineList::RowChosen, this, [this](int row) { emit TickChosen(rows_.TickOfRow(row)); });
 }
 
 QCheckBox *TTimelinePanel::KindBox(unsigned kind) const {
@@ -133,20 +192,17 @@ void TTimelinePanel::KindsChanged() {
   if (transitions_->isChecked()) kinds |= ShowTransitions;
   if (shots_->isChecked()) kinds |= ShowShots;
   if (hits_->isChecked()) kinds |= ShowHits;
-  model_.SetKinds(kinds);
-  if (model_.MarkedRow() >= 0) list_->scrollTo(model_.index(model_.MarkedRow()), QAbstractItemView::PositionAtCenter);
+  rows_.SetKinds(kinds);
+  list_->RowsChanged(false, true);
+  list_->ScrollToRow(rows_.MarkedRow());
 }
 
 void TTimelinePanel::ShowTick(uint64_t tick, bool latest) {
-  QScrollBar *bar = list_->verticalScrollBar();
-  const bool following = bar->value() >= bar->maximum() - 1;
-  model_.Sync();
-  model_.SetShownTick(tick);
-  if (latest) {
-    // While the game runs, the newest entry stays in sight unless the user
-    // has scrolled up to read.
-    if (following) list_->scrollToBottom();
-  } else if (model_.MarkedRow() >= 0) {
-    list_->scrollTo(model_.index(model_.MarkedRow()));
-  }
+  // While the game runs, the newest entry stays in sight unless the user has
+  // scrolled up to read.
+  const bool follow = latest && list_->AtEnd();
+  rows_.Sync();
+  rows_.SetShownTick(tick);
+  list_->RowsChanged(follow);
+  if (!latest) list_->ScrollToRow(rows_.MarkedRow());
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The timeline as a list: every entry with its tick, newest last, narrowed to
 // the kinds ticked above it (transitions, shots, wounds and kills). The list
-// reads the entries as it draws them, so a game of hours costs no more to show
-// than a short one; new entries are taken once per frame. The entry of the
-// tick shown is marked; entries after it (while looking back) are grey.
-// Choosing an entry asks for the game right after its tick.
-#include <QAbstractListModel>
+// draws only the rows in sight, reading their entries as it draws them, so a
+// game of hours costs no more to show than a short one; new entries are taken
+// once per frame. The entry of the tick shown is marked; entries after it
+// (while looking back) are grey. Clicking an entry asks for the game right
+// after its tick.
+#include <QAbstractScrollArea>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -13,16 +15,11 @@
 #include "watch/timeline.h"
 
 class QCheckBox;
-class QListView;
 
-class TTimelineModel : public QAbstractListModel {
-  Q_OBJECT
-
+// Which entries the list shows, as rows.
+class TTimelineRows {
  public:
-  explicit TTimelineModel(const TTimeline &timeline, QObject *parent = nullptr);
-
-  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex &index, int role) const override;
+  explicit TTimelineRows(const TTimeline &timeline) : timeline_(timeline) {}
 
   // Takes what the timeline gained or lost since the last call.
   void Sync();
@@ -30,11 +27,16 @@ class TTimelineModel : public QAbstractListModel {
   unsigned Kinds() const { return kinds_; }
   // The tick shown: its row is marked.
   void SetShownTick(uint64_t tick);
+
+  int Count() const { return static_cast<int>(rows_.size()); }
   // The row of the last entry up to the tick shown, or -1.
   int MarkedRow() const { return marked_; }
   uint64_t TickOfRow(int row) const;
-  // The row's text, as the list shows it.
+  // After the tick shown: drawn grey.
+  bool Later(int row) const { return TickOfRow(row) > shown_; }
+  // "   1234  Monster 0 -> 2 on e3 (enemy in sight)".
   QString Text(int row) const;
+  uint64_t ShownTick() const { return shown_; }
 
  private:
   int RowUpTo(uint64_t tick) const;
@@ -47,6 +49,43 @@ class TTimelineModel : public QAbstractListModel {
   int marked_ = -1;
 };
 
+// The rows in sight, drawn; a click chooses one.
+class TTimelineList : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  TTimelineList(const TTimelineRows &rows, QWidget *parent = nullptr);
+  // The rows changed: the scroll range follows; the view keeps to the newest
+  // row when follow says so. all: every row may have changed (other kinds).
+  void RowsChanged(bool follow, bool all = false);
+  void ScrollToRow(int row);
+  // The row under a point of the viewport, or -1.
+  int RowAt(int y) const;
+  // The newest row is in sight.
+  bool AtEnd() const;
+  int RowHeight() const { return rowHeight_; }
+
+ signals:
+  void RowChosen(int row);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void UpdateRange();
+  void UpdateRow(int row);
+
+  const TTimelineRows &rows_;
+  int rowHeight_;
+  // What the rows looked like when last drawn: only rows that changed are
+  // drawn again, and a scroll moves the pixels already drawn.
+  int drawnCount_ = 0, drawnMark_ = -1;
+  uint64_t drawnTick_ = 0;
+};
+
 class TTimelinePanel : public QWidget {
   Q_OBJECT
 
@@ -55,8 +94,8 @@ class TTimelinePanel : public QWidget {
 
   // After a frame or a move in time: new entries, the mark, the scroll.
   void ShowTick(uint64_t tick, bool latest);
-  TTimelineModel &Model() { return model_; }
-  QListView *List() const { return list_; }
+  const TTimelineRows &Rows() const { return rows_; }
+  TTimelineList *List() const { return list_; }
   QCheckBox *KindBox(unsigned kind) const;
 
  signals:
@@ -65,7 +104,7 @@ class TTimelinePanel : public QWidget {
  private:
   void KindsChanged();
 
-  TTimelineModel model_;
-  QListView *list_;
+  TTimelineRows rows_;
+  TTimelineList *list_;
   QCheckBox *transitions_, *shots_, *hits_;
 };

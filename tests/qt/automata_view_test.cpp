@@ -3,7 +3,9 @@
 // tables; a place on the screen; the timeline list and its kinds.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QTextBrowser>
 
 #include "bot/attack.h"
@@ -101,24 +103,36 @@ TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
   bot->Hit();
   timeline.EndTick();
   panel.ShowTick(6, true);
-  TTimelineModel &model = panel.Model();
-  ASSERT_EQ(model.rowCount(), 3);  // the shot, Monster 0 -> 1 on e1, the wound (e2 moves nothing in state 1)
-  EXPECT_EQ(model.Text(0).trimmed(), QStringLiteral("3  Игрок-человек fired Снаряд1"));
-  EXPECT_EQ(model.MarkedRow(), 2);
+  const TTimelineRows &rows = panel.Rows();
+  ASSERT_EQ(rows.Count(), 3);  // the shot, Monster 0 -> 1 on e1, the wound (e2 moves nothing in state 1)
+  EXPECT_EQ(rows.Text(0).trimmed(), QStringLiteral("3  Игрок-человек fired Снаряд1"));
+  EXPECT_EQ(rows.MarkedRow(), 2);
 
   panel.KindBox(ShowTransitions)->setChecked(false);
-  EXPECT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(rows.Count(), 2);
   panel.KindBox(ShowShots)->setChecked(false);
-  ASSERT_EQ(model.rowCount(), 1);
-  EXPECT_EQ(model.Text(0).trimmed(), QStringLiteral("6  Бот0 was wounded, 3 lives left"));
+  ASSERT_EQ(rows.Count(), 1);
+  EXPECT_EQ(rows.Text(0).trimmed(), QStringLiteral("6  Бот0 was wounded, 3 lives left"));
   panel.KindBox(ShowTransitions)->setChecked(true);
   panel.KindBox(ShowShots)->setChecked(true);
-  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(rows.Count(), 3);
 
   panel.ShowTick(4, false);
-  EXPECT_EQ(model.MarkedRow(), 1) << "the last entry up to tick 4";
-  EXPECT_TRUE(model.data(model.index(2), Qt::ForegroundRole).isValid()) << "entries after it are grey";
-  EXPECT_FALSE(model.data(model.index(1), Qt::ForegroundRole).isValid());
+  EXPECT_EQ(rows.MarkedRow(), 1) << "the last entry up to tick 4";
+  EXPECT_TRUE(rows.Later(2)) << "entries after it are grey";
+  EXPECT_FALSE(rows.Later(1));
+
+  // A click on a row asks for its tick.
+  uint64_t chosen = 0;
+  QObject::connect(&panel, &TTimelinePanel::TickChosen, [&](uint64_t t) { chosen = t; });
+  panel.resize(400, 200);
+  panel.show();
+  const int y = panel.List()->RowHeight() * 2 + 2;
+  ASSERT_EQ(panel.List()->RowAt(y), 2);
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, y), QPointF(20, y), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(panel.List()->viewport(), &click);
+  EXPECT_EQ(chosen, 6u);
 
   // Played on from tick 4: the later entries go, new ones come.
   timeline.Truncate(4);
@@ -128,9 +142,9 @@ TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
   bot->Hit();
   timeline.EndTick();
   panel.ShowTick(5, true);
-  ASSERT_EQ(model.rowCount(), 4);
-  EXPECT_EQ(model.Text(2).trimmed(), QStringLiteral("5  Бот0 was wounded, 3 lives left"));
-  EXPECT_EQ(model.Text(3).trimmed(), QStringLiteral("5  Бот0 was wounded, 2 lives left"));
+  ASSERT_EQ(rows.Count(), 4);
+  EXPECT_EQ(rows.Text(2).trimmed(), QStringLiteral("5  Бот0 was wounded, 3 lives left"));
+  EXPECT_EQ(rows.Text(3).trimmed(), QStringLiteral("5  Бот0 was wounded, 2 lives left"));
 }
 
 }  // namespace

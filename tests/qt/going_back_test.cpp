@@ -3,7 +3,6 @@
 // paused or the replay has ended; what is shown is exactly the tick.
 #include <gtest/gtest.h>
 
-#include <QListView>
 #include <memory>
 
 #include "aggressive_script.h"
@@ -55,7 +54,7 @@ class GoingBack : public TGameTest {
   };
   static TShown ShownOf(TMainForm &form) {
     form.ShowAutomata();
-    return {Frame(), form.AutomataForm()->Picture(), form.AutomataForm()->Timeline()->Model().MarkedRow()};
+    return {Frame(), form.AutomataForm()->Picture(), form.AutomataForm()->Timeline()->Rows().MarkedRow()};
   }
 
   TScript script_;
@@ -91,12 +90,12 @@ TEST_F(GoingBack, BAndNMoveAlongTheHistoryShowingEachTickAsPlayedAndWritingNothi
   // An entry of the timeline: the game right after its tick.
   TTimelinePanel &timeline = *form.AutomataForm()->Timeline();
   const int row = 5;
-  const uint64_t tick = timeline.Model().TickOfRow(row);
+  const uint64_t tick = timeline.Rows().TickOfRow(row);
   emit timeline.TickChosen(tick);
   EXPECT_EQ(form.Playback().Shown(), tick);
   EXPECT_TRUE(ShownOf(form) == played[tick - 1]);
-  EXPECT_GE(timeline.Model().MarkedRow(), row);
-  EXPECT_EQ(timeline.Model().TickOfRow(timeline.Model().MarkedRow()), tick);
+  EXPECT_GE(timeline.Rows().MarkedRow(), row);
+  EXPECT_EQ(timeline.Rows().TickOfRow(timeline.Rows().MarkedRow()), tick);
 
   // P plays on from there: the later ticks are gone.
   Press(form, Qt::Key_P);
