@@ -1,6 +1,5 @@
 #include "game/snapshot.h"
 
-#include <algorithm>
 
 #include "base/random.h"
 #include "bot/attack.h"
@@ -9,16 +8,18 @@
 namespace {
 
 // Copies of the objects, slot for slot; a bot's copy attacks the copy of the
-// player that the bot attacks.
-std::vector<TGameObject *> CopyOf(const std::vector<TGameObject *> &objects) {
-  std::vector<TGameObject *> copies;
+// player that the bot attacks. An object that cannot be copied raises an
+// error, and the copies made so far go.
+template <typename Objects>
+std::vector<std::unique_ptr<TGameObject>> CopyOf(const Objects &objects) {
+  std::vector<std::unique_ptr<TGameObject>> copies;
   copies.reserve(objects.size());
-  for (const TGameObject *o : objects) copies.push_back(o ? o->Copy() : nullptr);
-  for (TGameObject *copy : copies) {
-    auto *bot = dynamic_cast<TCPUPlayer *>(copy);
+  for (const auto &o : objects) copies.emplace_back(o ? o->Copy() : nullptr);
+  for (const auto &copy : copies) {
+    auto *bot = dynamic_cast<TCPUPlayer *>(copy.get());
     if (!bot || !bot->Monster) continue;
-    const auto at = std::find(objects.begin(), objects.end(), bot->Monster->Target);
-    if (at != objects.end()) bot->Retarget(copies[static_cast<size_t>(at - objects.begin())]->AsPlayer());
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (objects[i] && objects[i]->AsPlayer() == bot->Monster->Target) bot->Retarget(copies[i]->AsPlayer());
   }
   return copies;
 }
@@ -34,13 +35,13 @@ TGameSnapshot::TGameSnapshot()
       enemyWasNear_(EnemyWasNear),
       objects_(CopyOf(GameObjects)) {}
 
-TGameSnapshot::~TGameSnapshot() {
-  for (TGameObject *o : objects_) delete o;
-}
+TGameSnapshot::~TGameSnapshot() = default;
 
 void TGameSnapshot::Restore() const {
+  auto copies = CopyOf(objects_);
   FreeAllObjects();
-  GameObjects = CopyOf(objects_);
+  GameObjects.clear();
+  for (auto &copy : copies) GameObjects.push_back(copy.release());
   SetRandomState(random_);
   Map = map_;
   NextNumber = nextNumber_;

@@ -29,5 +29,5 @@ class TGameSnapshot {
   TMap map_;
   int32_t nextNumber_;
   bool unhurt_, enemyWasVisible_, enemyWasNear_;
-  std::vector<TGameObject *> objects_;  // unregistered copies, owned; nullptr: an empty slot
+  std::vector<std::unique_ptr<TGameObject>> objects_;  // unregistered copies; nullptr: an empty slot
 };
