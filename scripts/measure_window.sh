@@ -9,21 +9,28 @@
 # fires all the time, so the log window gets at least one message every tick
 # (SKIRMO_MEASURE_KEYS=- measures a game in which the human player stands still).
 # Measures the Release build that ./benchmark makes, build-bench/skirmo, and
-# builds it first (installing what is missing) when it is not up to date.
+# builds it first (installing what is missing) when it is not up to date;
+# SKIRMO_MEASURE_EXE=PATH measures that program instead (another build, side
+# by side), building nothing.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/deps.sh
 seconds=${1:-20}
 shift || true
 skirmo_install_packages "${SKIRMO_BUILD_PACKAGES[@]}" "${SKIRMO_BENCH_PACKAGES[@]}"
-mkdir -p build-bench
-if ! skirmo_configure build-bench Release bench >build-bench/build.log 2>&1 ||
-   ! cmake --build build-bench --target skirmo -j "$(nproc)" >>build-bench/build.log 2>&1; then
-  cat build-bench/build.log >&2
-  echo "measure_window: the build failed (build-bench/build.log)" >&2
-  exit 1
+if [[ -n ${SKIRMO_MEASURE_EXE:-} ]]; then
+  skirmo=$(readlink -f "$SKIRMO_MEASURE_EXE")
+  [[ -x $skirmo ]] || { echo "measure_window: no program at $SKIRMO_MEASURE_EXE" >&2; exit 1; }
+else
+  mkdir -p build-bench
+  if ! skirmo_configure build-bench Release bench >build-bench/build.log 2>&1 ||
+     ! cmake --build build-bench --target skirmo -j "$(nproc)" >>build-bench/build.log 2>&1; then
+    cat build-bench/build.log >&2
+    echo "measure_window: the build failed (build-bench/build.log)" >&2
+    exit 1
+  fi
+  skirmo=$PWD/build-bench/skirmo
 fi
-skirmo=$PWD/build-bench/skirmo
 
 work=$(mktemp -d)
 xvfb_pid=
