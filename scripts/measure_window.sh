@@ -15,22 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/deps.sh
+source scripts/measure_common.sh
 seconds=${1:-20}
 shift || true
-skirmo_install_packages "${SKIRMO_BUILD_PACKAGES[@]}" "${SKIRMO_BENCH_PACKAGES[@]}"
-if [[ -n ${SKIRMO_MEASURE_EXE:-} ]]; then
-  skirmo=$(readlink -f "$SKIRMO_MEASURE_EXE")
-  [[ -x $skirmo ]] || { echo "measure_window: no program at $SKIRMO_MEASURE_EXE" >&2; exit 1; }
-else
-  mkdir -p build-bench
-  if ! skirmo_configure build-bench Release bench >build-bench/build.log 2>&1 ||
-     ! cmake --build build-bench --target skirmo -j "$(nproc)" >>build-bench/build.log 2>&1; then
-    cat build-bench/build.log >&2
-    echo "measure_window: the build failed (build-bench/build.log)" >&2
-    exit 1
-  fi
-  skirmo=$PWD/build-bench/skirmo
-fi
+measure_game || exit 1
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -41,19 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-for n in 70 71 72 73 74 75 76 77 78 79; do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  # Ours only when the lock file names our server: another one may have
-  # started on the same display at the same moment.
-  xdpyinfo >/dev/null 2>&1 && [[ $({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null) == "$xvfb_pid" ]] && break
-  kill "$xvfb_pid"; xvfb_pid=
-done
-[[ -n $xvfb_pid ]] || { echo "measure_window: no free display" >&2; exit 1; }
+measure_xvfb || exit 1
 
 ticks=$((seconds * 25 + 250))
 printf 'seed 3\n%d %s\n' "$ticks" "${SKIRMO_MEASURE_KEYS:-UF}" >"$work/walk.txt"

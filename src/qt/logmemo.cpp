@@ -54,8 +54,16 @@ uint64_t TLogMemoView::Top() const {
 
 int TLogMemoView::TopLine() const { return static_cast<int>(Top() - lines_.FirstNumber()); }
 
+void TLogMemoView::HoldText(bool hold) {
+  held_ = hold;
+  if (!hold) {
+    Changed();
+    viewport()->update();
+  }
+}
+
 void TLogMemoView::Changed() {
-  if (updatePending_) return;
+  if (updatePending_ || held_) return;
   updatePending_ = true;
   QMetaObject::invokeMethod(this, &TLogMemoView::UpToDate, Qt::QueuedConnection);
 }
@@ -103,6 +111,7 @@ int TLogMemoView::ColumnX(const QString &text, int column) const {
 
 void TLogMemoView::UpToDate() {
   updatePending_ = false;
+  if (held_) return;  // done on release
   const uint64_t first = lines_.FirstNumber(), end = lines_.EndNumber();
   QScrollBar &horizontal = *horizontalScrollBar();
   if (measuredEnd_ == 0) horizontal.setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));  // a new font
@@ -173,6 +182,7 @@ void TLogMemoView::changeEvent(QEvent *event) {
 }
 
 void TLogMemoView::paintEvent(QPaintEvent *event) {
+  if (held_) return;
   QPainter painter(viewport());
   const QFontMetrics metrics = fontMetrics();
   const int height = metrics.lineSpacing();
@@ -292,7 +302,7 @@ void TLogMemoView::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void TLogMemoView::mousePressEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton || held_) return QAbstractScrollArea::mousePressEvent(event);
   const TPlace place = PlaceAt(event->position().toPoint());
   if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = place;
   cursor_ = place;
@@ -317,7 +327,7 @@ void TLogMemoView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TLogMemoView::mouseDoubleClickEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton || held_) return QAbstractScrollArea::mouseDoubleClickEvent(event);
   const uint64_t line = PlaceAt(event->position().toPoint()).Line;
   anchor_ = {line, 0};
   cursor_ = {line, static_cast<int>(Text(line).size())};

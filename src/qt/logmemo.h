@@ -55,6 +55,11 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   // Copy and Select All, as the context menu offers them; the caller owns it.
   QMenu *CreateContextMenu();
 
+  // While the text is held back, the view paints its background only and
+  // does not open its font, which costs a program's start-up a good part of
+  // its first frame's time; the lines added meanwhile are shown on release.
+  void HoldText(bool hold);
+
   // Space around the text, as a text edit leaves it.
   static constexpr int Margin = 4;
 
@@ -129,4 +134,5 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   bool updating_ = false;   // the scroll bars are being set, not moved by the user
   TPlace anchor_, cursor_;  // selection: where it began, where it ends
   bool dragging_ = false;
+  bool held_ = false;
 };

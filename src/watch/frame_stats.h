@@ -11,9 +11,12 @@ class TFrameStats {
  public:
   using TClock = std::chrono::steady_clock;
 
-  // Around each frame; the first call of FrameDone also marks the first frame shown.
+  // Around each frame.
   void FrameBegin(TClock::time_point t);
   void FrameDone(TClock::time_point t);
+  // A frame that reached the screen: the first one marks the start-up time.
+  void FrameShown();
+  bool FirstFrameShown() const { return startupMs_ >= 0; }
 
   std::string Report() const;
 

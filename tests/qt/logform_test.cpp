@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,20 @@ TEST_F(LogForm, AfterEveryFrameTheWindowShowsTheNewestLinesAsAFreshPaintWould) {
   Settle();
   ASSERT_EQ(StalePixels(), 0) << "back at the end, after message " << n;
   EXPECT_EQ(InSight().back(), Line(n));
+}
+
+TEST_F(LogForm, HeldBackTheTextIsNotShownUntilReleased) {
+  Memo().HoldText(true);
+  ShowLog();
+  WriteMessages(1, 20);
+  Settle();
+  EXPECT_EQ(ColoursOf(Shown()), std::set<TColor>{clNavy});
+  EXPECT_EQ(Memo().LineCount(), 21);
+  Memo().HoldText(false);
+  Settle();
+  EXPECT_EQ(InSight().back(), Line(20));
+  EXPECT_EQ(StalePixels(), 0);
+  EXPECT_GT(ColoursOf(Shown()).size(), 2u);
 }
 
 TEST_F(LogForm, ScrolledUpTheViewStaysOnItsLinesAndAtTheEndItFollowsTheNewest) {
