@@ -53,3 +53,19 @@ measure_xvfb() {
   echo "no free display among :70..:79" >&2
   return 1
 }
+
+# A scratch folder in $work and a private Xvfb, both gone when the script
+# exits, with the game's process in $app_pid if it still runs.
+measure_session() {
+  work=$(mktemp -d)
+  xvfb_pid=
+  app_pid=
+  trap measure_cleanup EXIT
+  measure_xvfb
+}
+
+measure_cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}

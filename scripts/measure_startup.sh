@@ -21,16 +21,7 @@ runs=${1:-10}
 measure_game skirmo_minimal_window || exit 1
 minimal=$PWD/build-bench/skirmo_minimal_window
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-measure_xvfb || exit 1
+measure_session || exit 1
 cd "$work"
 printf 'seed 3\n250 -\n' >still.txt
 

@@ -20,16 +20,7 @@ seconds=${1:-20}
 shift || true
 measure_game || exit 1
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-measure_xvfb || exit 1
+measure_session || exit 1
 
 ticks=$((seconds * 25 + 250))
 printf 'seed 3\n%d %s\n' "$ticks" "${SKIRMO_MEASURE_KEYS:-UF}" >"$work/walk.txt"
