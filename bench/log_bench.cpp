@@ -1,8 +1,8 @@
-// WriteLog of one message: the memo line in the real log window (its
-// view, on Qt's offscreen platform, the window shown) and the line
-// appended to log.txt, which is opened and closed for every message. log.txt
-// lies in the benchmark program's working directory, a fresh folder under /tmp
-// on the machine's ordinary disk.
+// WriteLog of one message: the memo line in the real log window (on Qt's
+// offscreen platform, the window shown) and the line appended to log.txt,
+// which is opened and closed for every message. log.txt lies in the benchmark
+// program's working directory, a fresh folder under /tmp on the machine's
+// ordinary disk.
 //
 // The memory of the log window over a long game: resident memory of the
 // process between the 10,000th and the 100,000th message.
@@ -30,8 +30,6 @@ namespace {
 std::string Message(uint64_t number) {
   return "Снаряд \"Снаряд" + std::to_string(number) + "\" уничтожен: столкновение со стеной";
 }
-
-constexpr int MemoLimit = 129;
 
 // The log window under a stand-in main window, shown, its memo at `lines`.
 class TLogWindow {
@@ -78,7 +76,7 @@ void BM_WriteLogMemoFilling(benchmark::State &state) {
     int lines = 1;
     uint64_t n = 0;
     for (auto _ : state) {
-      if (lines == MemoLimit - 1) {
+      if (lines == MemoLineLimit - 1) {
         state.PauseTiming();
         TLogMemo &memo = *window.Form().LogMemo;
         while (memo.LineCount() > 1) memo.DeleteFirstLine();
@@ -98,10 +96,10 @@ BENCHMARK(BM_WriteLogMemoFilling);
 void BM_WriteLogMemoFull(benchmark::State &state) {
   Prepare();
   {
-    TLogWindow window(MemoLimit);
+    TLogWindow window(MemoLineLimit);
     uint64_t n = 0;
     for (auto _ : state) WriteLog(Message(++n));
-    if (window.Form().LogMemo->LineCount() != MemoLimit) state.SkipWithError("the memo is not at 129 lines");
+    if (window.Form().LogMemo->LineCount() != MemoLineLimit) state.SkipWithError("the memo is not at 129 lines");
   }
   Finish();
 }
@@ -112,7 +110,7 @@ BENCHMARK(BM_WriteLogMemoFull);
 void BM_WriteLogMemoFullRepaint(benchmark::State &state) {
   Prepare();
   {
-    TLogWindow window(MemoLimit);
+    TLogWindow window(MemoLineLimit);
     uint64_t n = 0;
     for (auto _ : state) {
       WriteLog(Message(++n));

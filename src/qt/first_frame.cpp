@@ -20,9 +20,11 @@ bool TFirstFrame::eventFilter(QObject *watched, QEvent *event) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (!main_.MainTimer.isActive()) return;  // paused, ended or closed
-          main_.MainTimer.start();
-          main_.MainTimerTimer();
+          if (main_.MainTimer.isActive()) {  // not paused, ended or closed
+            main_.MainTimer.start();
+            main_.MainTimerTimer();
+          }
+          memo_.HoldText(false);  // also when no frame was played
         },
         Qt::QueuedConnection);
   }

@@ -2,8 +2,9 @@
 // The start of the game in its windows. The frame timer runs from the main
 // window's creation; the first frame is played as soon as the main window can
 // show it, and the timer starts anew from there. The log window's text waits
-// for the first frame (its font is opened only then). --stats counts the
-// start-up up to the first frame that the main window showed.
+// for the first frame, or the main window's first showing when no frame is
+// played then (its font is opened only then). --stats counts the start-up up
+// to the first frame that the main window showed.
 #include <QObject>
 
 class TFrameStats;

@@ -68,28 +68,28 @@ void TLogMemoView::Changed() {
   QMetaObject::invokeMethod(this, &TLogMemoView::UpToDate, Qt::QueuedConnection);
 }
 
-TLogMemoView::TRow TLogMemoView::Row(const QString &part) const {
+TLogMemoView::TPainted TLogMemoView::Painted(const QString &part) const {
   const qreal ratio = viewport()->devicePixelRatioF();
-  if (auto known = rows_.constFind(part); known != rows_.cend() && known->Pixels.devicePixelRatio() == ratio)
+  if (auto known = painted_.constFind(part); known != painted_.cend() && known->Pixels.devicePixelRatio() == ratio)
     return *known;
   QStaticText layout(part);
   layout.setTextFormat(Qt::PlainText);
   layout.prepare(QTransform(), font());
-  TRow row;
+  TPainted row;
   row.Width = static_cast<int>(std::ceil(layout.size().width()));
-  row.Pixels = QImage(QSize(row.Width + 2 * RowPad, LineHeight()) * ratio, QImage::Format_RGB32);
+  row.Pixels = QImage(QSize(row.Width + 2 * PaintPad, LineHeight()) * ratio, QImage::Format_RGB32);
   row.Pixels.setDevicePixelRatio(ratio);
   row.Pixels.fill(palette().color(QPalette::Base));
   QPainter painter(&row.Pixels);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::Text));
-  painter.drawStaticText(RowPad, 0, layout);
-  if (rowBytes_ + row.Pixels.sizeInBytes() > RowBytesKept) {
-    rows_.clear();
-    rowBytes_ = 0;
+  painter.drawStaticText(PaintPad, 0, layout);
+  if (paintedBytes_ + row.Pixels.sizeInBytes() > PaintedBytesKept) {
+    painted_.clear();
+    paintedBytes_ = 0;
   }
-  rows_.insert(part, row);
-  rowBytes_ += row.Pixels.sizeInBytes();
+  painted_.insert(part, row);
+  paintedBytes_ += row.Pixels.sizeInBytes();
   return row;
 }
 
@@ -100,7 +100,7 @@ int TLogMemoView::HeadLength(const QString &text) {
 
 int TLogMemoView::HeadWidth(const QString &text) const {
   const int head = HeadLength(text);
-  return head == 0 ? 0 : Row(text.left(head)).Width;
+  return head == 0 ? 0 : Painted(text.left(head)).Width;
 }
 
 int TLogMemoView::ColumnX(const QString &text, int column) const {
@@ -117,7 +117,7 @@ void TLogMemoView::UpToDate() {
   if (measuredEnd_ == 0) horizontal.setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));  // a new font
   for (uint64_t n = std::max(measuredEnd_, first); n < end; ++n) {
     const QString text = Text(n);
-    widths_[Slot(n)] = HeadWidth(text) + Row(text.mid(HeadLength(text))).Width;
+    widths_[Slot(n)] = HeadWidth(text) + Painted(text.mid(HeadLength(text))).Width;
   }
   measuredEnd_ = end;
   widest_ = 0;
@@ -174,8 +174,8 @@ void TLogMemoView::resizeEvent(QResizeEvent *event) {
 void TLogMemoView::changeEvent(QEvent *event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
     measuredEnd_ = 0;
-    rows_.clear();
-    rowBytes_ = 0;
+    painted_.clear();
+    paintedBytes_ = 0;
     Changed();
   }
   QAbstractScrollArea::changeEvent(event);
@@ -196,8 +196,8 @@ void TLogMemoView::paintEvent(QPaintEvent *event) {
     if (y + height <= dirty.top()) continue;
     const QString text = Text(n);
     const int head = HeadLength(text), headWidth = HeadWidth(text);
-    if (head > 0) painter.drawImage(x - RowPad, y, Row(text.left(head)).Pixels);
-    painter.drawImage(x + headWidth - RowPad, y, Row(text.mid(head)).Pixels);
+    if (head > 0) painter.drawImage(x - PaintPad, y, Painted(text.left(head)).Pixels);
+    painter.drawImage(x + headWidth - PaintPad, y, Painted(text.mid(head)).Pixels);
     if (!selected || n < from.Line || n > to.Line) continue;
     const int a = n == from.Line ? from.Column : 0;
     const int b = n == to.Line ? to.Column : static_cast<int>(text.size());

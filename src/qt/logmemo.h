@@ -110,16 +110,16 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   int ColumnX(const QString &text, int column) const;
   // A part painted on the background, with room for glyphs that reach past
   // its width: painting it again is a copy.
-  struct TRow {
+  struct TPainted {
     QImage Pixels;
     int Width = 0;  // of the text
   };
-  static constexpr int RowPad = 3;
-  TRow Row(const QString &part) const;
+  static constexpr int PaintPad = 3;
+  TPainted Painted(const QString &part) const;
   // The parts painted lately; emptied when full, which bounds its memory.
-  mutable QHash<QString, TRow> rows_;
-  mutable qsizetype rowBytes_ = 0;
-  static constexpr qsizetype RowBytesKept = 512 * 1024;
+  mutable QHash<QString, TPainted> painted_;
+  mutable qsizetype paintedBytes_ = 0;
+  static constexpr qsizetype PaintedBytesKept = 512 * 1024;
   // The width of every line held, by serial number modulo the ring's size.
   std::array<int, MemoLineLimit> widths_{};
   uint64_t measuredEnd_ = 0;  // the lines before this one have their width

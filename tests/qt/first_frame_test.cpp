@@ -1,12 +1,14 @@
 // The start of the game in its windows: the first frame is played as soon as
-// the main window can show it, the log window's text waits for a first frame,
-// and --stats counts the start-up up to the first frame shown.
+// the main window can show it, the log window's text waits for a first frame
+// (or the window's first showing), and --stats counts the start-up up to the
+// first frame shown.
 #include <gtest/gtest.h>
 
 #include <QWindow>
 #include <memory>
 
 #include "game_fixture.h"
+#include "pixels.h"
 #include "qt/first_frame.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
@@ -36,6 +38,11 @@ class FirstFrame : public TGameTest {
     TGameTest::TearDown();
   }
 
+  // Whether the log window shows text: more colours than its background.
+  bool LogShowsText() const {
+    return ColoursOf(log_->LogMemo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32)).size() > 1;
+  }
+
   TKeyboardKeys keys_;
   TFrameStats stats_;
   std::unique_ptr<TMainForm> main_;
@@ -44,11 +51,15 @@ class FirstFrame : public TGameTest {
 };
 
 TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
-  // A frame before the window is on the screen is played, not shown.
+  // A frame before the window is on the screen is played, not shown; the
+  // log window's text comes after a first frame.
   ASSERT_FALSE(main_->windowHandle()->isExposed());
+  EXPECT_FALSE(LogShowsText());
   main_->MainTimerTimer();
   EXPECT_EQ(keys_.Ticks(), 1u);
   EXPECT_FALSE(stats_.FirstFrameShown());
+  QApplication::processEvents();
+  EXPECT_TRUE(LogShowsText());
 
   // Exposed: the next frame comes at once, not an interval later.
   ASSERT_TRUE(WaitFor([&] { return keys_.Ticks() == 2; }));
@@ -64,12 +75,13 @@ TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
   EXPECT_EQ(keys_.Ticks(), 2u);
 }
 
-TEST_F(FirstFrame, NoFrameWhilePaused) {
+TEST_F(FirstFrame, PausedNoFrameIsPlayedButTheLogShowsItsText) {
   main_->TogglePause();
   ASSERT_TRUE(WaitFor([&] { return main_->windowHandle()->isExposed(); }));
   QApplication::processEvents();
   EXPECT_EQ(keys_.Ticks(), 0u);
   EXPECT_FALSE(main_->MainTimer.isActive());
+  EXPECT_TRUE(WaitFor([&] { return LogShowsText(); }));
 }
 
 }  // namespace
