@@ -68,26 +68,35 @@ void TLogMemoView::Changed() {
   QMetaObject::invokeMethod(this, &TLogMemoView::UpToDate, Qt::QueuedConnection);
 }
 
-TLogMemoView::TPainted TLogMemoView::Painted(const QString &part) const {
+void TLogMemoView::ForgetPaintedParts() const {
+  painted_.clear();
+  paintedBytes_ = 0;
+}
+
+void TLogMemoView::CheckPixelRatio() {
   const qreal ratio = viewport()->devicePixelRatioF();
-  if (auto known = painted_.constFind(part); known != painted_.cend() && known->Pixels.devicePixelRatio() == ratio)
-    return *known;
+  if (ratio == paintedRatio_) return;
+  paintedRatio_ = ratio;
+  ForgetPaintedParts();
+}
+
+TLogMemoView::TPainted TLogMemoView::Painted(const QString &part) const {
+  if (auto known = painted_.constFind(part); known != painted_.cend()) return *known;
   QStaticText layout(part);
   layout.setTextFormat(Qt::PlainText);
   layout.prepare(QTransform(), font());
   TPainted row;
   row.Width = static_cast<int>(std::ceil(layout.size().width()));
-  row.Pixels = QImage(QSize(row.Width + 2 * PaintPad, LineHeight()) * ratio, QImage::Format_RGB32);
-  row.Pixels.setDevicePixelRatio(ratio);
+  row.Pixels = QImage(QSize(row.Width + 2 * PaintPad, LineHeight()) * paintedRatio_, QImage::Format_RGB32);
+  row.Pixels.setDevicePixelRatio(paintedRatio_);
   row.Pixels.fill(palette().color(QPalette::Base));
-  QPainter painter(&row.Pixels);
-  painter.setFont(font());
-  painter.setPen(palette().color(QPalette::Text));
-  painter.drawStaticText(PaintPad, 0, layout);
-  if (paintedBytes_ + row.Pixels.sizeInBytes() > PaintedBytesKept) {
-    painted_.clear();
-    paintedBytes_ = 0;
+  {
+    QPainter painter(&row.Pixels);  // ended before the picture is shared
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawStaticText(PaintPad, 0, layout);
   }
+  if (paintedBytes_ + row.Pixels.sizeInBytes() > PaintedBytesKept) ForgetPaintedParts();
   painted_.insert(part, row);
   paintedBytes_ += row.Pixels.sizeInBytes();
   return row;
@@ -112,6 +121,7 @@ int TLogMemoView::ColumnX(const QString &text, int column) const {
 void TLogMemoView::UpToDate() {
   updatePending_ = false;
   if (held_) return;  // done on release
+  CheckPixelRatio();
   const uint64_t first = lines_.FirstNumber(), end = lines_.EndNumber();
   QScrollBar &horizontal = *horizontalScrollBar();
   if (measuredEnd_ == 0) horizontal.setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));  // a new font
@@ -174,8 +184,7 @@ void TLogMemoView::resizeEvent(QResizeEvent *event) {
 void TLogMemoView::changeEvent(QEvent *event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
     measuredEnd_ = 0;
-    painted_.clear();
-    paintedBytes_ = 0;
+    ForgetPaintedParts();
     Changed();
   }
   QAbstractScrollArea::changeEvent(event);
@@ -183,6 +192,7 @@ void TLogMemoView::changeEvent(QEvent *event) {
 
 void TLogMemoView::paintEvent(QPaintEvent *event) {
   if (held_) return;
+  CheckPixelRatio();
   QPainter painter(viewport());
   const QFontMetrics metrics = fontMetrics();
   const int height = metrics.lineSpacing();

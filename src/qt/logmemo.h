@@ -119,6 +119,10 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   // The parts painted lately; emptied when full, which bounds its memory.
   mutable QHash<QString, TPainted> painted_;
   mutable qsizetype paintedBytes_ = 0;
+  qreal paintedRatio_ = 1;  // device pixels per pixel of the pictures
+  void ForgetPaintedParts() const;
+  // The pictures are for the viewport's pixel ratio; a new ratio, new pictures.
+  void CheckPixelRatio();
   static constexpr qsizetype PaintedBytesKept = 512 * 1024;
   // The width of every line held, by serial number modulo the ring's size.
   std::array<int, MemoLineLimit> widths_{};
