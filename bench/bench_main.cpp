@@ -79,6 +79,7 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_WriteLogMemoFilling", "WriteLog, memo filling (1..128 lines) + file"},
     {"BM_WriteLogMemoFull", "WriteLog, memo at 129 lines + file"},
     {"BM_WriteLogMemoFullRepaint", "  same + log window repaint"},
+    {"BM_LogWindowMemory", "log window, 100,000 messages, a repaint every 4"},
     {"BM_Headless", "headless game, 100,000 ticks"},
     {"BM_ShowTickOfAnHourLongGame", "show tick 89,999 of a 90,000-tick game, and 90,000 again"},
     {"BM_TimelineInAGameOfHours/listed:0", "a tick after 400,000 (its timeline entries taken, not listed)"},
@@ -171,6 +172,11 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       const double ratio = results_["BM_DrawArena"].CpuNs / results_["BM_FillBuffer"].CpuNs;
       table.push_back({"GOAL arena drawing / single-colour fill", "", "", Format("%.2f x", ratio), "<= 4 x",
                        verdict(ratio <= 4)});
+    }
+    if (ok("BM_LogWindowMemory") && results_["BM_LogWindowMemory"].Counters.count("rss_growth_bytes")) {
+      const double growth = results_["BM_LogWindowMemory"].Counters.at("rss_growth_bytes");
+      table.push_back({"GOAL log window resident memory growth, message 10,000 to 100,000", "", "",
+                       Format("%.3f MB", growth / 1e6), "< 1 MB", verdict(growth < 1e6)});
     }
     if (ok("BM_ShowTickOfAnHourLongGame")) {
       const double ms = results_["BM_ShowTickOfAnHourLongGame"].RealNs / 1e6;

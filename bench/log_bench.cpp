@@ -1,8 +1,11 @@
-// WriteLog of one message: the memo line in the real log window (its
-// QPlainTextEdit, on Qt's offscreen platform, the window shown) and the line
-// appended to log.txt, which is opened and closed for every message. log.txt
-// lies in the benchmark program's working directory, a fresh folder under /tmp
-// on the machine's ordinary disk.
+// WriteLog of one message: the memo line in the real log window (on Qt's
+// offscreen platform, the window shown) and the line appended to log.txt,
+// which is opened and closed for every message. log.txt lies in the benchmark
+// program's working directory, a fresh folder under /tmp on the machine's
+// ordinary disk.
+//
+// The memory of the log window over a long game: resident memory of the
+// process between the 10,000th and the 100,000th message.
 //
 // Also the headless run: a scripted 100,000-tick game with both players
 // active, log.txt written as in any game; ticks per second as a counter.
@@ -22,10 +25,11 @@
 
 namespace {
 
-// A message as the game writes it: Cyrillic text, a name, a number.
-const std::string Message = "Снаряд \"Снаряд12\" уничтожен: столкновение со стеной";
-
-constexpr int MemoLimit = 129;
+// A message as the game writes it: Cyrillic text, a name, a number. The
+// number counts up, so that no line of the log window is like an earlier one.
+std::string Message(uint64_t number) {
+  return "Снаряд \"Снаряд" + std::to_string(number) + "\" уничтожен: столкновение со стеной";
+}
 
 // The log window under a stand-in main window, shown, its memo at `lines`.
 class TLogWindow {
@@ -35,7 +39,7 @@ class TLogWindow {
     main_.show();
     form_.show();
     QApplication::processEvents();
-    while (form_.Memo().LineCount() < lines) form_.Memo().AddLine("earlier line");
+    while (form_.LogMemo->LineCount() < lines) form_.LogMemo->AddLine("earlier line");
     QApplication::processEvents();
   }
   TLogForm &Form() { return form_; }
@@ -57,7 +61,8 @@ void Finish() {
 
 void BM_WriteLogFileOnly(benchmark::State &state) {
   Prepare();
-  for (auto _ : state) WriteLog(Message);
+  uint64_t n = 0;
+  for (auto _ : state) WriteLog(Message(++n));
   Finish();
 }
 BENCHMARK(BM_WriteLogFileOnly);
@@ -69,15 +74,17 @@ void BM_WriteLogMemoFilling(benchmark::State &state) {
   {
     TLogWindow window(1);
     int lines = 1;
+    uint64_t n = 0;
     for (auto _ : state) {
-      if (lines == MemoLimit - 1) {
+      if (lines == MemoLineLimit - 1) {
         state.PauseTiming();
-        window.Form().LogMemo->setPlainText(QStringLiteral("Program Log"));
+        TLogMemo &memo = *window.Form().LogMemo;
+        while (memo.LineCount() > 1) memo.DeleteFirstLine();
         QApplication::processEvents();
         lines = 1;
         state.ResumeTiming();
       }
-      WriteLog(Message);
+      WriteLog(Message(++n));
       ++lines;
     }
   }
@@ -89,9 +96,10 @@ BENCHMARK(BM_WriteLogMemoFilling);
 void BM_WriteLogMemoFull(benchmark::State &state) {
   Prepare();
   {
-    TLogWindow window(MemoLimit);
-    for (auto _ : state) WriteLog(Message);
-    if (window.Form().Memo().LineCount() != MemoLimit) state.SkipWithError("the memo is not at 129 lines");
+    TLogWindow window(MemoLineLimit);
+    uint64_t n = 0;
+    for (auto _ : state) WriteLog(Message(++n));
+    if (window.Form().LogMemo->LineCount() != MemoLineLimit) state.SkipWithError("the memo is not at 129 lines");
   }
   Finish();
 }
@@ -102,15 +110,48 @@ BENCHMARK(BM_WriteLogMemoFull);
 void BM_WriteLogMemoFullRepaint(benchmark::State &state) {
   Prepare();
   {
-    TLogWindow window(MemoLimit);
+    TLogWindow window(MemoLineLimit);
+    uint64_t n = 0;
     for (auto _ : state) {
-      WriteLog(Message);
+      WriteLog(Message(++n));
       QApplication::processEvents();
     }
   }
   Finish();
 }
 BENCHMARK(BM_WriteLogMemoFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// Resident memory of this process, in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// 100,000 messages into the shown log window, which is brought up to date
+// after every fourth (a frame); the growth of resident memory from the
+// 10,000th message to the last.
+void BM_LogWindowMemory(benchmark::State &state) {
+  constexpr int Messages = 100000, Settled = 10000;
+  Prepare();
+  double growth = 0;
+  {
+    TLogWindow window(1);
+    for (auto _ : state) {
+      double settled = 0;
+      for (int i = 1; i <= Messages; ++i) {
+        WriteLog(Message(i));
+        if (i % 4 == 0) QApplication::processEvents();
+        if (i == Settled) settled = ResidentBytes();
+      }
+      growth = ResidentBytes() - settled;
+    }
+  }
+  Finish();
+  state.counters["rss_growth_bytes"] = growth;
+}
+BENCHMARK(BM_LogWindowMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // The headless run, without a memo, as `skirmo --headless` plays it.
 void BM_Headless(benchmark::State &state) {

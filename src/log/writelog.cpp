@@ -16,7 +16,6 @@
 namespace {
 
 const char *const LogFileName = "log.txt";
-constexpr int MemoKeep = 128;  // more than this and the first line goes
 
 TLogMemo *Memo = nullptr;
 std::function<std::string()> Clock = LocalTimeText;
@@ -25,7 +24,7 @@ bool Incomplete = false;  // some message missed the file since the last reset
 
 void AddMemoLine(const std::string &message) {
   if (!Memo) return;
-  if (Memo->LineCount() > MemoKeep) Memo->DeleteFirstLine();
+  if (Memo->LineCount() >= MemoLineLimit) Memo->DeleteFirstLine();
   Memo->AddLine(Clock() + " - " + message);
 }
 

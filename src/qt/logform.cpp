@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QPalette>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "log/writelog.h"
@@ -13,22 +12,8 @@ namespace {
 constexpr qint64 SettleMs = 3000;
 }  // namespace
 
-int TQtLogMemo::LineCount() const { return edit_.document()->blockCount(); }
-
-void TQtLogMemo::DeleteFirstLine() {
-  QTextCursor cursor(edit_.document());
-  cursor.movePosition(QTextCursor::Start);
-  if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.removeSelectedText();
-}
-
-void TQtLogMemo::AddLine(const std::string &utf8) {
-  edit_.appendPlainText(QString::fromStdString(utf8));
-}
-
 TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
-    : QWidget(parent, Qt::Tool), LogMemo(new QPlainTextEdit(this)), main_(mainForm), memo_(*LogMemo) {
+    : QWidget(parent, Qt::Tool), LogMemo(new TLogMemoView(QStringLiteral("Program Log"), this)), main_(mainForm) {
   setWindowTitle(QStringLiteral("Log"));
   resize(380, OuterHeight);
 
@@ -39,8 +24,6 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
 
   LogMemo->setObjectName(QStringLiteral("LogMemo"));
   LogMemo->setFrameShape(QFrame::NoFrame);
-  LogMemo->setReadOnly(true);
-  LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
   LogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont font(QStringLiteral("Arial"));
@@ -53,9 +36,8 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
     palette.setColor(group, QPalette::Text, QColor(0x00, 0xFF, 0x00));
   }
   LogMemo->setPalette(palette);
-  LogMemo->setPlainText(QStringLiteral("Program Log"));
 
-  SetLogMemo(&memo_);
+  SetLogMemo(LogMemo);
   FormCreate();
 }
 
@@ -83,17 +65,32 @@ void TLogForm::PlaceUnderMain() {
   if (size() != client) resize(client);
   const QPoint topLeft(outer.left(), outer.top() + outer.height());
   if (frameGeometry().topLeft() != topLeft) move(topLeft);  // move() places the outer frame
+  placed_ = true;
+  placedAt_ = topLeft;
+  placedFrame_ = FrameMargins();
   const bool framesKnown = main_->frameGeometry() != main_->geometry() && frameGeometry() != geometry();
   if (framesKnown) settled_ = true;
   placing_ = false;
 }
 
+QMargins TLogForm::FrameMargins() const {
+  const QRect outer = frameGeometry(), inner = geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+bool TLogForm::MovedByUser() const {
+  return placed_ && !placing_ && FrameMargins() == placedFrame_ && frameGeometry().topLeft() != placedAt_;
+}
+
 bool TLogForm::eventFilter(QObject *watched, QEvent *event) {
   if ((watched == main_ || watched == this) && !settled_ && sinceCreate_.elapsed() < SettleMs) {
     const auto type = event->type();
-    // Placed once the event has been handled: while a window is being shown,
-    // its frame and its position do not agree yet.
-    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && !placePending_) {
+    if (watched == this && type == QEvent::Move && MovedByUser()) {
+      settled_ = true;  // where the user puts the window, it stays
+    } else if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && !placePending_) {
+      // Placed once the event has been handled: while a window is being
+      // shown, its frame and its position do not agree yet.
       placePending_ = true;
       QMetaObject::invokeMethod(
           this,

@@ -2,23 +2,11 @@
 // The log window: a small resizable tool window under the main window whose
 // memo shows WriteLog's lines. Closing it closes the main window.
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
-#include "log/memo.h"
-
-// WriteLog's view of a QPlainTextEdit: one memo line per text block.
-class TQtLogMemo : public TLogMemo {
- public:
-  explicit TQtLogMemo(QPlainTextEdit &edit) : edit_(edit) {}
-  int LineCount() const override;
-  void DeleteFirstLine() override;
-  void AddLine(const std::string &utf8) override;
-
- private:
-  QPlainTextEdit &edit_;
-};
+#include "qt/logmemo.h"
 
 class TLogForm : public QWidget {
   Q_OBJECT
@@ -34,8 +22,7 @@ class TLogForm : public QWidget {
   void FormCreate();
   void FormClose();
 
-  QPlainTextEdit *LogMemo;
-  TQtLogMemo &Memo() { return memo_; }
+  TLogMemoView *LogMemo;
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -43,12 +30,21 @@ class TLogForm : public QWidget {
 
  private:
   void PlaceUnderMain();
+  // What the window frame adds around the client area on each side.
+  QMargins FrameMargins() const;
+  // A move that the placement did not ask for: to another place, in the frame
+  // the window had when it was placed (a window manager that adds a frame
+  // moves the window too, but it changes the frame).
+  bool MovedByUser() const;
 
   QPointer<QWidget> main_;
-  TQtLogMemo memo_;
   // A window manager adds the frames only after the windows are mapped; the
-  // placement is redone as they arrive, for a short while after creation.
+  // placement is redone as they arrive, for a short while after creation,
+  // until the user moves the window.
   QElapsedTimer sinceCreate_;
+  bool placed_ = false;
+  QPoint placedAt_;       // the outer top-left the placement asked for
+  QMargins placedFrame_;  // the frame the window had then
   bool settled_ = false;
   bool placing_ = false;
   bool placePending_ = false;

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "objects/gameobject.h"
+#include "qt/first_frame.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
 #include "replay/key_source.h"
@@ -55,6 +56,7 @@ struct TWindows {
   std::unique_ptr<TKeySource> keys;
   std::unique_ptr<TMainForm> main;
   std::unique_ptr<TLogForm> log;
+  std::unique_ptr<TFirstFrame> firstFrame;
 };
 
 TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
@@ -69,8 +71,10 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   w.main->Stats = run.Stats;
   QObject::connect(w.main.get(), &TMainForm::GameClosed, &app, &QCoreApplication::quit);
   w.log = std::make_unique<TLogForm>(w.main.get());
+  w.log->LogMemo->HoldText(true);
   w.log->show();
   w.main->show();
+  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.log->LogMemo, run.Stats);
   if (run.ShowAutomata) w.main->ShowAutomata();
   w.main->raise();
   w.main->activateWindow();
@@ -78,6 +82,7 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
 }
 
 void CloseWindows(TWindows &w) {
+  w.firstFrame.reset();
   if (!w.main->Closed()) CloseGame();
   w.log.reset();  // it watches the main window
   w.main.reset();

@@ -26,8 +26,11 @@ void TFrameStats::FrameDone(TClock::time_point t) {
   const double work = std::chrono::duration<double, std::milli>(t - begin_).count();
   workSumMs_ += work;
   workMaxMs_ = std::max(workMaxMs_, work);
-  if (frames_ == 0) startupMs_ = ProcessAgeMs();
   ++frames_;
+}
+
+void TFrameStats::FrameShown() {
+  if (startupMs_ < 0) startupMs_ = ProcessAgeMs();
 }
 
 double Percentile(std::vector<double> values, double p) {

@@ -11,13 +11,16 @@ class TFrameStats {
  public:
   using TClock = std::chrono::steady_clock;
 
-  // Around each frame; the first call of FrameDone also marks the first frame shown.
+  // Around each frame.
   void FrameBegin(TClock::time_point t);
   void FrameDone(TClock::time_point t);
   // The game paused or went on. Paused time is no frame interval: frames
   // stepped by hand during a pause count, but no interval is measured until
   // the second frame after the game goes on.
   void SetPaused(bool paused);
+  // A frame that reached the screen: the first one marks the start-up time.
+  void FrameShown();
+  bool FirstFrameShown() const { return startupMs_ >= 0; }
 
   // One line; when no frame was drawn it says only that.
   std::string Report() const;

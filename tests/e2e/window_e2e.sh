@@ -7,9 +7,9 @@
 # lands there), and checks: the main window "Skirmo App" appears with a
 # 512 x 384 client area at 64, 64; a screenshot of it shows the arena (red and
 # blue tiles, the white grid at x = 32..480 and y = 32..352, no white on the
-# edges apart from the players' marks); the "Log" window is there; Escape ends
-# the process with status 0. Then, without a display, the game must say so in
-# one line on stderr and exit with status 1.
+# edges apart from the players' marks); the "Log" window is there and stays
+# where it is moved; Escape ends the process with status 0. Then, without a
+# display, the game must say so in one line on stderr and exit with status 1.
 #
 # Needs: Xvfb, xdpyinfo and xwininfo (x11-utils), xdotool, ImageMagick.
 set -uo pipefail
@@ -70,6 +70,13 @@ else
   # Directly under the main window, as wide as it.
   [[ $lx == "$mx" && $lw == "$mw" ]] || fail "log window is ${lw} wide at x=$lx, expected $mw at x=$mx"
   ((ly >= my + mh)) || fail "log window top $ly overlaps the main window (bottom $((my + mh)))"
+  # Moved by the user while the start-up placement still runs (3 s from the
+  # start), it stays where it was put.
+  xdotool windowmove "$log_id" $((lx + 40)) $((ly + 30))
+  sleep 0.5
+  read -r nx ny _ _ < <(window_geometry "$log_id")
+  [[ "$nx,$ny" == "$((lx + 40)),$((ly + 30))" ]] ||
+    fail "log window moved to $((lx + 40)),$((ly + 30)) is back at $nx,$ny"
 fi
 
 # --- screenshot of the arena ----------------------------------------------------

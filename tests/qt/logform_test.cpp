@@ -1,17 +1,40 @@
-// The log window: its look, its place under the main window, its memo as
-// WriteLog's memo, and closing it.
+// The log window: its look, its place under the main window (and where the
+// user puts it), its memo as WriteLog's memo with its 129 lines, what it shows
+// after each frame, scrolling, selecting and copying, and closing it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
-#include "qt/mainform.h"
 #include "game_fixture.h"
-#include "qt/logform.h"
 #include "log/writelog.h"
 #include "pixels.h"
+#include "qt/logform.h"
+#include "qt/mainform.h"
 #include "widget_support.h"
 
 namespace {
+
+// The line that the n-th message of a test (counted from 1) makes.
+QString Line(int n) { return QStringLiteral("12:00:00 - m%1").arg(n); }
+
+void WriteMessages(int from, int to) {
+  for (int i = from; i <= to; ++i) WriteLog("m" + std::to_string(i));
+}
+
+// As between two frames: the event loop runs until nothing is left to do.
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
 
 class LogForm : public TGameTest {
  protected:
@@ -26,20 +49,68 @@ class LogForm : public TGameTest {
     main_.reset();
     TGameTest::TearDown();
   }
-  QStringList MemoLines() const { return log_->LogMemo->toPlainText().split('\n'); }
+  TLogMemoView &Memo() const { return *log_->LogMemo; }
+
+  void ShowLog() {
+    log_->show();
+    ASSERT_TRUE(WaitFor([&] { return log_->isVisible(); }));
+    Settle();
+  }
+
+  // The lines in sight, as the memo says.
+  QStringList InSight() const {
+    return Memo().Lines().mid(Memo().TopLine(), Memo().LinesInSight());
+  }
+
+  // What the window shows of the memo's text (its pixels on the screen), and
+  // the same painted anew from the lines.
+  QImage Shown() const {
+    const QWidget &view = *Memo().viewport();
+    const QPoint at = view.mapTo(log_.get(), QPoint(0, 0));
+    return log_->screen()
+        ->grabWindow(log_->winId(), at.x(), at.y(), view.width(), view.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  QImage PaintedAnew() const {
+    return Memo().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // How many pixels of the window's memo differ from a fresh paint.
+  int StalePixels() const {
+    const QImage shown = Shown(), anew = PaintedAnew();
+    if (shown.size() != anew.size()) return -1;
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) stale += shown.pixel(x, y) != anew.pixel(x, y);
+    return stale;
+  }
+
+  // A left-button event at the middle of the line with this index among the
+  // lines held, x pixels into the viewport.
+  void Mouse(QEvent::Type type, int line, int x, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(x, TLogMemoView::Margin + (line - Memo().TopLine()) * Memo().LineHeight() +
+                            Memo().LineHeight() / 2);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, Memo().viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
+    QApplication::sendEvent(Memo().viewport(), &event);
+  }
+  // The x of the left edge of a column of a line held.
+  int ColumnX(int line, int column) const {
+    return TLogMemoView::Margin + Memo().fontMetrics().horizontalAdvance(Memo().Lines()[line].left(column)) -
+           Memo().horizontalScrollBar()->value();
+  }
 
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TLogForm> log_;
 };
 
-TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyReadOnlyMemo) {
+TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyMemo) {
   EXPECT_EQ(log_->windowTitle(), QString("Log"));
   EXPECT_EQ(log_->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_NE(log_->minimumSize(), log_->maximumSize());
-  const QPlainTextEdit &memo = *log_->LogMemo;
-  EXPECT_EQ(memo.toPlainText(), QString("Program Log"));
-  EXPECT_TRUE(memo.isReadOnly());
-  EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
+  const TLogMemoView &memo = Memo();
+  EXPECT_EQ(memo.objectName(), QString("LogMemo"));
+  EXPECT_EQ(memo.Lines(), QStringList({"Program Log"}));
   EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(memo.frameShape(), QFrame::NoFrame);
@@ -50,9 +121,8 @@ TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyReadOnlyMemo) {
   EXPECT_EQ(memo.palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
 
   // On screen: navy behind green text, and the memo fills the window as it is resized.
-  log_->show();
-  ASSERT_TRUE(WaitFor([&] { return log_->isVisible(); }));
-  const QImage text = memo.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ShowLog();
+  const QImage text = Shown();
   EXPECT_EQ(PixelAt(text, text.width() - 2, text.height() - 2), clNavy);
   bool green = false;
   for (int y = 0; y < text.height() && !green; ++y)
@@ -86,18 +156,189 @@ TEST_F(LogForm, SitsDirectlyUnderTheMainWindowAsWideAsIt) {
   EXPECT_EQ(logOuter.height(), 151);
 }
 
-TEST_F(LogForm, WriteLogFillsTheMemoUpTo129Lines) {
+TEST_F(LogForm, StaysWhereTheUserMovesIt) {
+  // Moved by the user before the main window is shown: the main window's
+  // frame arriving must not take it back under the main window.
+  ShowLog();
+  const QPoint moved = log_->frameGeometry().topLeft() + QPoint(150, 60);
+  log_->move(moved);
+  Settle();
+  main_->show();
+  ASSERT_TRUE(WaitFor([&] { return main_->isVisible() && main_->frameGeometry() != main_->geometry(); }));
+  Settle();
+  EXPECT_EQ(log_->frameGeometry().topLeft(), moved);
+  main_->move(200, 100);
+  Settle();
+  EXPECT_EQ(log_->frameGeometry().topLeft(), moved);
+}
+
+TEST_F(LogForm, WriteLogFillsTheMemoUpTo129LinesAndThenKeepsTheLast129) {
   WriteLog("Бот0 ранен");
-  EXPECT_EQ(MemoLines(), QStringList({"Program Log", "12:00:00 - Бот0 ранен"}));
-  for (int i = 2; i <= 128; ++i) WriteLog(std::string("m").append(std::to_string(i)));
-  EXPECT_EQ(log_->Memo().LineCount(), 129);
-  EXPECT_EQ(MemoLines().front(), QString("Program Log"));
-  WriteLog("m129");
-  WriteLog("m130");
-  const QStringList lines = MemoLines();
-  ASSERT_EQ(lines.size(), 129);
-  EXPECT_EQ(lines.front(), QString("12:00:00 - m2"));
-  EXPECT_EQ(lines.back(), QString("12:00:00 - m130"));
+  EXPECT_EQ(Memo().Lines(), QStringList({"Program Log", "12:00:00 - Бот0 ранен"}));
+  WriteMessages(2, 128);
+  EXPECT_EQ(Memo().LineCount(), 129);
+  EXPECT_EQ(Memo().Lines().front(), QString("Program Log"));
+  WriteLog("m129");  // "Program Log" goes first
+  EXPECT_EQ(Memo().Lines().front(), QString("12:00:00 - Бот0 ранен"));
+  WriteMessages(130, 1000);
+  QStringList last;
+  for (int i = 872; i <= 1000; ++i) last << Line(i);
+  EXPECT_EQ(Memo().Lines(), last);
+}
+
+TEST_F(LogForm, AMemoOfManyMessagesKeepsNoMoreMemoryThanItsLines) {
+  // A text document would keep an undo step for every line added and deleted
+  // (some 300 bytes a message); the painted parts of lines that the memo
+  // keeps take at most half a megabyte.
+  ShowLog();
+  WriteMessages(1, 2000);
+  Settle();
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 2001; i <= 22000; ++i) {
+    WriteLog("m" + std::to_string(i));
+    if (i % 4 == 0) QApplication::processEvents();  // a frame
+  }
+  Settle();
+  const size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 1024 * 1024) << "heap in use grew by " << after - before << " bytes";
+  EXPECT_EQ(Memo().LineCount(), 129);
+}
+
+TEST_F(LogForm, AfterEveryFrameTheWindowShowsTheNewestLinesAsAFreshPaintWould) {
+  ShowLog();
+  // Frames with 0 to 200 messages: while it fills, once full, more than a
+  // window of lines at once, scrolled up by the user and back at the end.
+  int n = 0;
+  for (const int count : {1, 0, 3, 1, 7, 1, 1, 40, 90, 1, 2, 12, 200, 1, 0, 5}) {
+    WriteMessages(n + 1, n + count);
+    n += count;
+    Settle();
+    ASSERT_EQ(StalePixels(), 0) << "after message " << n;
+    ASSERT_EQ(InSight().back(), n ? Line(n) : QString("Program Log"));
+  }
+  QScrollBar &bar = *Memo().verticalScrollBar();
+  bar.setValue(bar.maximum() - 20);
+  for (const int count : {1, 3, 15, 1}) {
+    WriteMessages(n + 1, n + count);
+    n += count;
+    Settle();
+    ASSERT_EQ(StalePixels(), 0) << "scrolled up, after message " << n;
+  }
+  bar.setValue(bar.maximum());
+  WriteMessages(n + 1, n + 2);
+  n += 2;
+  Settle();
+  ASSERT_EQ(StalePixels(), 0) << "back at the end, after message " << n;
+  EXPECT_EQ(InSight().back(), Line(n));
+}
+
+TEST_F(LogForm, HeldBackTheTextIsNotShownUntilReleased) {
+  Memo().HoldText(true);
+  ShowLog();
+  WriteMessages(1, 20);
+  Settle();
+  EXPECT_EQ(ColoursOf(Shown()), std::set<TColor>{clNavy});
+  EXPECT_EQ(Memo().LineCount(), 21);
+  Memo().HoldText(false);
+  Settle();
+  EXPECT_EQ(InSight().back(), Line(20));
+  EXPECT_EQ(StalePixels(), 0);
+  EXPECT_GT(ColoursOf(Shown()).size(), 2u);
+}
+
+TEST_F(LogForm, ScrolledUpTheViewStaysOnItsLinesAndAtTheEndItFollowsTheNewest) {
+  ShowLog();
+  WriteMessages(1, 300);
+  Settle();
+  QScrollBar &bar = *Memo().verticalScrollBar();
+  EXPECT_EQ(bar.value(), bar.maximum());
+  EXPECT_EQ(bar.maximum(), 129 - Memo().LinesInSight());
+  EXPECT_EQ(InSight().back(), Line(300));
+
+  bar.setValue(bar.maximum() - 10);  // the user scrolls up
+  const QStringList reading = InSight();
+  WriteMessages(301, 305);
+  Settle();
+  EXPECT_EQ(InSight(), reading);
+  EXPECT_EQ(bar.value(), bar.maximum() - 15);
+  // Once its lines are gone, it shows the oldest ones.
+  WriteMessages(306, 500);
+  Settle();
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(InSight().front(), Line(372));
+
+  bar.setValue(bar.maximum());  // back at the end: it follows again
+  WriteMessages(501, 502);
+  Settle();
+  EXPECT_EQ(bar.value(), bar.maximum());
+  EXPECT_EQ(InSight().back(), Line(502));
+}
+
+TEST_F(LogForm, ALongLineScrollsSidewaysUntilItIsGone) {
+  ShowLog();
+  QScrollBar &bar = *Memo().horizontalScrollBar();
+  const int fits = bar.maximum();  // "Program Log" fits
+  EXPECT_EQ(fits, 0);
+  const std::string longMessage(300, 'W');
+  WriteLog(longMessage);
+  Settle();
+  const int wide = Memo().fontMetrics().horizontalAdvance(QString::fromStdString("12:00:00 - " + longMessage));
+  EXPECT_NEAR(bar.maximum(), wide + 2 * TLogMemoView::Margin - Memo().viewport()->width(), 1);
+  bar.setValue(bar.maximum());
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+  WriteMessages(1, 129);  // the long line goes
+  Settle();
+  EXPECT_LT(bar.maximum(), wide / 4);
+}
+
+TEST_F(LogForm, SelectedLinesAndTextAreCopied) {
+  ShowLog();
+  WriteMessages(1, 300);
+  Settle();
+  QClipboard &clipboard = *QGuiApplication::clipboard();
+  clipboard.clear();
+  const int top = Memo().TopLine();
+  // From "m" of one line to past the end of the second line after it.
+  Mouse(QEvent::MouseButtonPress, top + 1, ColumnX(top + 1, 11) + 1);
+  Mouse(QEvent::MouseMove, top + 2, 5);
+  Mouse(QEvent::MouseMove, top + 3, Memo().viewport()->width() - 2);
+  Mouse(QEvent::MouseButtonRelease, top + 3, Memo().viewport()->width() - 2);
+  const QStringList lines = Memo().Lines();
+  const QString expected = lines[top + 1].mid(11) + "\n" + lines[top + 2] + "\n" + lines[top + 3];
+  ASSERT_EQ(Memo().SelectedText(), expected);
+  SendKey(Memo(), QEvent::KeyPress, Qt::Key_C, false, Qt::ControlModifier);
+  EXPECT_EQ(clipboard.text(), expected);
+
+  // Shift+click moves the selection's end; a double click takes a whole line.
+  Mouse(QEvent::MouseButtonPress, top + 1, ColumnX(top + 1, 13), Qt::ShiftModifier);
+  Mouse(QEvent::MouseButtonRelease, top + 1, ColumnX(top + 1, 13), Qt::ShiftModifier);
+  EXPECT_EQ(Memo().SelectedText(), lines[top + 1].mid(11, 2));
+  Mouse(QEvent::MouseButtonDblClick, top + 2, 30);
+  EXPECT_EQ(Memo().SelectedText(), lines[top + 2]);
+
+  // The context menu: Copy only with a selection, and Select All.
+  std::unique_ptr<QMenu> menu(Memo().CreateContextMenu());
+  const QList<QAction *> actions = menu->actions();
+  ASSERT_EQ(actions.size(), 3);  // Copy, a separator, Select All
+  EXPECT_TRUE(actions[0]->text().startsWith("&Copy"));
+  EXPECT_TRUE(actions[0]->isEnabled());
+  EXPECT_TRUE(actions[2]->text().startsWith("Select All"));
+  actions[2]->trigger();
+  actions[0]->trigger();
+  EXPECT_EQ(clipboard.text(), lines.join('\n'));
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+
+  // Lines that are deleted leave the selection; Ctrl+A takes what is held.
+  WriteMessages(301, 400);
+  EXPECT_EQ(Memo().SelectedText(), lines.mid(100).join('\n'));
+  SendKey(Memo(), QEvent::KeyPress, Qt::Key_A, false, Qt::ControlModifier);
+  EXPECT_EQ(Memo().SelectedText(), Memo().Lines().join('\n'));
+  WriteMessages(401, 529);
+  EXPECT_FALSE(Memo().HasSelection());
+  menu.reset(Memo().CreateContextMenu());
+  EXPECT_FALSE(menu->actions()[0]->isEnabled());
 }
 
 TEST_F(LogForm, WriteLogLeavesTheMemoWhenTheWindowIsGone) {

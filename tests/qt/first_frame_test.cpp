@@ -1,0 +1,87 @@
+// The start of the game in its windows: the first frame is played as soon as
+// the main window can show it, the log window's text waits for a first frame
+// (or the window's first showing), and --stats counts the start-up up to the
+// first frame shown.
+#include <gtest/gtest.h>
+
+#include <QWindow>
+#include <memory>
+
+#include "game_fixture.h"
+#include "pixels.h"
+#include "qt/first_frame.h"
+#include "qt/logform.h"
+#include "qt/mainform.h"
+#include "replay/key_source.h"
+#include "watch/frame_stats.h"
+#include "widget_support.h"
+
+namespace {
+
+class FirstFrame : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    main_ = std::make_unique<TMainForm>(3, &keys_);
+    main_->MainTimer.setInterval(3600 * 1000);  // only the first frame plays
+    main_->Stats = &stats_;
+    log_ = std::make_unique<TLogForm>(main_.get());
+    log_->LogMemo->HoldText(true);
+    log_->show();
+    main_->show();
+    first_ = std::make_unique<TFirstFrame>(*main_, *log_->LogMemo, &stats_);
+  }
+  void TearDown() override {
+    first_.reset();
+    log_.reset();
+    main_.reset();
+    TGameTest::TearDown();
+  }
+
+  // Whether the log window shows text: more colours than its background.
+  bool LogShowsText() const {
+    return ColoursOf(log_->LogMemo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32)).size() > 1;
+  }
+
+  TKeyboardKeys keys_;
+  TFrameStats stats_;
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TLogForm> log_;
+  std::unique_ptr<TFirstFrame> first_;
+};
+
+TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
+  // A frame before the window is on the screen is played, not shown; the
+  // log window's text comes after a first frame.
+  ASSERT_FALSE(main_->windowHandle()->isExposed());
+  EXPECT_FALSE(LogShowsText());
+  main_->MainTimerTimer();
+  EXPECT_EQ(keys_.Ticks(), 1u);
+  EXPECT_FALSE(stats_.FirstFrameShown());
+  QApplication::processEvents();
+  EXPECT_TRUE(LogShowsText());
+
+  // Exposed: the next frame comes at once, not an interval later.
+  ASSERT_TRUE(WaitFor([&] { return keys_.Ticks() == 2; }));
+  EXPECT_TRUE(stats_.FirstFrameShown());
+  EXPECT_TRUE(main_->MainTimer.isActive());
+
+  // Only the first exposure plays a frame.
+  main_->hide();
+  ASSERT_TRUE(WaitFor([&] { return !main_->windowHandle()->isExposed(); }));
+  main_->show();
+  ASSERT_TRUE(WaitFor([&] { return main_->windowHandle()->isExposed(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(keys_.Ticks(), 2u);
+}
+
+TEST_F(FirstFrame, PausedNoFrameIsPlayedButTheLogShowsItsText) {
+  main_->TogglePause();
+  ASSERT_TRUE(WaitFor([&] { return main_->windowHandle()->isExposed(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(keys_.Ticks(), 0u);
+  EXPECT_FALSE(main_->MainTimer.isActive());
+  EXPECT_TRUE(WaitFor([&] { return LogShowsText(); }));
+}
+
+}  // namespace
