@@ -15,17 +15,12 @@ constexpr qreal TitleHeight = 24;
 constexpr qreal FootHeight = 18;  // the last transition in words
 constexpr qreal BoxHeight = 40;
 
-const QColor Ink(0x20, 0x20, 0x20);
-const QColor Faint(0x70, 0x70, 0x70);
+const QColor &Ink = GraphInk;
+const QColor &Faint = GraphFaint;
 const QColor LitInk(0xD0, 0x10, 0x10);
 const QColor CurrentFill(0xFF, 0xD0, 0x30);
 
-QFont Font(int pixels, bool bold = false) {
-  QFont f;
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
+QFont Font(int pixels, bool bold = false) { return GraphFont(pixels, bold); }
 
 qreal Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 QPointF Unit(QPointF v) {
@@ -177,6 +172,13 @@ void PlaceLabel(TGraphShape &g, TArrowShape &arrow, const QRectF &free, const st
 }
 
 }  // namespace
+
+QFont GraphFont(int pixels, bool bold) {
+  QFont f;
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
 
 QPainterPath ArrowStroke(const TArrowShape &arrow) {
   QPainterPathStroker stroker;

@@ -6,6 +6,8 @@
 //
 // Labels are placed where they touch no arrow, no state and no other label:
 // along their arrow, nearest its middle first, on either side.
+#include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <span>
@@ -15,6 +17,11 @@
 #include "bot/automaton.h"
 
 class QPainter;
+
+// The look of the Automata window: its inks and its fonts (by pixel size).
+inline const QColor GraphInk(0x20, 0x20, 0x20);
+inline const QColor GraphFaint(0x70, 0x70, 0x70);
+QFont GraphFont(int pixels, bool bold = false);
 
 // Where a state stands in the logical area, and the side its loop goes to.
 struct TStatePlace {

@@ -28,17 +28,12 @@ constexpr qreal InputsTop = MonsterHeight + AttackHeight;
 const TStatePlace MonsterPlaces[] = {{110, 140, -1, 0}, {390, 70, 1, -0.3}, {390, 200, 1, 0.3}};
 const TStatePlace AttackPlaces[] = {{120, 190, -1, 0}, {330, 65, 1, 0}, {540, 190, 1, 0}, {330, 280, 1, 0}};
 
-const QColor Ink(0x20, 0x20, 0x20);
-const QColor Faint(0x70, 0x70, 0x70);
+const QColor &Ink = GraphInk;
+const QColor &Faint = GraphFaint;
 const QColor OnFill(0x30, 0xC0, 0x30);
 const QColor OffFill(0xC8, 0xC8, 0xC8);
 
-QFont Font(int pixels, bool bold = false) {
-  QFont f;
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
+QFont Font(int pixels, bool bold = false) { return GraphFont(pixels, bold); }
 
 TGraphLive LiveOf(int32_t current, const TTakenTransition &last, bool lit) {
   TGraphLive live;

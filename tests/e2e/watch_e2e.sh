@@ -28,16 +28,6 @@ start_xvfb 1280x1024x24 || fatal "could not start Xvfb on any display :90..:99"
 echo "Xvfb on $DISPLAY (1280x1024)"
 cd "$workdir" || fatal "cannot enter $workdir"
 
-# "x y width height" of a window's client area, in root coordinates.
-window_geometry() {
-  xwininfo -id "$1" | awk '
-    /Absolute upper-left X:/ { x = $NF }
-    /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF }
-    /^ *Height:/ { h = $NF }
-    END { print x, y, w, h }'
-}
-
 # Types keys into a window (no window manager here: focus it first).
 type_keys() {
   local id=$1

@@ -46,16 +46,6 @@ if [[ -z $main_id ]]; then
   fatal "no visible window named \"Skirmo App\" within 30 s"
 fi
 
-# Prints "x y width height" of a window: its client area, in root coordinates.
-window_geometry() {
-  xwininfo -id "$1" | awk '
-    /Absolute upper-left X:/ { x = $NF }
-    /Absolute upper-left Y:/ { y = $NF }
-    /^ *Width:/ { w = $NF }
-    /^ *Height:/ { h = $NF }
-    END { print x, y, w, h }'
-}
-
 read -r mx my mw mh < <(window_geometry "$main_id")
 echo "main window $main_id: ${mw}x${mh} at $mx,$my"
 [[ "${mw}x${mh}" == 512x384 ]] || fail "main window client area is ${mw}x${mh}, expected 512x384"

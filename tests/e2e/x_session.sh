@@ -1,6 +1,7 @@
 # Shared by the end-to-end tests: a private Xvfb, a scratch directory, clean-up
 # on exit and small helpers. Source it after setting nothing; it defines
-# workdir, xvfb_pid, app_pid, fail, fatal, start_xvfb and find_window.
+# workdir, xvfb_pid, app_pid, fail, fatal, start_xvfb, find_window and
+# window_geometry.
 
 # Failed screenshots are kept next to the place the test was started from.
 artifacts=$PWD
@@ -77,4 +78,14 @@ start_xvfb() {
 # Prints the first visible window whose whole name is $1, waiting at most $2 s.
 find_window() {
   timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# Prints "x y width height" of a window: its client area, in root coordinates.
+window_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }'
 }

@@ -91,7 +91,22 @@ class Playback : public TGameTest {
     }
   }
 
+  // Starts the game of an aggressive script and plays its ticks through a
+  // playback that takes a snapshot every `every` ticks.
+  TPlayback &PlayScript(uint32_t seed, uint64_t ticks, uint64_t every = TPlayback::SnapshotTicks) {
+    script_ = AggressiveScript(seed, ticks);
+    keys_ = std::make_unique<TScriptKeys>(script_);
+    StartGame(script_.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+    played_[0] = State(0);
+    playback_ = std::make_unique<TPlayback>(script_.Seed, *keys_, nullptr, every);
+    Play(*playback_, ticks);
+    return *playback_;
+  }
+
   std::map<uint64_t, std::vector<std::string>> played_;
+  TScript script_;
+  std::unique_ptr<TScriptKeys> keys_;
+  std::unique_ptr<TPlayback> playback_;
 };
 
 // With the snapshots as the game keeps them, and with one every 7 ticks, so
@@ -99,12 +114,7 @@ class Playback : public TGameTest {
 class PlaybackSnapshots : public Playback, public ::testing::WithParamInterface<uint64_t> {};
 
 TEST_P(PlaybackSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
-  const TScript script = AggressiveScript(11, 1500);
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  played_[0] = State(0);
-  TPlayback playback(script.Seed, keys, nullptr, GetParam());
-  Play(playback, 1500);
+  TPlayback &playback = PlayScript(11, 1500, GetParam());
   EXPECT_EQ(playback.Snapshots(), 1 + 1500 / GetParam());
   ASSERT_GT(playback.Timeline().Size(), 100u) << "a busy game";
 
@@ -149,10 +159,7 @@ TEST_F(Playback, AJumpEqualsAFreshHeadlessRunToThatTick) {
     ASSERT_FALSE(fresh[t].empty());
   }
   ResetGame();
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  TPlayback playback(script.Seed, keys);
-  Play(playback, 2000);
+  TPlayback &playback = PlayScript(12, 2000);
   for (uint64_t t : {1777, 250}) {
     playback.Show(t);
     EXPECT_EQ(Rows(t), fresh[t]) << t;
@@ -160,11 +167,7 @@ TEST_F(Playback, AJumpEqualsAFreshHeadlessRunToThatTick) {
 }
 
 TEST_F(Playback, NothingPlayedAgainReachesTheLogWindowOrLogTxtOrTheTimeline) {
-  const TScript script = AggressiveScript(13, 800);
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  TPlayback playback(script.Seed, keys);
-  Play(playback, 800);
+  TPlayback &playback = PlayScript(13, 800);
   const std::string log = LogBytes();
   const size_t lines = memo_.Lines().size();
   const size_t entries = playback.Timeline().Size();
@@ -236,11 +239,7 @@ TEST_F(Playback, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
 }
 
 TEST_F(Playback, AReplayPlaysOnFromTheTickShownWithItsOwnKeys) {
-  const TScript script = AggressiveScript(16, 500);
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  TPlayback playback(script.Seed, keys);
-  Play(playback, 500);
+  TPlayback &playback = PlayScript(16, 500);
   EXPECT_FALSE(playback.PlayTick()) << "the script has ended";
   EXPECT_TRUE(playback.Ended());
   const auto atEnd = State(500);
