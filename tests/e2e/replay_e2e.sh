@@ -11,18 +11,9 @@
 #    unknown option gives exit status 2 and writes no log.txt.
 set -uo pipefail
 
-if (($# != 1)); then
-  echo "usage: $0 PATH/TO/skirmo" >&2
-  exit 2
-fi
-skirmo=$(readlink -f "$1")
-[[ -x $skirmo ]] || { echo "FAIL: no executable at $1" >&2; exit 1; }
-for tool in Xvfb xdpyinfo xdotool cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
+(($# == 1)) || e2e_program ""
+e2e_program "$1" Xvfb xdpyinfo xdotool cmp
 
 # Runs skirmo in directory $1 with the remaining arguments, in the background.
 start_game() {

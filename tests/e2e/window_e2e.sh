@@ -14,22 +14,9 @@
 # Needs: Xvfb, xdpyinfo and xwininfo (x11-utils), xdotool, ImageMagick.
 set -uo pipefail
 
-if (($# != 1)); then
-  echo "usage: $0 PATH/TO/skirmo" >&2
-  exit 2
-fi
-skirmo=$(readlink -f "$1")
-[[ -x $skirmo ]] || { echo "FAIL: no executable at $1" >&2; exit 1; }
-
-for tool in Xvfb xdpyinfo xwininfo xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
-
-# The game must use the X server started here, nothing from the caller's
-# environment.
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
+(($# == 1)) || e2e_program ""
+e2e_program "$1" Xvfb xdpyinfo xwininfo xdotool import convert
 
 start_xvfb || fatal "could not start Xvfb on any display :90..:99 ($(tail -n 3 "$workdir/xvfb.log" 2>/dev/null))"
 echo "Xvfb on $DISPLAY"

@@ -1,7 +1,25 @@
 # Shared by the end-to-end tests: a private Xvfb, a scratch directory, clean-up
-# on exit and small helpers. Source it after setting nothing; it defines
-# workdir, xvfb_pid, app_pid, fail, fatal, start_xvfb, find_window and
-# window_geometry.
+# on exit and small helpers. Source it first; it defines e2e_program, workdir,
+# xvfb_pid, app_pid, fail, fatal, start_xvfb, find_window and window_geometry.
+
+# The program under test, the one argument of every end-to-end test, and the
+# tools a test needs: a wrong call or a missing tool ends the test at once.
+# The game must use the X server started here, nothing from the caller's
+# environment.
+e2e_program() {
+  local tools=("${@:2}")
+  if [[ -z $1 ]]; then
+    echo "usage: $0 PATH/TO/skirmo" >&2
+    exit 2
+  fi
+  skirmo=$(readlink -f "$1")
+  [[ -x $skirmo ]] || { echo "FAIL: no executable at $1" >&2; exit 1; }
+  local tool
+  for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+  done
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
 
 # Failed screenshots are kept next to the place the test was started from.
 artifacts=$PWD
