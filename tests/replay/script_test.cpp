@@ -86,14 +86,19 @@ TEST(ScriptParser, TooManyTicksInAll) {
 // Every limit at its edge: the largest line, run and script are accepted, one
 // byte or one tick more is refused with its message.
 TEST(ScriptParser, LimitsAtTheirExactBoundaries) {
-  // A tick line of n bytes: a zero-padded count of 1 and its keys.
-  auto line = [](size_t n) { return std::string(n - 3, '0') + "1 U"; };
+  // A script whose second line, of n bytes before its end, is a zero-padded
+  // count of 1 and its keys.
+  auto script = [](size_t n, const char *end, const char *more) {
+    std::string text = "seed 1\n";
+    text.append(n - 3, '0').append("1 U").append(end).append(more);
+    return text;
+  };
   for (const char *end : {"\n", "\r\n", ""}) {
     SCOPED_TRACE(testing::PrintToString(std::string(end)));
-    const TScript s = ParseScript("seed 1\n" + line(4096) + end, "g.txt");
+    const TScript s = ParseScript(script(4096, end, ""), "g.txt");
     EXPECT_EQ(s.Runs, (std::vector<TScriptRun>{{1, KeyUp}}));
     try {
-      ParseScript("seed 1\n" + line(4097) + end + "2 U\n", "g.txt");
+      ParseScript(script(4097, end, "2 U\n"), "g.txt");
       ADD_FAILURE() << "a line of 4097 bytes accepted";
     } catch (const EScriptError &e) {
       EXPECT_EQ(std::string(e.what()), "g.txt:2: line too long (more than 4096 bytes)");
