@@ -193,28 +193,22 @@ TEST_F(Playback, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
   StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
   played_[0] = State(0);
   TPlayback playback(5, keyboard, &recorder);
-  const TScript first = AggressiveScript(14, 600);
-  TScriptPlayer keysOfFirst(first);
-  for (uint64_t i = 0; i < 600; ++i) {
-    unsigned k;
-    ASSERT_TRUE(keysOfFirst.Next(k));
-    ApplyKeyMask(k);
-    Keys['Q'] = true;  // other keys play no part
-    ASSERT_TRUE(playback.PlayTick());
-    played_[playback.Shown()] = State(playback.Shown());
-  }
+  // Holds a script's keys on the keyboard, tick by tick; a key that plays no
+  // part (Q) is held too in the first game.
+  auto pressAndPlay = [&](const TScript &script, bool holdQ) {
+    TScriptPlayer keys(script);
+    for (unsigned k; keys.Next(k);) {
+      ApplyKeyMask(k);
+      Keys['Q'] = holdQ;
+      ASSERT_TRUE(playback.PlayTick());
+      played_[playback.Shown()] = State(playback.Shown());
+    }
+  };
+  pressAndPlay(AggressiveScript(14, 600), true);
   const size_t entriesAt250 = static_cast<size_t>(playback.Timeline().LastUpTo(250) + 1);
   // Back to tick 250, and on from there with other keys.
   playback.Show(250);
-  const TScript second = AggressiveScript(15, 400);
-  TScriptPlayer keysOfSecond(second);
-  for (uint64_t i = 0; i < 400; ++i) {
-    unsigned k;
-    ASSERT_TRUE(keysOfSecond.Next(k));
-    ApplyKeyMask(k);
-    ASSERT_TRUE(playback.PlayTick());
-    played_[playback.Shown()] = State(playback.Shown());
-  }
+  pressAndPlay(AggressiveScript(15, 400), false);
   EXPECT_EQ(playback.Latest(), 650u);
   EXPECT_EQ(recorder.Script().TickCount(), 650u);
   EXPECT_EQ(FormatScript(recorder.Script()), FormatScript(playback.History().Script()));
