@@ -13,8 +13,8 @@
 
 #include "bench_support.h"
 #include "log/writelog.h"
-#include "qt/timeline_view.h"
 #include "game/game.h"
+#include "qt/timeline_view.h"
 #include "replay/key_source.h"
 #include "watch/playback.h"
 #include "world/buffer.h"
@@ -23,18 +23,21 @@ namespace {
 
 constexpr uint64_t HourTicks = 90000;
 
+// One tick as the windowed game plays it, quietly; an error ends its tick.
+void PlayTick(TPlayback &playback) {
+  try {
+    playback.PlayTick(true);
+  } catch (const std::exception &) {
+  }
+}
+
 void BM_ShowTickOfAnHourLongGame(benchmark::State &state) {
   ResetGame();
   TScript script = HeadlessScript();
   TScriptKeys keys(script);
   StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
   TPlayback playback(script.Seed, keys);
-  for (uint64_t t = 0; t < HourTicks; ++t) {
-    try {
-      playback.PlayTick(true);
-    } catch (const std::exception &) {
-    }
-  }
+  for (uint64_t t = 0; t < HourTicks; ++t) PlayTick(playback);
   for (auto _ : state) {
     playback.Show(HourTicks - 1);
     playback.Show(HourTicks);
@@ -44,8 +47,6 @@ void BM_ShowTickOfAnHourLongGame(benchmark::State &state) {
   ResetGame();
 }
 BENCHMARK(BM_ShowTickOfAnHourLongGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-}  // namespace
 
 // The timeline's share of a frame in a game of hours. A game of the headless
 // benchmark's aggressive play is played for 400,000 ticks (four and a half
@@ -61,13 +62,7 @@ void BM_TimelineInAGameOfHours(benchmark::State &state) {
   TScriptKeys keys(script);
   StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
   TPlayback playback(script.Seed, keys);
-  auto play = [&] {
-    try {
-      playback.PlayTick(true);
-    } catch (const std::exception &) {
-    }
-  };
-  for (uint64_t t = 0; t < 400000; ++t) play();
+  for (uint64_t t = 0; t < 400000; ++t) PlayTick(playback);
   TTimelinePanel panel(playback.Timeline());
   panel.resize(400, 240);
   panel.show();
@@ -75,7 +70,7 @@ void BM_TimelineInAGameOfHours(benchmark::State &state) {
   QApplication::processEvents();
   const size_t before = playback.Timeline().Size();
   for (auto _ : state) {
-    play();
+    PlayTick(playback);
     if (state.range(0) == 0) continue;
     panel.ShowTick(playback.Shown(), true);
     QApplication::processEvents();  // the list draws what changed
@@ -86,3 +81,5 @@ void BM_TimelineInAGameOfHours(benchmark::State &state) {
   ResetGame();
 }
 BENCHMARK(BM_TimelineInAGameOfHours)->ArgName("listed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -8,6 +8,7 @@
 # ROUNDS (default 9) runs of each build. The benchmark's 100,000-tick
 # aggressive game is written by `skirmo_bench --skirmo_write_script FILE`.
 set -euo pipefail
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/measure_common.sh"
 if (($# < 3)); then
   echo "usage: $0 OLD_SKIRMO NEW_SKIRMO SCRIPT [ROUNDS]" >&2
   exit 2
@@ -39,7 +40,6 @@ for ((i = 0; i < rounds; ++i)); do
   run "$new" >>"$work/new.txt"
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 old_tps=$(cut -d' ' -f1 "$work/old.txt" | median)
 new_tps=$(cut -d' ' -f1 "$work/new.txt" | median)
 old_kb=$(cut -d' ' -f2 "$work/old.txt" | sort -n | tail -n 1)

@@ -1,6 +1,13 @@
-# Shared by the measurement scripts (measure_window.sh, measure_startup.sh):
-# the Release build they measure and a private Xvfb. Source it from the
-# repository's root after scripts/deps.sh.
+# Shared by the measurement scripts (measure_window.sh, measure_startup.sh,
+# headless_ratio.sh): the Release build they measure, a private Xvfb and the
+# median of figures. Source it from the repository's root after
+# scripts/deps.sh (median alone needs neither).
+
+# The median of the numbers on standard input, one per line ("-" for none).
+median() {
+  sort -n | awk '{ v[NR] = $1 }
+    END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 # Builds the targets in build-bench/ (Release, as ./benchmark does), installing
 # what is missing; prints the build's output only when it fails.

@@ -46,8 +46,6 @@ game_run() {
   first_frame <"$work/err"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 minimal_run >/dev/null
 game_run >/dev/null
 : >minimal.ms

@@ -1,9 +1,8 @@
 #include "game/snapshot.h"
 
-
 #include "base/random.h"
-#include "bot/attack.h"
 #include "bot/cpuplayer.h"
+#include "bot/monstr.h"
 
 namespace {
 

@@ -15,12 +15,8 @@ constexpr qreal TitleHeight = 24;
 constexpr qreal FootHeight = 18;  // the last transition in words
 constexpr qreal BoxHeight = 40;
 
-const QColor &Ink = GraphInk;
-const QColor &Faint = GraphFaint;
 const QColor LitInk(0xD0, 0x10, 0x10);
 const QColor CurrentFill(0xFF, 0xD0, 0x30);
-
-QFont Font(int pixels, bool bold = false) { return GraphFont(pixels, bold); }
 
 qreal Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 QPointF Unit(QPointF v) {
@@ -55,7 +51,7 @@ std::string EntryText(const TAutomatonRules &rules, int s) {
 
 // The states at their places, a box each, wide enough for its words.
 void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
-  const QFontMetricsF caption(Font(11, true)), entry(Font(10));
+  const QFontMetricsF caption(GraphFont(11, true)), entry(GraphFont(10));
   const int n = static_cast<int>(g.Rules->States.size());
   for (int s = 0; s < n; ++s) {
     // A table with more states than places puts the rest on a row below.
@@ -117,7 +113,7 @@ void ShapeArc(TArrowShape &arrow, const QRectF &from, const QRectF &to, qreal be
 }
 
 QSizeF LabelSize(const std::vector<std::string> &lines) {
-  const QFontMetricsF bold(Font(11, true));  // a lit line is bold: room for it
+  const QFontMetricsF bold(GraphFont(11, true));  // a lit line is bold: room for it
   qreal width = 0;
   for (const std::string &line : lines) width = std::max(width, bold.horizontalAdvance(QString::fromStdString(line)));
   return {width + 4, bold.lineSpacing() * static_cast<qreal>(lines.size())};
@@ -239,18 +235,18 @@ namespace {
 
 void DrawState(QPainter &p, const TGraphShape &g, int s, bool current) {
   const QRectF &box = g.Boxes[static_cast<size_t>(s)];
-  p.setPen(QPen(Ink, current ? 2.5 : 1.2));
+  p.setPen(QPen(GraphInk, current ? 2.5 : 1.2));
   p.setBrush(current ? CurrentFill : QColor(Qt::white));
   p.drawRoundedRect(box, 10, 10);
-  p.setFont(Font(11, true));
+  p.setFont(GraphFont(11, true));
   p.drawText(box.adjusted(0, 3, 0, -20), Qt::AlignCenter, QString::fromStdString(Caption(*g.Rules, s)));
-  p.setFont(Font(10));
+  p.setFont(GraphFont(10));
   p.drawText(box.adjusted(0, 20, 0, -3), Qt::AlignCenter, QString::fromStdString(EntryText(*g.Rules, s)));
 }
 
 void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
   const bool hot = litLine >= 0;
-  const QColor ink = hot ? LitInk : Ink;
+  const QColor ink = hot ? LitInk : GraphInk;
   p.setPen(QPen(ink, hot ? 2.5 : 1.2));
   p.setBrush(Qt::NoBrush);
   p.drawPath(arrow.Path);
@@ -260,8 +256,8 @@ void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
   const qreal lineHeight = arrow.Label.height() / static_cast<qreal>(arrow.Lines.size());
   for (size_t i = 0; i < arrow.Lines.size(); ++i) {
     const bool lit = static_cast<int>(i) == litLine;
-    p.setFont(Font(11, lit));
-    p.setPen(lit ? LitInk : Ink);
+    p.setFont(GraphFont(11, lit));
+    p.setPen(lit ? LitInk : GraphInk);
     p.drawText(QRectF(arrow.Label.left() + 2, arrow.Label.top() + lineHeight * static_cast<qreal>(i),
                       arrow.Label.width(), lineHeight),
                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(arrow.Lines[i]));
@@ -271,8 +267,8 @@ void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
 }  // namespace
 
 void DrawGraphStill(QPainter &p, const TGraphShape &g) {
-  p.setPen(Ink);
-  p.setFont(Font(14, true));
+  p.setPen(GraphInk);
+  p.setFont(GraphFont(14, true));
   p.drawText(g.Area.adjusted(8, 2, -8, 0), Qt::AlignLeft | Qt::AlignTop,
              QString::fromStdString(std::string(g.Rules->Title) + " " + g.Rules->Name));
   for (const TArrowShape &arrow : g.Arrows) DrawArrow(p, arrow, -1);
@@ -292,7 +288,7 @@ void DrawGraphLive(QPainter &p, const TGraphShape &g, const TGraphLive &live) {
       }
     }
   if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawState(p, g, live.Current, true);
-  p.setFont(Font(11));
-  p.setPen(live.Lit ? LitInk : Faint);
+  p.setFont(GraphFont(11));
+  p.setPen(live.Lit ? LitInk : GraphFaint);
   p.drawText(g.Area.adjusted(8, 0, -8, -2), Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(live.Last));
 }

@@ -28,12 +28,8 @@ constexpr qreal InputsTop = MonsterHeight + AttackHeight;
 const TStatePlace MonsterPlaces[] = {{110, 140, -1, 0}, {390, 70, 1, -0.3}, {390, 200, 1, 0.3}};
 const TStatePlace AttackPlaces[] = {{120, 190, -1, 0}, {330, 65, 1, 0}, {540, 190, 1, 0}, {330, 280, 1, 0}};
 
-const QColor &Ink = GraphInk;
-const QColor &Faint = GraphFaint;
 const QColor OnFill(0x30, 0xC0, 0x30);
 const QColor OffFill(0xC8, 0xC8, 0xC8);
-
-QFont Font(int pixels, bool bold = false) { return GraphFont(pixels, bold); }
 
 TGraphLive LiveOf(int32_t current, const TTakenTransition &last, bool lit) {
   TGraphLive live;
@@ -156,8 +152,8 @@ void TGraphsView::paintEvent(QPaintEvent *) {
     }
   } else {
     p.fillRect(QRectF(0, 0, LogicalWidth, InputsTop), Qt::white);
-    p.setPen(Ink);
-    p.setFont(Font(14));
+    p.setPen(GraphInk);
+    p.setFont(GraphFont(14));
     p.drawText(QRectF(0, 0, LogicalWidth, InputsTop), Qt::AlignCenter, QStringLiteral("No bot in the game"));
   }
   DrawInputs(p);
@@ -166,7 +162,7 @@ void TGraphsView::paintEvent(QPaintEvent *) {
 void TGraphsView::DrawInputs(QPainter &p) {
   const QRectF area(0, InputsTop, LogicalWidth, LogicalHeight - InputsTop);
   p.fillRect(area, QColor(0xF2, 0xF2, 0xF2));
-  p.setPen(Ink);
+  p.setPen(GraphInk);
   p.drawLine(area.topLeft(), area.topRight());
   const TBotInputs &in = picture_.Inputs;
   const bool on[6] = {in.Unhurt, in.TurnCount > 0, in.EnemyInSight, in.EnemyNear, in.EnemyWasVisible, in.EnemyWasNear};
@@ -179,18 +175,18 @@ void TGraphsView::DrawInputs(QPainter &p) {
   // Two rows of three: a light, the name, the value.
   for (int i = 0; i < 6; ++i) {
     const qreal x = area.left() + 8 + 218 * (i % 3), y = area.top() + 6 + 19 * (i / 3);
-    p.setPen(Ink);
+    p.setPen(GraphInk);
     p.setBrush(picture_.HasAutomata && on[i] ? OnFill : OffFill);
     p.drawRoundedRect(QRectF(x, y + 2, 12, 12), 3, 3);
-    p.setFont(Font(11, true));
+    p.setFont(GraphFont(11, true));
     const QString name = QString::fromLatin1(BotInputInfo[i].Name);
     p.drawText(QPointF(x + 17, y + 13), name);
-    p.setFont(Font(11));
-    p.drawText(QPointF(x + 17 + QFontMetricsF(Font(11, true)).horizontalAdvance(name) + 6, y + 13),
+    p.setFont(GraphFont(11));
+    p.drawText(QPointF(x + 17 + QFontMetricsF(GraphFont(11, true)).horizontalAdvance(name) + 6, y + 13),
                QString::fromStdString(value[i]));
   }
-  p.setFont(Font(11));
-  p.setPen(Faint);
+  p.setFont(GraphFont(11));
+  p.setPen(GraphFaint);
   p.drawText(area.adjusted(8, 0, -8, -4), Qt::AlignLeft | Qt::AlignBottom, status_);
 }
 

@@ -77,9 +77,7 @@ void TMainForm::MainTimerTimer() {
   });
   if (!played) {
     // The script of the replay has run out: the game stands at its end.
-    MainTimer.stop();
-    paused_ = true;
-    if (Stats) Stats->SetPaused(true);
+    Pause();
     if (!endSaid_)
       std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
                    static_cast<unsigned long long>(playback_->Latest()));
@@ -94,11 +92,15 @@ void TMainForm::MainTimerTimer() {
   if (Stats) Stats->FrameDone(TFrameStats::TClock::now());
 }
 
-void TMainForm::OpenAt(uint64_t t) {
-  if (closed_) return;
+void TMainForm::Pause() {
   MainTimer.stop();
   paused_ = true;
   if (Stats) Stats->SetPaused(true);
+}
+
+void TMainForm::OpenAt(uint64_t t) {
+  if (closed_) return;
+  Pause();
   while (playback_->Latest() < t) {
     bool played = true;
     try {
@@ -123,29 +125,43 @@ void TMainForm::TellViews() {
 
 bool TMainForm::ReplayEnded() const { return playback_->Ended() && playback_->AtLatest(); }
 
+TMainForm::TRunState TMainForm::RunState() const {
+  if (ReplayEnded()) return TRunState::ReplayEnded;
+  if (!paused_) return TRunState::Running;
+  return playback_->AtLatest() ? TRunState::Paused : TRunState::LookingBack;
+}
+
 QString TMainForm::StatusText() const {
   const auto shown = static_cast<qulonglong>(playback_->Shown());
-  const auto latest = static_cast<qulonglong>(playback_->Latest());
-  if (ReplayEnded()) return QStringLiteral("tick %1: the replay has ended. B steps back, Escape quits").arg(shown);
-  if (!paused_) return QStringLiteral("tick %1: running. P pauses").arg(shown);
-  if (playback_->AtLatest()) return QStringLiteral("tick %1: paused. P resumes, N steps, B steps back").arg(shown);
+  switch (RunState()) {
+    case TRunState::ReplayEnded:
+      return QStringLiteral("tick %1: the replay has ended. B steps back, Escape quits").arg(shown);
+    case TRunState::Running: return QStringLiteral("tick %1: running. P pauses").arg(shown);
+    case TRunState::Paused: return QStringLiteral("tick %1: paused. P resumes, N steps, B steps back").arg(shown);
+    case TRunState::LookingBack: break;
+  }
   return QStringLiteral("tick %1 of %2: looking back. P plays on from here, dropping the later ticks; N and B step")
       .arg(shown)
-      .arg(latest);
+      .arg(static_cast<qulonglong>(playback_->Latest()));
 }
 
 void TMainForm::DrawBand(QImage &image) const {
   QString title, keys;
   const auto shown = static_cast<qulonglong>(playback_->Shown());
-  if (ReplayEnded()) {
-    title = QStringLiteral("Replay ended at tick %1").arg(shown);
-    keys = QStringLiteral("B steps back   Esc quits");
-  } else if (playback_->AtLatest()) {
-    title = QStringLiteral("Paused at tick %1").arg(shown);
-    keys = QStringLiteral("P resumes   N steps   B steps back");
-  } else {
-    title = QStringLiteral("Looking back: tick %1 of %2").arg(shown).arg(static_cast<qulonglong>(playback_->Latest()));
-    keys = QStringLiteral("P plays on from here   N steps   B steps back");
+  switch (RunState()) {
+    case TRunState::ReplayEnded:
+      title = QStringLiteral("Replay ended at tick %1").arg(shown);
+      keys = QStringLiteral("B steps back   Esc quits");
+      break;
+    case TRunState::Running: return;  // no band while the game runs
+    case TRunState::Paused:
+      title = QStringLiteral("Paused at tick %1").arg(shown);
+      keys = QStringLiteral("P resumes   N steps   B steps back");
+      break;
+    case TRunState::LookingBack:
+      title = QStringLiteral("Looking back: tick %1 of %2").arg(shown).arg(static_cast<qulonglong>(playback_->Latest()));
+      keys = QStringLiteral("P plays on from here   N steps   B steps back");
+      break;
   }
   QPainter p(&image);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -171,7 +187,7 @@ QImage TMainForm::ShownImage() {
     black.fill(Qt::black);
     return black;
   }
-  const bool band = paused_ || ReplayEnded();
+  const bool band = RunState() != TRunState::Running;
   if (!showSensors_ && !band) return buffer->Image();
   // The overlays go over a copy: Buffer keeps the game's own frame.
   QImage shown = buffer->Image().copy();
@@ -214,16 +230,15 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
 void TMainForm::TogglePause() {
   if (closed_) return;
   if (!paused_) {
-    paused_ = true;
-    MainTimer.stop();
+    Pause();
   } else {
     if (ReplayEnded()) return;  // nothing left to play
     // Playing on from a tick looked back at drops the ticks after it.
     playback_->Branch();
     paused_ = false;
     MainTimer.start();
+    if (Stats) Stats->SetPaused(false);
   }
-  if (Stats) Stats->SetPaused(paused_);
   update();
   TellViews();
 }
@@ -246,11 +261,7 @@ void TMainForm::StepBack() {
 
 void TMainForm::ShowTick(uint64_t t) {
   if (closed_) return;
-  if (!paused_) {
-    paused_ = true;
-    MainTimer.stop();
-    if (Stats) Stats->SetPaused(true);
-  }
+  Pause();
   Guarded([this, t] { playback_->Show(t); });
   MovedInTime();
 }

@@ -107,6 +107,11 @@ class TMainForm : public QWidget {
  private:
   template <typename F>
   void Guarded(F &&handler);
+  // Stops the frame timer; paused time is no frame interval.
+  void Pause();
+  // How the run stands: what the band and the status line say.
+  enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
+  TRunState RunState() const;
   // The tick shown changed without a frame: draw it and tell the views.
   void MovedInTime();
   void TellViews();

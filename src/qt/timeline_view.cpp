@@ -33,10 +33,8 @@ void TTimelineRows::Sync() {
 void TTimelineRows::SetKinds(unsigned kinds) {
   kinds_ = kinds;
   rows_.clear();
-  timeline_.TakeUnchanged();  // every entry is looked at anew
-  for (seen_ = 0; seen_ < timeline_.Size(); ++seen_)
-    if (Shows(kinds_, timeline_[seen_])) rows_.push_back(static_cast<uint32_t>(seen_));
-  marked_ = RowUpTo(shown_);
+  seen_ = 0;  // every entry is looked at anew
+  Sync();
 }
 
 void TTimelineRows::SetShownTick(uint64_t tick) {

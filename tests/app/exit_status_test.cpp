@@ -16,6 +16,7 @@
 
 #include "aggressive_script.h"
 #include "replay/script.h"
+#include "test_files.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ struct TRun {
   int Status = -1;
   std::string Err;
 };
-
-std::string Read(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ExitStatus : public ::testing::Test {
  protected:
@@ -52,7 +46,7 @@ class ExitStatus : public ::testing::Test {
     const int status = std::system(command.c_str());
     TRun run;
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
-    run.Err = Read(dir_ / "err.txt");
+    run.Err = ReadFile(dir_ / "err.txt");
     return run;
   }
 
@@ -74,7 +68,7 @@ TEST_F(ExitStatus, HeadlessRunWithAGoodLogSucceeds) {
   const TRun run = Skirmo("--headless ../game.txt --trace t.csv");
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
-  EXPECT_GT(Read(dir_ / "run" / "log.txt").size(), 1000u);
+  EXPECT_GT(ReadFile(dir_ / "run" / "log.txt").size(), 1000u);
 }
 
 // The game runs to its end and the failure is reported once, as it happens;
@@ -100,7 +94,7 @@ TEST_F(ExitStatus, HeadlessRunWhoseLogFailsExits1) {
     EXPECT_EQ(run.Err, "skirmo: cannot write " + logPath + ": " + c.Reason +
                            "; messages are kept in the log window only until it works again\n");
     // The game ran to its end: the trace has its last tick.
-    EXPECT_NE(Read(dir_ / "run" / "t.csv").find("\n3000,"), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "run" / "t.csv").find("\n3000,"), std::string::npos);
   }
   fs::remove_all(logPath);
 }
@@ -109,7 +103,7 @@ TEST_F(ExitStatus, HeadlessRunWhoseTraceFailsExits1) {
   const TRun run = Skirmo("--headless ../game.txt --trace /dev/full");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "skirmo: /dev/full: cannot write: No space left on device\n");
-  EXPECT_GT(Read(dir_ / "run" / "log.txt").size(), 1000u) << "log.txt is written all the same";
+  EXPECT_GT(ReadFile(dir_ / "run" / "log.txt").size(), 1000u) << "log.txt is written all the same";
 }
 
 // Refused with status 2 before any window is tried (there is no display:
@@ -151,7 +145,7 @@ TEST_F(ExitStatus, AGameThatNeverStartedLeavesAnEarlierRecordingAsItWas) {
   const TRun run = Skirmo("--seed 3 --record rec.txt");
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("cannot open a display"), std::string::npos) << run.Err;
-  EXPECT_EQ(Read(dir_ / "run" / "rec.txt"), "seed 1\n50 U\n");
+  EXPECT_EQ(ReadFile(dir_ / "run" / "rec.txt"), "seed 1\n50 U\n");
   EXPECT_EQ(RunFolder(), (std::vector<std::string>{"rec.txt"})) << "no log.txt, no temporary file";
 }
 

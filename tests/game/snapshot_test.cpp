@@ -13,22 +13,13 @@
 #include "game/game.h"
 #include "game/snapshot.h"
 #include "game_fixture.h"
+#include "game_state.h"
 #include "objects/humanplayer.h"
 #include "replay/key_mask.h"
 #include "replay/key_source.h"
 #include "replay/trace.h"
 
 namespace {
-
-std::vector<std::string> State() {
-  std::vector<std::string> rows;
-  ForEachSlot([&](int slot, TGameObject *) { rows.push_back(TraceRow(0, slot)); });
-  const TCPUPlayer *bot = FirstBot();
-  rows.push_back(std::to_string(NextNumber) + " " + std::to_string(Unhurt) + " " + std::to_string(EnemyWasVisible) +
-                 " " + std::to_string(EnemyWasNear) + " " + std::to_string(bot->Monster->Attack->TurnedLeft) + " " +
-                 std::to_string(GameObjects.size()));
-  return rows;
-}
 
 class Snapshot : public TGameTest {};
 
@@ -42,12 +33,12 @@ TEST_F(Snapshot, TakesTheGameUpAgainExactlyAndAgainAndAgain) {
       keys.Next(k);
       ApplyKeyMask(k);
       TickObjects();
-      if (states) states->push_back(State());
+      if (states) states->push_back(GameState(0));
     }
   };
   play(1200, nullptr);
   const TGameSnapshot snapshot;
-  const auto before = State();
+  const auto before = GameState(0);
   std::vector<std::vector<std::string>> first, again;
   play(1800, &first);
   const uint32_t nextDraw = static_cast<uint32_t>(Random(1000000));
@@ -55,7 +46,7 @@ TEST_F(Snapshot, TakesTheGameUpAgainExactlyAndAgainAndAgain) {
   for (int round = 0; round < 2; ++round) {
     again.clear();
     snapshot.Restore();
-    EXPECT_EQ(State(), before);
+    EXPECT_EQ(GameState(0), before);
     keys.Seek(1200);
     play(1800, &again);
     EXPECT_EQ(again, first) << "round " << round;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 
 #include "game_fixture.h"
 #include "log/writelog.h"
+#include "test_files.h"
 
 namespace {
 
@@ -91,10 +91,7 @@ TEST_F(WriteLogTest, MissingFileIsCreatedAndReopenedForEveryMessage) {
 // (%X) in the local time zone, before " - " in the memo line. The zone is
 // set far from UTC, so that a time taken in UTC shows.
 TEST_F(WriteLogTest, RealClockWritesTheLocalTimeOfDay) {
-  const char *oldZone = std::getenv("TZ");
-  const std::string savedZone = oldZone ? oldZone : "";
-  setenv("TZ", "XXT-7:30", 1);
-  tzset();
+  const TScopedEnv zone("TZ", "XXT-7:30");
   // The texts of the seconds around the call: it must be one of them.
   auto around = [](const std::function<std::string()> &f, std::vector<std::string> &expected) {
     const std::time_t before = std::time(nullptr);
@@ -124,10 +121,6 @@ TEST_F(WriteLogTest, RealClockWritesTheLocalTimeOfDay) {
     return line.substr(0, line.size() - std::string(" - ход").size());
   }, expected);
   EXPECT_EQ(LogBytes(), "\xF5\xEE\xE4\r\n");  // the file has no time
-
-  if (oldZone) setenv("TZ", savedZone.c_str(), 1);
-  else unsetenv("TZ");
-  tzset();
 }
 
 TEST_F(WriteLogTest, MemoKeepsAtMost129LinesDroppingTheOldestFirst) {

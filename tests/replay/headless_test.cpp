@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A busy game: turning, stepping and firing, with idle stretches in which the
 // bot looks around and attacks.
 TScript BusyScript(uint32_t seed) {

@@ -35,13 +35,6 @@ namespace fs = std::filesystem;
 const std::string Earlier = "earlier run\r\n";
 const std::string Stamp = "12:00:00 - ";
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteFile(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;

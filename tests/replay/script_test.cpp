@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "game_fixture.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
+#include "test_files.h"
 
 namespace {
 
@@ -175,10 +176,9 @@ TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
 TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
   TRecorder rec(9);
   rec.RecordTick(KeyFire);
-  const char *oldTmp = std::getenv("TMPDIR");
-  const std::string savedTmp = oldTmp ? oldTmp : "";
   std::filesystem::create_directory("tmp");
-  setenv("TMPDIR", (std::filesystem::current_path() / "tmp").c_str(), 1);
+  std::optional<TScopedEnv> tmp;
+  tmp.emplace("TMPDIR", (std::filesystem::current_path() / "tmp").string());
 
   const std::string told = rec.SaveOrFallback("game.txt/");
   std::vector<std::filesystem::path> kept;
@@ -192,7 +192,8 @@ TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
   EXPECT_EQ(back.Seed, 9u);
   EXPECT_EQ(back.Runs, (std::vector<TScriptRun>{{1, KeyFire}}));
 
-  setenv("TMPDIR", "no/such/tmp", 1);
+  tmp.reset();
+  tmp.emplace("TMPDIR", "no/such/tmp");
   EXPECT_EQ(rec.SaveOrFallback("game.txt/"),
             "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
                 ": No such file or directory; nor to a file of its own: cannot create "
@@ -200,6 +201,4 @@ TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
 
   EXPECT_EQ(rec.SaveOrFallback("good.txt"), "");
   EXPECT_EQ(LoadScript("good.txt").Runs, back.Runs);
-  if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
-  else unsetenv("TMPDIR");
 }

@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "world/buffer.h"
 #include "game/game.h"
-#include "world/map.h"
 #include "log/memo.h"
 #include "log/writelog.h"
+#include "test_files.h"
+#include "world/buffer.h"
+#include "world/map.h"
 
 // A memo that keeps its lines in memory, starting as the log window's does.
 class TStringMemo : public TLogMemo {
@@ -67,10 +66,7 @@ class TGameTest : public ::testing::Test {
   }
 
   // The bytes of log.txt in the test's directory ("" when missing).
-  static std::string LogBytes() {
-    std::ifstream in("log.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string LogBytes() { return ReadFile("log.txt"); }
 
   TStringMemo memo_;
   std::filesystem::path dir_;

@@ -15,6 +15,7 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "game_fixture.h"
+#include "game_state.h"
 #include "objects/gameobject.h"
 #include "replay/headless.h"
 #include "replay/key_mask.h"
@@ -25,33 +26,6 @@
 #include "world/keys.h"
 
 namespace {
-
-// Every live object's trace row, in slot order (positions to the last bit),
-// and what a trace does not show: the globals of the game and the sense of the
-// bot's last steering step.
-std::vector<std::string> Rows(uint64_t tick) {
-  std::vector<std::string> rows;
-  ForEachSlot([&](int slot, TGameObject *) { rows.push_back(TraceRow(tick, slot)); });
-  return rows;
-}
-
-std::vector<std::string> State(uint64_t tick) {
-  std::vector<std::string> rows = Rows(tick);
-  const TCPUPlayer *bot = FirstBot();
-  rows.push_back("NextNumber " + std::to_string(NextNumber) + ", Unhurt " + std::to_string(Unhurt) +
-                 ", EnemyWasVisible " + std::to_string(EnemyWasVisible) + ", EnemyWasNear " +
-                 std::to_string(EnemyWasNear) + ", TurnedLeft " +
-                 std::to_string(bot && bot->Monster && bot->Monster->Attack->TurnedLeft) + ", slots " +
-                 std::to_string(GameObjects.size()));
-  return rows;
-}
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The rows of one tick of a trace file.
 std::vector<std::string> TraceAt(const std::string &csv, uint64_t tick) {
@@ -87,7 +61,7 @@ class Playback : public TGameTest {
   void Play(TPlayback &playback, uint64_t ticks) {
     for (uint64_t i = 0; i < ticks; ++i) {
       ASSERT_TRUE(playback.PlayTick());
-      played_[playback.Shown()] = State(playback.Shown());
+      played_[playback.Shown()] = GameState(playback.Shown());
     }
   }
 
@@ -97,7 +71,7 @@ class Playback : public TGameTest {
     script_ = AggressiveScript(seed, ticks);
     keys_ = std::make_unique<TScriptKeys>(script_);
     StartGame(script_.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-    played_[0] = State(0);
+    played_[0] = GameState(0);
     playback_ = std::make_unique<TPlayback>(script_.Seed, *keys_, nullptr, every);
     Play(*playback_, ticks);
     return *playback_;
@@ -122,14 +96,14 @@ TEST_P(PlaybackSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
     SCOPED_TRACE(t);
     playback.Show(t);
     EXPECT_EQ(playback.Shown(), t);
-    EXPECT_EQ(State(t), played_[t]);
+    EXPECT_EQ(GameState(t), played_[t]);
   }
   // Step by step, back and then forward.
   playback.Show(1200);
   for (uint64_t t = 1200; t > 1150; --t) playback.Show(t - 1);
-  EXPECT_EQ(State(1150), played_[1150]);
+  EXPECT_EQ(GameState(1150), played_[1150]);
   for (uint64_t t = 1150; t < 1160; ++t) playback.Show(t + 1);
-  EXPECT_EQ(State(1160), played_[1160]);
+  EXPECT_EQ(GameState(1160), played_[1160]);
   playback.Show(99999);
   EXPECT_EQ(playback.Shown(), 1500u) << "no further than played";
   // Back to the start from ticks at which the bot's memories are set: the
@@ -141,7 +115,7 @@ TEST_P(PlaybackSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
       ++checked;
       playback.Show(t);
       playback.Show(0);
-      EXPECT_EQ(State(0), played_[0]) << "from " << t;
+      EXPECT_EQ(GameState(0), played_[0]) << "from " << t;
     }
   EXPECT_EQ(checked, 3);
 }
@@ -162,7 +136,7 @@ TEST_F(Playback, AJumpEqualsAFreshHeadlessRunToThatTick) {
   TPlayback &playback = PlayScript(12, 2000);
   for (uint64_t t : {1777, 250}) {
     playback.Show(t);
-    EXPECT_EQ(Rows(t), fresh[t]) << t;
+    EXPECT_EQ(TraceRows(t), fresh[t]) << t;
   }
 }
 
@@ -191,7 +165,7 @@ TEST_F(Playback, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
   TKeyboardKeys keyboard;
   TRecorder recorder(5);
   StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  played_[0] = State(0);
+  played_[0] = GameState(0);
   TPlayback playback(5, keyboard, &recorder);
   // Holds a script's keys on the keyboard, tick by tick; a key that plays no
   // part (Q) is held too in the first game.
@@ -201,7 +175,7 @@ TEST_F(Playback, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
       ApplyKeyMask(k);
       Keys['Q'] = holdQ;
       ASSERT_TRUE(playback.PlayTick());
-      played_[playback.Shown()] = State(playback.Shown());
+      played_[playback.Shown()] = GameState(playback.Shown());
     }
   };
   pressAndPlay(AggressiveScript(14, 600), true);
@@ -236,13 +210,13 @@ TEST_F(Playback, AReplayPlaysOnFromTheTickShownWithItsOwnKeys) {
   TPlayback &playback = PlayScript(16, 500);
   EXPECT_FALSE(playback.PlayTick()) << "the script has ended";
   EXPECT_TRUE(playback.Ended());
-  const auto atEnd = State(500);
+  const auto atEnd = GameState(500);
   playback.Show(320);
   playback.Branch();
   EXPECT_FALSE(playback.Ended());
   EXPECT_EQ(playback.Latest(), 320u);
   for (uint64_t t = 320; t < 500; ++t) ASSERT_TRUE(playback.PlayTick());
-  EXPECT_EQ(State(500), atEnd) << "the same keys give the same game";
+  EXPECT_EQ(GameState(500), atEnd) << "the same keys give the same game";
   EXPECT_FALSE(playback.PlayTick());
 }
 
