@@ -1,5 +1,4 @@
 #include "bench_support.h"
-#include "log/writelog.h"
 
 #include <unistd.h>
 
@@ -9,8 +8,9 @@
 #include <random>
 #include <string>
 
-#include "game/game.h"
+#include "log/writelog.h"
 #include "replay/headless.h"
+#include "world/keys.h"
 
 TScript HeadlessScript() {
   // Walking and firing in every mix the keyboard allows; "-" rests.
@@ -50,11 +50,11 @@ long VmHwmKiB() {
 }  // namespace
 
 int RunHeadlessPeakChild() {
-  ResetGame();
   THeadlessResult r;
   {
-    TBatchedLogWrites batch;  // as skirmo --headless writes log.txt
-    r = RunHeadless(HeadlessScript(), "");
+    TLogFile log("log.txt", true);  // as skirmo --headless writes log.txt
+    r = RunHeadless(HeadlessScript(), &log);
+    log.Flush();
   }
   if (r.Ticks != HeadlessTicks) return 1;
   std::printf("%ld\n", VmHwmKiB());

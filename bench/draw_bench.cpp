@@ -6,25 +6,23 @@
 
 #include <QImage>
 
-#include "world/buffer.h"
-#include "game/game.h"
-#include "world/map.h"
-#include "qt/qtcanvas.h"
 #include "base/random.h"
+#include "qt/qtcanvas.h"
+#include "world/arena.h"
+#include "world/map.h"
 
 namespace {
 
 void BM_DrawArena(benchmark::State &state) {
-  ResetGame();
-  Randomize(777);
-  BuildMap();
+  TRandom generator(777);
+  TMap map;
+  BuildMap(map, generator);
   TQtBitmap bitmap(ClientWidth, ClientHeight);
   for (auto _ : state) {
-    DrawArena(bitmap.Canvas(), bitmap.Width(), bitmap.Height());
+    DrawArena(map, bitmap.Canvas(), bitmap.Width(), bitmap.Height());
     benchmark::DoNotOptimize(bitmap.Image().constBits());  // ends the painting
     benchmark::ClobberMemory();
   }
-  ResetGame();
 }
 BENCHMARK(BM_DrawArena)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,4 @@
-// One whole frame as the main window's timer runs it: TickObjects, DrawScene
+// One whole frame as the main window's timer runs it: PlayTick, DrawScene
 // into a real Qt back buffer, and the flush that makes the pixels ready for the
 // copy to the window (the copy itself needs a window and is not included).
 //
@@ -24,18 +24,21 @@
 // log nothing per frame (the Attack automaton's tick event writes no line).
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "world/buffer.h"
-#include "game/frame.h"
-#include "game/game.h"
-#include "world/map.h"
 #include "bot/cpuplayer.h"
+#include "game/frame.h"
+#include "game/start.h"
+#include "log/writelog.h"
+#include "objects/game.h"
 #include "objects/gameobject.h"
 #include "objects/missle.h"
 #include "objects/player.h"
 #include "qt/qtcanvas.h"
+#include "world/arena.h"
+#include "world/map.h"
 
 namespace {
 
@@ -54,18 +57,15 @@ struct TManagedMissile {
 
 double TileCentre(int i) { return i * TileSize + TileSize / 2.0; }
 
-bool Free(int r, int c) { return r >= 0 && r < MapRows && c >= 0 && c < MapCols && !Map(r, c); }
-
 class TFrameScene {
  public:
+  TFrameScene() { game_.Log = &log_; }
+
   // False with a reason when the map leaves no room for the set-up.
   bool Build(int missiles, std::string &why) {
-    ResetGame();
-    auto bitmap = std::make_unique<TQtBitmap>(ClientWidth, ClientHeight);
-    bitmap_ = bitmap.get();
-    StartGame(FrameSeed, std::move(bitmap));
-    human_ = dynamic_cast<TPlayer *>(GameObjects.at(0));
-    bot_ = dynamic_cast<TCPUPlayer *>(GameObjects.at(1));
+    StartGame(game_, FrameSeed);
+    human_ = game_.PlayerAt(0);
+    bot_ = dynamic_cast<TCPUPlayer *>(game_.GameObjectAt(1));
     if (!human_ || !bot_) return why = "the players are not in slots 0 and 1", false;
 
     // A row with four free tiles side by side: the bot on the first, facing
@@ -85,9 +85,9 @@ class TFrameScene {
     for (int r = 0; r < MapRows && int(managed_.size()) < missiles; ++r)
       for (int c = 0; c < MapCols && int(managed_.size()) < missiles; ++c) {
         if (!Free(r, c) || !farFromPlayers(r, c)) continue;
-        auto *m = new TMissle(human_);  // the registry holds it
+        auto *m = new TMissle(game_, human_);  // the registry holds it
         const int32_t heading = int32_t(managed_.size() * 11 % 64);
-        managed_.push_back({SlotOf(m), m->Number, {TileCentre(c), TileCentre(r), heading}});
+        managed_.push_back({m->Slot(), m->Number, {TileCentre(c), TileCentre(r), heading}});
         m->Direction = heading;
       }
     if (int(managed_.size()) < missiles) return why = "not enough free tiles for the missiles", false;
@@ -97,32 +97,26 @@ class TFrameScene {
   // One frame, with the scene put back as it started.
   void Frame() {
     Restore();
-    TickObjects();
-    DrawScene();
-    benchmark::DoNotOptimize(bitmap_->Image().constBits());
+    PlayTick(game_, 0);  // no key held
+    DrawScene(game_, bitmap_.Canvas(), bitmap_.Width(), bitmap_.Height());
+    benchmark::DoNotOptimize(bitmap_.Image().constBits());
   }
 
   // True when the scene is as intended: every missile alive, the bot attacking.
   bool Check(std::string &why) {
     for (const auto &m : managed_)
       if (!Alive(m)) return why = "a missile ended", false;
-    if (!bot_->Monster || bot_->Monster->State != 2) return why = "the bot is not attacking", false;
+    if (bot_->State[0] != 2) return why = "the bot is not attacking", false;
     return true;
   }
 
   int BotShots() const { return botShots_; }
 
-  ~TFrameScene() { ResetGame(); }
-
  private:
-  static int SlotOf(TGameObject *o) {
-    for (int i = 0; i <= HighestSlot(); ++i)
-      if (GameObjects[i] == o) return i;
-    return -1;
-  }
+  bool Free(int r, int c) const { return r >= 0 && r < MapRows && c >= 0 && c < MapCols && !game_.Map(r, c); }
 
   bool Alive(const TManagedMissile &m) const {
-    auto *o = dynamic_cast<TMissle *>(GameObjects[m.Slot]);
+    auto *o = dynamic_cast<TMissle *>(game_.GameObjectAt(m.Slot));
     return o && o->Number == m.Number;
   }
 
@@ -137,20 +131,24 @@ class TFrameScene {
     Put(bot_, botSpot_);
     // Slots 0 and 1 are the players, then the managed missiles; anything else
     // is the bot's shot of the last frame.
-    const int high = HighestSlot();
+    const int high = game_.HighestSlot();
     for (int i = 2 + int(managed_.size()); i <= high; ++i)
-      if (GameObjects[i]) {
-        delete GameObjects[i];
+      if (TGameObject *shot = game_.GameObjectAt(i)) {
+        delete shot;  // empties its slot
         ++botShots_;
       }
     for (const auto &m : managed_) {
-      TGameObject *o = GameObjects[m.Slot];
+      TGameObject *o = game_.GameObjectAt(m.Slot);
       o->X = m.Start.X;
       o->Y = m.Start.Y;
     }
   }
 
-  TQtBitmap *bitmap_ = nullptr;
+  // log.txt in the benchmark's working directory; declared before the game,
+  // which may still log while it goes.
+  TLogFile log_;
+  TGame game_;
+  TQtBitmap bitmap_{ClientWidth, ClientHeight};
   TPlayer *human_ = nullptr;
   TCPUPlayer *bot_ = nullptr;
   TSpot botSpot_{}, humanSpot_{};

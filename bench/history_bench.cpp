@@ -1,50 +1,55 @@
 // Going back, and the timeline.
 //
 // Going back in a one-hour game: 90,000 ticks of the headless benchmark's
-// aggressive play are played first (not timed), as the windowed game plays
-// them; then each iteration shows tick 89,999, the farthest step back there is
-// (the game is played again from its start, quietly, to that tick), and tick
-// 90,000 again (one tick forward). Any other tick of the game is shown at
-// least as fast. The goal: within 100 ms.
+// aggressive play are played first (not timed) in a session, as the windowed
+// game plays them, its messages going nowhere; then each iteration shows tick
+// 89,999, the farthest step back there is (the game is played again, quietly,
+// from the session's last snapshot before that tick), and tick 90,000 again
+// (one tick forward). Any other tick of the game is shown at least as fast.
+// The goal: within 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <memory>
+#include <exception>
 
 #include "bench_support.h"
-#include "log/writelog.h"
-#include "game/game.h"
 #include "qt/timeline_view.h"
-#include "replay/key_source.h"
-#include "watch/playback.h"
-#include "world/buffer.h"
+#include "replay/script.h"
+#include "session/session.h"
+#include "world/keys.h"
 
 namespace {
 
 constexpr uint64_t HourTicks = 90000;
 
-// One tick as the windowed game plays it, quietly; an error ends its tick.
-void PlayTick(TPlayback &playback) {
+// One tick as the windowed game plays it, the timeline taking what happens;
+// the session has no log, so its messages go nowhere. An error ends its tick.
+void PlayTick(TSession &session) {
   try {
-    playback.PlayTick(true);
+    session.PlayTick(0);
   } catch (const std::exception &) {
   }
 }
 
+// A session replaying the script, from its start.
+TSession::TSetup ReplayOf(const TScript &script) {
+  TSession::TSetup setup;
+  setup.Seed = script.Seed;
+  setup.Replay = &script;
+  setup.Log = nullptr;
+  return setup;
+}
+
 void BM_ShowTickOfAnHourLongGame(benchmark::State &state) {
-  ResetGame();
-  TScript script = HeadlessScript();
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  TPlayback playback(script.Seed, keys);
-  for (uint64_t t = 0; t < HourTicks; ++t) PlayTick(playback);
+  const TScript script = HeadlessScript();
+  TSession session(ReplayOf(script));
+  for (uint64_t t = 0; t < HourTicks; ++t) PlayTick(session);
   for (auto _ : state) {
-    playback.Show(HourTicks - 1);
-    playback.Show(HourTicks);
+    session.Show(HourTicks - 1);
+    session.Show(HourTicks);
   }
-  if (playback.Shown() != HourTicks || playback.Timeline().Size() == 0) state.SkipWithError("the game did not play");
-  state.counters["timeline_entries"] = static_cast<double>(playback.Timeline().Size());
-  ResetGame();
+  if (session.Shown() != HourTicks || session.Timeline().Size() == 0) state.SkipWithError("the game did not play");
+  state.counters["timeline_entries"] = static_cast<double>(session.Timeline().Size());
 }
 BENCHMARK(BM_ShowTickOfAnHourLongGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -56,29 +61,25 @@ BENCHMARK(BM_ShowTickOfAnHourLongGame)->Unit(benchmark::kMillisecond)->MinTime(2
 // keeps the newest row in sight and draws what changed; Arg(0) leaves the list
 // alone. The difference is what the timeline adds to a frame.
 void BM_TimelineInAGameOfHours(benchmark::State &state) {
-  ResetGame();
   TScript script = HeadlessScript();
   script.Runs.push_back({HourTicks * 10, KeyLeft | KeyFire});  // aggressive play goes on, turning and firing
-  TScriptKeys keys(script);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  TPlayback playback(script.Seed, keys);
-  for (uint64_t t = 0; t < 400000; ++t) PlayTick(playback);
-  TTimelinePanel panel(playback.Timeline());
+  TSession session(ReplayOf(script));
+  for (uint64_t t = 0; t < 400000; ++t) PlayTick(session);
+  TTimelinePanel panel(session.Timeline(), session.Game());
   panel.resize(400, 240);
   panel.show();
-  panel.ShowTick(playback.Shown(), true);
+  panel.ShowTick(session.Shown(), true);
   QApplication::processEvents();
-  const size_t before = playback.Timeline().Size();
+  const size_t before = session.Timeline().Size();
   for (auto _ : state) {
-    PlayTick(playback);
+    PlayTick(session);
     if (state.range(0) == 0) continue;
-    panel.ShowTick(playback.Shown(), true);
+    panel.ShowTick(session.Shown(), true);
     QApplication::processEvents();  // the list draws what changed
   }
-  state.counters["entries"] = static_cast<double>(playback.Timeline().Size());
+  state.counters["entries"] = static_cast<double>(session.Timeline().Size());
   state.counters["entries_per_tick"] =
-      static_cast<double>(playback.Timeline().Size() - before) / static_cast<double>(state.iterations());
-  ResetGame();
+      static_cast<double>(session.Timeline().Size() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TimelineInAGameOfHours)->ArgName("listed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

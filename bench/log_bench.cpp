@@ -1,6 +1,7 @@
-// WriteLog of one message: the memo line in the real log window (on Qt's
-// offscreen platform, the window shown) and the line appended to log.txt,
-// which is opened and closed for every message. log.txt lies in the benchmark
+// WriteLog of one message into the game's log as the windowed game makes it
+// (TGameLog): the memo line in the real log window (on Qt's offscreen
+// platform, the window shown) and the line appended to log.txt, which is
+// opened and closed for every message. log.txt lies in the benchmark
 // program's working directory, a fresh folder under /tmp on the machine's
 // ordinary disk.
 //
@@ -17,10 +18,10 @@
 #include <fstream>
 #include <string>
 
-#include "game/game.h"
 #include "bench_support.h"
-#include "qt/logform.h"
 #include "log/writelog.h"
+#include "qt/logform.h"
+#include "qt/logmemo.h"
 #include "replay/headless.h"
 
 namespace {
@@ -31,10 +32,11 @@ std::string Message(uint64_t number) {
   return "Снаряд \"Снаряд" + std::to_string(number) + "\" уничтожен: столкновение со стеной";
 }
 
-// The log window under a stand-in main window, shown, its memo at `lines`.
+// The log window under a stand-in main window, shown, its memo at `lines`,
+// and the game's log writing into its memo and log.txt.
 class TLogWindow {
  public:
-  explicit TLogWindow(int lines) : form_(&main_) {
+  explicit TLogWindow(int lines) : form_(&main_), log_(form_.LogMemo, &file_) {
     main_.resize(512, 384);
     main_.show();
     form_.show();
@@ -43,26 +45,27 @@ class TLogWindow {
     QApplication::processEvents();
   }
   TLogForm &Form() { return form_; }
+  TLogSink &Log() { return log_; }
 
  private:
   QWidget main_;
   TLogForm form_;  // after main_: it sits under it
+  TLogFile file_;  // log.txt
+  TGameLog log_;   // after both: it writes into them
 };
 
-void Prepare() {
-  ResetGame();
-  unlink("log.txt");
-}
+void Prepare() { unlink("log.txt"); }
 
-void Finish() {
-  ResetGame();
-  unlink("log.txt");
-}
+void Finish() { unlink("log.txt"); }
 
 void BM_WriteLogFileOnly(benchmark::State &state) {
   Prepare();
-  uint64_t n = 0;
-  for (auto _ : state) WriteLog(Message(++n));
+  {
+    TLogFile file;  // log.txt
+    TGameLog log(nullptr, &file);
+    uint64_t n = 0;
+    for (auto _ : state) log.WriteLog(Message(++n));
+  }
   Finish();
 }
 BENCHMARK(BM_WriteLogFileOnly);
@@ -84,7 +87,7 @@ void BM_WriteLogMemoFilling(benchmark::State &state) {
         lines = 1;
         state.ResumeTiming();
       }
-      WriteLog(Message(++n));
+      window.Log().WriteLog(Message(++n));
       ++lines;
     }
   }
@@ -98,7 +101,7 @@ void BM_WriteLogMemoFull(benchmark::State &state) {
   {
     TLogWindow window(MemoLineLimit);
     uint64_t n = 0;
-    for (auto _ : state) WriteLog(Message(++n));
+    for (auto _ : state) window.Log().WriteLog(Message(++n));
     if (window.Form().LogMemo->LineCount() != MemoLineLimit) state.SkipWithError("the memo is not at 129 lines");
   }
   Finish();
@@ -113,7 +116,7 @@ void BM_WriteLogMemoFullRepaint(benchmark::State &state) {
     TLogWindow window(MemoLineLimit);
     uint64_t n = 0;
     for (auto _ : state) {
-      WriteLog(Message(++n));
+      window.Log().WriteLog(Message(++n));
       QApplication::processEvents();
     }
   }
@@ -141,7 +144,7 @@ void BM_LogWindowMemory(benchmark::State &state) {
     for (auto _ : state) {
       double settled = 0;
       for (int i = 1; i <= Messages; ++i) {
-        WriteLog(Message(i));
+        window.Log().WriteLog(Message(i));
         if (i % 4 == 0) QApplication::processEvents();
         if (i == Settled) settled = ResidentBytes();
       }
@@ -164,8 +167,9 @@ void BM_Headless(benchmark::State &state) {
     state.ResumeTiming();
     THeadlessResult r;
     {
-      TBatchedLogWrites batch;  // as skirmo --headless writes log.txt
-      r = RunHeadless(script, "");
+      TLogFile log("log.txt", true);  // as skirmo --headless writes log.txt
+      r = RunHeadless(script, &log);
+      log.Flush();
     }
     ticks += r.Ticks;
     errors += r.Errors;

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 
 namespace {
 

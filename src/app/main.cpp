@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "app/cmdline.h"
-#include "watch/frame_stats.h"
-#include "qt/windowed.h"
-#include "log/writelog.h"
-#include "watch/automata_dot.h"
 #include "base/random.h"
+#include "bot/builtin.h"
+#include "log/writelog.h"
+#include "qt/windowed.h"
 #include "replay/headless.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
+#include "replay/trace.h"
+#include "session/frame_stats.h"
+#include "watch/automata_dot.h"
 
 namespace {
 
@@ -29,21 +31,30 @@ int Headless(const TOptions &o) {
   }
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
+  std::string traceFailure;
+  bool logIncomplete = false;
   try {
     // Nobody watches log.txt during a batch run: it is written in blocks, and
     // whatever is gathered is written before the program ends.
-    TBatchedLogWrites batch;
-    result = RunHeadless(script, o.Trace);
+    TLogFile log("log.txt", true);
+    log.Lost = "the run goes on, and the messages that miss the file are lost (the exit status will be 1)";
+    std::optional<TTraceWriter> trace;
+    if (!o.Trace.empty()) trace.emplace(o.Trace);
+    result = RunHeadless(script, &log, trace ? &*trace : nullptr);
+    log.Flush();
+    logIncomplete = log.Incomplete();
+    if (trace) traceFailure = trace->Close();
   } catch (const std::exception &e) {
     std::cerr << "skirmo: " << e.what() << "\n";
     return 1;
   }
+  if (!traceFailure.empty()) std::cerr << "skirmo: " << traceFailure << "\n";
   if (o.Stats)
     std::cerr << HeadlessStatsReport(result.Ticks,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   // log.txt is what a headless run is for: lines it lacks (reported when
   // they were lost) make the run a failure.
-  return LogFileIncomplete() ? 1 : 0;
+  return logIncomplete || !traceFailure.empty() ? 1 : 0;
 }
 
 int Windowed(const char *programName, const TOptions &o) {
@@ -76,16 +87,18 @@ int Windowed(const char *programName, const TOptions &o) {
       return 2;
     }
   }
-  std::optional<TRecorder> recorder;
-  if (!o.Record.empty()) run.Recorder = &recorder.emplace(run.Seed);
+  std::optional<TScript> recording;
+  run.Recording = &recording;
   TFrameStats stats;
   if (o.Stats) run.Stats = &stats;
   run.ShowAutomata = o.Automata;
+  TLogFile log("log.txt");
+  run.LogFile = &log;
 
   int status = RunWindowed(programName, run);
   // A game that never started (no display) leaves an earlier recording as it was.
-  if (recorder && !(status != 0 && recorder->Script().TickCount() == 0)) {
-    const std::string failure = recorder->SaveOrFallback(o.Record);
+  if (!o.Record.empty() && recording) {
+    const std::string failure = SaveOrFallback(o.Record, FormatScript(*recording));
     if (!failure.empty()) {
       std::cerr << "skirmo: " << failure << "\n";
       if (status == 0) status = 1;
@@ -114,7 +127,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (options.Dot) {
-    std::cout << AutomataDot();
+    std::cout << AutomataDot(BuiltinBot);
     return 0;
   }
   if (!options.Headless.empty()) return Headless(options);

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-inline const long double Pi = std::acos(-1.0L);
-inline const long double PiOver32 = Pi / 32;
+// pi to the last bit of long double (acosl(-1) gives the same), and pi/32,
+// exact since 32 is a power of two.
+constexpr long double Pi = 3.141592653589793238462643383279502884L;
+constexpr long double PiOver32 = Pi / 32;
 
 // The angle of a heading value h: -h * pi/32 radians (y grows downwards, so a
 // larger h turns anticlockwise on screen).

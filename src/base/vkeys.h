@@ -11,4 +11,6 @@ constexpr int VK_DOWN = 40;
 constexpr int VK_F1 = 112;  // VK_F1 .. VK_F12 are 112 .. 123
 constexpr int VK_F2 = 113;
 constexpr int VK_F3 = 114;
+constexpr int VK_F4 = 115;
+constexpr int VK_F5 = 116;
 // Letters 'A'..'Z' are 65..90 and digits '0'..'9' are 48..57, as in ASCII.

@@ -1,7 +1,33 @@
 #include "bot/automaton.h"
 
-const char *EventMeaning(const TAutomatonRules &automaton, int32_t e) {
-  for (const TEventMeaning &m : automaton.EventMeanings)
-    if (m.Event == e) return m.Meaning;
-  return nullptr;
+namespace {
+
+bool SameRule(const TRule &a, const TRule &b) {
+  return a.Letter == b.Letter && a.On == b.On && a.Guard == b.Guard && a.Actions == b.Actions && a.Next == b.Next;
+}
+
+bool SameState(const TState &a, const TState &b) {
+  if (a.Caption != b.Caption || !(a.Entry == b.Entry) || a.Nests != b.Nests || a.Rules.size() != b.Rules.size())
+    return false;
+  for (size_t i = 0; i < a.Rules.size(); ++i)
+    if (!SameRule(a.Rules[i], b.Rules[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b) {
+  if (a.Title != b.Title || a.Name != b.Name || a.Inputs != b.Inputs || !(a.Actions == b.Actions) ||
+      a.States.size() != b.States.size())
+    return false;
+  for (size_t s = 0; s < a.States.size(); ++s)
+    if (!SameState(a.States[s], b.States[s])) return false;
+  return true;
+}
+
+bool SameBot(const TBotRules &a, const TBotRules &b) {
+  if (a.Automata.size() != b.Automata.size()) return false;
+  for (size_t i = 0; i < a.Automata.size(); ++i)
+    if (!SameAutomaton(a.Automata[i], b.Automata[i])) return false;
+  return true;
 }

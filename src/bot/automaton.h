@@ -1,153 +1,197 @@
 #pragma once
-// The bot's automata as data, and the one runner that both of them use.
+// A bot's automata as data. A bot is a list of automata, the first of them the
+// top one, which gets the bot's events; an automaton is a table of states,
+// each with an ordered list of rules and a list of entry actions, and may nest
+// another automaton inside one of its states. The built-in bot is such a table
+// compiled into the program (bot/builtin.h); a bot file is read into the same
+// form (bot/botfile.h); the CPU player runs either with the one runner
+// (TCPUPlayer::HandleEvent).
 //
-// An automaton is a table: per state an ordered list of rules and a list of
-// entry actions. Handling an event e applies the rules of the current state
-// one after another: a rule applies when e is one of its events and its
-// guards on the inputs x1 and x2 hold (each input read afresh for each test);
-// its actions run at once, and the next state it names replaces whatever an
-// earlier rule chose. When the chosen state differs from the current one, the
-// automaton changes state and then runs the new state's entry actions.
+// Handling an event e applies the rules of the current state one after
+// another: a rule applies when e is one of its events and its guard holds
+// (each input read afresh for each test); its actions run at once, and the
+// next state it names replaces whatever an earlier rule chose. When the chosen
+// state differs from the current one, the automaton writes its transition
+// line, changes state and then runs the new state's entry actions.
 //
 // The tables also say what every event, state, input and action means, so
 // every picture of the automata (skirmo --dot, the Automata window) is drawn
-// from the same data that the bot runs: a picture cannot differ from what the
-// bot does.
+// from the same data that the bot runs.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <string>
-
-#include "base/watchers.h"
-#include "bot/automaton_log.h"
-#include "log/writelog.h"
+#include <string_view>
 
 // The value of "no next state chosen".
 constexpr int32_t NoState = -1;
+// Event 0 starts a nested automaton; event 1024 is the tick, which an
+// automaton handles without a log line.
+constexpr int32_t StartEvent = 0;
+constexpr int32_t TickEvent = 1024;
 
-// The events a rule reacts to: some of the events 0..31, or every event.
+// How large a bot may be.
+constexpr int MaxAutomata = 8;
+constexpr int MaxStates = 16;      // in one automaton
+constexpr int MaxRules = 32;       // in one state
+constexpr int MaxInputs = 8;       // x1 .. x8
+constexpr int MaxActions = 16;     // z1 .. z16
+constexpr int MaxPrimitives = 8;   // in one action
+constexpr int MaxRefs = 8;         // in one list of actions
+
+// The events a rule reacts to: some of the events 0..31 and the tick event,
+// or every event.
 struct TEventSet {
   uint32_t Bits = 0;  // bit n: event n
+  bool Tick = false;  // the tick event
   bool Every = false;
-  constexpr bool Has(int32_t e) const { return Every || (e >= 0 && e < 32 && ((Bits >> e) & 1u) != 0); }
+  constexpr bool Has(int32_t e) const {
+    return Every || (e >= 0 && e < 32 && ((Bits >> e) & 1u) != 0) || (Tick && e == TickEvent);
+  }
+  bool operator==(const TEventSet &) const = default;
 };
-constexpr TEventSet EveryEvent{0, true};
+constexpr TEventSet EveryEvent{0, false, true};
 constexpr TEventSet Events(std::initializer_list<int32_t> events) {
   TEventSet set;
-  for (int32_t e : events) set.Bits |= 1u << e;
+  for (int32_t e : events)
+    if (e == TickEvent)
+      set.Tick = true;
+    else
+      set.Bits |= 1u << e;
   return set;
 }
 
-// What a rule asks of one Boolean input.
-enum class TGuard : uint8_t { Any, IsTrue, IsFalse };
+// What a rule asks of the inputs: each input whose bit (n - 1 for xn) is in
+// Mask must have the value of its bit in Want.
+struct TGuard {
+  uint8_t Mask = 0;
+  uint8_t Want = 0;
+  constexpr bool Tests(int input) const { return ((Mask >> (input - 1)) & 1u) != 0; }
+  constexpr bool Wants(int input) const { return ((Want >> (input - 1)) & 1u) != 0; }
+  bool operator==(const TGuard &) const = default;
+};
+// x1 (value true) or not x1 (value false), joined with &.
+constexpr TGuard X(int input, bool value = true) {
+  const auto bit = static_cast<uint8_t>(1u << (input - 1));
+  return {bit, value ? bit : uint8_t{0}};
+}
+constexpr TGuard operator&(TGuard a, TGuard b) {
+  return {static_cast<uint8_t>(a.Mask | b.Mask), static_cast<uint8_t>(a.Want | b.Want)};
+}
 
-// Output actions. z1, z2 and z3 are each automaton's own actions; the Monster
-// automaton also hands its Attack automaton the event it is handling
-// (PassEvent) or event 0 (StartAttack).
-enum class TAction : uint8_t { None, z1, z2, z3, PassEvent, StartAttack };
-// Run in order; the first None ends the list.
-using TActions = std::array<TAction, 2>;
+// What a rule or an entry runs: an action zN, or in a state that nests an
+// automaton, that automaton handling the event (pass) or event 0 (start).
+struct TRef {
+  enum TKind : uint8_t { Action, Pass, Start };
+  TKind Kind = Action;
+  uint8_t Number = 0;  // N of zN
+  bool operator==(const TRef &) const = default;
+};
+constexpr TRef z(int n) { return {TRef::Action, static_cast<uint8_t>(n)}; }
+constexpr TRef Pass{TRef::Pass, 0};
+constexpr TRef Start{TRef::Start, 0};
+
+// A list of references, run in order.
+struct TRefs {
+  std::array<TRef, MaxRefs> Items{};
+  uint8_t Count = 0;
+  constexpr TRefs() = default;
+  constexpr TRefs(std::initializer_list<TRef> refs) {
+    for (TRef r : refs) Items[Count++] = r;
+  }
+  constexpr const TRef *begin() const { return Items.data(); }
+  constexpr const TRef *end() const { return Items.data() + Count; }
+  constexpr bool empty() const { return Count == 0; }
+  bool operator==(const TRefs &other) const {
+    if (Count != other.Count) return false;
+    for (int i = 0; i < Count; ++i)
+      if (!(Items[static_cast<size_t>(i)] == other.Items[static_cast<size_t>(i)])) return false;
+    return true;
+  }
+};
+
+// Where an input takes its value, asked afresh at each test.
+enum class TSource : uint8_t {
+  Unbound,       // no input line binds it
+  Unhurt,        // the bot's flag
+  EnemyInSight,  // the view cone
+  EnemyNear,     // nearer than 60 pixels
+  Reloaded,      // ReloadCount >= 9
+  Turning,       // TurnCount > 0
+  True,
+  False,
+};
+
+// What an action does, one primitive after another.
+enum class TPrimitive : uint8_t {
+  LookAround,   // TurnCount := 64
+  SetUnhurt,    // Unhurt := True
+  ClearUnhurt,  // Unhurt := False
+  Steer,        // one turn toward the enemy, remembering its sense
+  TurnLeft,     // one turn left, remembering its sense
+  TurnRight,    // one turn right, remembering its sense
+  Step,         // MoveForward
+  Fire,         // Fire (only when reloaded)
+};
+
+struct TActionDef {
+  std::array<TPrimitive, MaxPrimitives> Items{};
+  uint8_t Count = 0;  // 0: no action line binds it
+  constexpr TActionDef() = default;
+  constexpr TActionDef(std::initializer_list<TPrimitive> primitives) {
+    for (TPrimitive p : primitives) Items[Count++] = p;
+  }
+  constexpr const TPrimitive *begin() const { return Items.data(); }
+  constexpr const TPrimitive *end() const { return Items.data() + Count; }
+  bool operator==(const TActionDef &other) const {
+    if (Count != other.Count) return false;
+    for (int i = 0; i < Count; ++i)
+      if (Items[static_cast<size_t>(i)] != other.Items[static_cast<size_t>(i)]) return false;
+    return true;
+  }
+};
 
 struct TRule {
-  char Letter = 0;  // a..d as the Attack automaton's rules are lettered; 0: none
-  TEventSet On;
-  TGuard X1 = TGuard::Any;
-  TGuard X2 = TGuard::Any;
-  TActions Actions{};
+  char Letter = 0;  // a rule letter ('a:' in a bot file); 0: none
+  TEventSet On{};
+  TGuard Guard{};
+  TRefs Actions{};
   int32_t Next = NoState;
+  int Line = 0;  // in the bot file; 0 for the compiled tables
 };
 
-struct TStateRules {
-  const char *Caption;           // what the bot does in this state
-  std::span<const TRule> Rules;  // applied in this order
-  TActions Entry;                // run after a transition into this state
-};
-
-// What an event, an input or an action means, in words.
-struct TEventMeaning {
-  int32_t Event;
-  const char *Meaning;
-};
-struct TInputMeaning {
-  const char *Input;  // "x1", "x2"
-  const char *Meaning;
-};
-struct TActionMeaning {
-  TAction Action;
-  const char *Meaning;
+struct TState {
+  std::string_view Caption{};  // what the bot does in this state
+  std::span<const TRule> Rules{};  // applied in this order
+  TRefs Entry{};                   // run after a transition into this state
+  int32_t Nests = -1;            // the automaton nested in this state, or -1
+  int Line = 0;
 };
 
 struct TAutomatonRules {
-  const char *Title;                           // "Monster", "Attack"
-  const char *Name;                            // as in its log lines
-  std::span<const TStateRules> States;         // indexed by state number
-  std::span<const TEventMeaning> EventMeanings;
-  std::span<const TInputMeaning> InputMeanings;
-  std::span<const TActionMeaning> ActionMeanings;
-  const char *Note;  // how the rules are applied
+  std::string_view Title{};  // "Monster": in the windows, the legend and --dot
+  std::string_view Name{};   // "Монстр": in its log lines, between quotes
+  std::span<const TState> States{};  // indexed by state number
+  std::array<TSource, MaxInputs + 1> Inputs{};       // [n]: the source of xn
+  std::array<TActionDef, MaxActions + 1> Actions{};  // [n]: what zn does
+  int Line = 0;
 };
 
-// The rules of a state, or nullptr for a number that is no state.
-inline const TStateRules *RulesOf(const TAutomatonRules &automaton, int32_t state) {
-  if (state < 0 || static_cast<size_t>(state) >= automaton.States.size()) return nullptr;
-  return &automaton.States[static_cast<size_t>(state)];
-}
-// What event e means to the automaton, or nullptr when its table does not say.
-const char *EventMeaning(const TAutomatonRules &automaton, int32_t e);
-
-// Runs a list of actions in order.
-template <typename Run>
-void RunActions(const TActions &actions, Run &&run) {
-  for (TAction a : actions) {
-    if (a == TAction::None) break;
-    run(a);
-  }
-}
-
-// A transition an automaton has just taken: its state has changed, its entry
-// actions have not run yet.
-struct TTransition {
-  const TAutomatonRules *Automaton;
-  const void *Player;  // the player the automaton drives
-  int32_t From, To, Event;
-  int Rule;  // index, in the rules of From, of the rule that chose To
+// A bot: its automata, the first the top one, and the text it was read from.
+struct TBotRules {
+  std::span<const TAutomatonRules> Automata;
+  std::string_view Text;  // the bot file, as written
+  std::string_view File;  // the file's name; "" for the built-in bot
 };
 
-// Watching the automata: while a TTransitionWatch lives, it is told of every
-// transition of every automaton, the silent ones of the Attack automaton's
-// tick event included.
-using TTransitionWatch = TWatch<TTransition>;
-
-// Handles event e on an automaton by its table. The automaton provides State,
-// Name and Player, Input(1) and Input(2) for x1 and x2, and Act(action, e) for
-// its actions. With logged, the start line, the transition line and the finish
-// line are written (the Attack automaton's tick event writes none).
-template <typename Automaton>
-void RunAutomaton(Automaton &a, const TAutomatonRules &rules, int32_t e, bool logged) {
-  if (logged) WriteLog(StartLine(a.Name, a.State, e));
-  auto act = [&a, e](TAction action) { a.Act(action, e); };
-  auto holds = [&a](TGuard guard, int input) {
-    return guard == TGuard::Any || a.Input(input) == (guard == TGuard::IsTrue);
-  };
-  int32_t next = NoState;
-  int chosen = -1;
-  if (const TStateRules *state = RulesOf(rules, a.State))
-    for (size_t i = 0; i < state->Rules.size(); ++i) {
-      const TRule &rule = state->Rules[i];
-      if (!rule.On.Has(e) || !holds(rule.X1, 1) || !holds(rule.X2, 2)) continue;
-      RunActions(rule.Actions, act);
-      if (rule.Next != NoState) {
-        next = rule.Next;
-        chosen = static_cast<int>(i);
-      }
-    }
-  if (next != NoState && next != a.State) {
-    if (logged) WriteLog(TransitionLine(a.Name, a.State, next));
-    const int32_t from = a.State;
-    a.State = next;
-    TTransitionWatch::Tell({&rules, a.Player, from, next, e, chosen});
-    RunActions(RulesOf(rules, next)->Entry, act);
-  }
-  if (logged) WriteLog(FinishLine(a.Name, e, a.State));
+// The automaton nested in a state, for the rules of automaton a of the bot;
+// -1 when none.
+inline int32_t NestedIn(const TBotRules &bot, int a, int32_t state) {
+  const auto &states = bot.Automata[static_cast<size_t>(a)].States;
+  if (state < 0 || static_cast<size_t>(state) >= states.size()) return -1;
+  return states[static_cast<size_t>(state)].Nests;
 }
+
+// The same tables (line numbers, text and file aside).
+bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b);
+bool SameBot(const TBotRules &a, const TBotRules &b);

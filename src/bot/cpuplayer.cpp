@@ -2,56 +2,44 @@
 
 #include <cmath>
 
-#include "objects/humanplayer.h"
 #include "base/checked.h"
 #include "base/geometry.h"
+#include "bot/automaton_log.h"
+#include "bot/builtin.h"
+#include "objects/humanplayer.h"
 
-bool EnemyWasVisible = false;
-bool EnemyWasNear = false;
-
-void ResetCPUPlayerGlobals() {
-  EnemyWasVisible = false;
-  EnemyWasNear = false;
-}
-
-TCPUPlayer::TCPUPlayer() {
-  Number = NextNumber;
-  Inc(NextNumber);
+TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
+    : TPlayer(game), bot_(bot ? std::move(bot) : BuiltinBotShared()) {
+  Number = game.NextNumber;
+  Inc(game.NextNumber);
   Radius = 6;
   Color = clLime;
   PlaceAtRandom();
-  ForEachObject([this](TGameObject *o) {
-    auto *human = dynamic_cast<THumanPlayer *>(o);
-    if (human == nullptr) return false;
-    Monster = std::make_unique<TMonstr>(this, human);
+  game.ForEachObject([this](TGameObject *o) {
+    if (dynamic_cast<THumanPlayer *>(o) == nullptr) return false;
+    Target = o->Slot();
     return true;
   });
   TurnCount = 0;
 }
 
-TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TUnregistered unregistered)
-    : TPlayer(other, unregistered), Number(other.Number) {
-  if (!other.Monster) return;
-  Monster = std::make_unique<TMonstr>(*other.Monster);
-  Monster->Player = this;
-  Monster->Attack->Player = this;
-}
+TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
+    : TPlayer(other, into),
+      Number(other.Number),
+      Target(other.Target),
+      State(other.State),
+      Unhurt(other.Unhurt),
+      EnemyWasVisible(other.EnemyWasVisible),
+      EnemyWasNear(other.EnemyWasNear),
+      TurnedLeft(other.TurnedLeft),
+      LogPrefix(other.LogPrefix),
+      bot_(other.bot_) {}
 
 TCPUPlayer::~TCPUPlayer() = default;
 
-void TCPUPlayer::Retarget(TPlayer *target) {
-  if (!Monster) return;
-  Monster->Target = target;
-  Monster->Attack->Target = target;
-}
+std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
 
-std::string TCPUPlayer::GetName() { return "Бот" + std::to_string(Number); }
-
-void TCPUPlayer::Event(int32_t e) {
-  if (Monster) Monster->HandleEvent(e);
-}
-
-bool TCPUPlayer::EnemyNear() {
+bool TCPUPlayer::EnemyNear() const {
   bool near = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
     near = ClippedDistance(p->X, p->Y, X, Y, NearPixels) < NearDistance;
@@ -60,7 +48,7 @@ bool TCPUPlayer::EnemyNear() {
   return near;
 }
 
-bool TCPUPlayer::EnemyInSight() {
+bool TCPUPlayer::EnemyInSight() const {
   const int32_t h1 = CheckedSub(Direction, HalfCone);
   const int32_t h2 = CheckedAdd(Direction, HalfCone);
   const long double cos1 = HeadingCos(h1), sin1 = HeadingSin(h1);
@@ -79,9 +67,11 @@ bool TCPUPlayer::EnemyInSight() {
 }
 
 void TCPUPlayer::Tick() {
-  if (Monster && Monster->State == 2) Monster->Attack->HandleEvent(TickEvent);
+  // The automaton nested in the top one's current state gets the tick event.
+  if (Target >= 0)
+    if (const int32_t nested = NestedIn(*bot_, 0, State[0]); nested >= 0) HandleEvent(nested, TickEvent);
   if (TurnCount > 0) {
-    if (Monster && Monster->Attack->TurnedLeft)
+    if (TurnedLeft)
       TurnLeft();
     else
       TurnRight();
@@ -92,33 +82,141 @@ void TCPUPlayer::Tick() {
   if (EnemyInSight() && !EnemyWasVisible) {
     TurnCount = 0;
     EnemyWasVisible = true;
-    Event(3);
+    Event(EnemyInSightEvent);
   } else if (!EnemyInSight() && EnemyWasVisible) {
     EnemyWasVisible = false;
-    Event(5);
+    Event(EnemyOutOfSightEvent);
   }
-  if (EnemyNear() && !EnemyInSight() && !EnemyWasNear) Event(1);
+  if (EnemyNear() && !EnemyInSight() && !EnemyWasNear) Event(EnemyFiredEvent);
   EnemyWasNear = EnemyNear();
   CheckContacts();
 }
 
-void TCPUPlayer::OnKilled() {
-  Event(7);
-  ResetCPUPlayerGlobals();
+void TCPUPlayer::Event(int32_t e) {
+  if (Target >= 0) HandleEvent(0, e);
 }
 
-void TCPUPlayer::OnWounded() { Event(2); }
+void TCPUPlayer::ForgetSensors() {
+  EnemyWasVisible = false;
+  EnemyWasNear = false;
+}
+
+void TCPUPlayer::OnKilled() {
+  Event(KilledEvent);
+  ForgetSensors();
+}
+
+void TCPUPlayer::OnWounded() { Event(WoundedEvent); }
 
 void TCPUPlayer::OnEnemyKilled() {
-  Event(6);
-  ResetCPUPlayerGlobals();
+  Event(EnemyKilledEvent);
+  ForgetSensors();
 }
 
-void TCPUPlayer::OnEnemyFired() { Event(1); }
+void TCPUPlayer::OnEnemyFired() { Event(EnemyFiredEvent); }
 
-TCPUPlayer *FirstBot() {
+bool TCPUPlayer::Input(int a, int n) const {
+  switch (bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]) {
+    case TSource::Unhurt: return Unhurt;
+    case TSource::EnemyInSight: return EnemyInSight();
+    case TSource::EnemyNear: return EnemyNear();
+    case TSource::Reloaded: return ReloadCount >= ReloadTicks;
+    case TSource::Turning: return TurnCount > 0;
+    case TSource::True: return true;
+    case TSource::Unbound:
+    case TSource::False: break;
+  }
+  return false;
+}
+
+void TCPUPlayer::HandleEvent(int a, int32_t e) {
+  const TAutomatonRules &rules = bot_->Automata[static_cast<size_t>(a)];
+  int32_t &state = State[static_cast<size_t>(a)];
+  const bool logged = e != TickEvent;
+  if (logged) Game().WriteLog(LogPrefix + StartLine(rules.Name, state, e));
+  const TState &current = rules.States[static_cast<size_t>(state)];
+  int32_t next = NoState;
+  int chosen = -1;
+  for (size_t i = 0; i < current.Rules.size(); ++i) {
+    const TRule &rule = current.Rules[i];
+    if (!rule.On.Has(e)) continue;
+    bool holds = true;
+    for (int n = 1; holds && n <= MaxInputs; ++n)
+      if (rule.Guard.Tests(n)) holds = Input(a, n) == rule.Guard.Wants(n);
+    if (!holds) continue;
+    Run(a, rule.Actions, e, current.Nests);
+    if (rule.Next != NoState) {
+      next = rule.Next;
+      chosen = static_cast<int>(i);
+    }
+  }
+  if (next != NoState && next != state) {
+    if (logged) Game().WriteLog(LogPrefix + TransitionLine(rules.Name, state, next));
+    const int32_t from = state;
+    state = next;
+    Game().Tell(TTransition{Slot(), a, from, next, e, chosen});
+    const TState &entered = rules.States[static_cast<size_t>(next)];
+    Run(a, entered.Entry, e, entered.Nests);
+  }
+  if (logged) Game().WriteLog(LogPrefix + FinishLine(rules.Name, e, state));
+}
+
+void TCPUPlayer::Run(int a, const TRefs &refs, int32_t e, int32_t nested) {
+  for (const TRef &ref : refs) switch (ref.Kind) {
+      case TRef::Action:
+        for (TPrimitive p : bot_->Automata[static_cast<size_t>(a)].Actions[ref.Number]) Do(p);
+        break;
+      case TRef::Pass: HandleEvent(nested, e); break;
+      case TRef::Start: HandleEvent(nested, StartEvent); break;
+    }
+}
+
+void TCPUPlayer::Do(TPrimitive p) {
+  switch (p) {
+    case TPrimitive::LookAround: TurnCount = LookAroundTicks; break;
+    case TPrimitive::SetUnhurt: Unhurt = true; break;
+    case TPrimitive::ClearUnhurt: Unhurt = false; break;
+    case TPrimitive::Steer: Steer(); break;
+    case TPrimitive::TurnLeft:
+      TPlayer::TurnLeft();
+      TurnedLeft = true;
+      break;
+    case TPrimitive::TurnRight:
+      TPlayer::TurnRight();
+      TurnedLeft = false;
+      break;
+    case TPrimitive::Step: MoveForward(); break;
+    case TPrimitive::Fire: Fire(); break;
+  }
+}
+
+void TCPUPlayer::Steer() {
+  const TPlayer *target = Game().PlayerAt(Target);
+  if (!target) return;
+  // The heading as a plain number in (-pi, pi]; heading 32 (due left) is +pi.
+  long double heading = HeadingAngle(Direction);
+  if (Direction >= 32) heading = 2 * Pi + heading;
+  const double h = static_cast<double>(heading);
+  const long double bearing =
+      std::atan2(static_cast<long double>(target->Y) - Y, static_cast<long double>(target->X) - X);
+  // Compared without wrapping: across due left the bot turns the long way.
+  if (bearing < h) {
+    TurnLeft();
+    TurnedLeft = true;
+  } else {
+    TurnRight();
+    TurnedLeft = false;
+  }
+}
+
+TCPUPlayer *BotAt(const TGame &game, int slot) {
+  if (slot < 0 || slot > game.HighestSlot()) return nullptr;
+  return dynamic_cast<TCPUPlayer *>(game.GameObjects[static_cast<size_t>(slot)]);
+}
+
+TCPUPlayer *FirstBot(const TGame &game) {
   TCPUPlayer *bot = nullptr;
-  ForEachObject([&](TGameObject *o) {
+  game.ForEachObject([&](TGameObject *o) {
     bot = dynamic_cast<TCPUPlayer *>(o);
     return bot != nullptr;
   });

@@ -1,10 +1,16 @@
 #pragma once
-// The bot: a lime player that senses the other players by nearness (under 60
+// The bot: a player that senses the other players by nearness (under 60
 // pixels) and by a 90-degree view cone, and turns those perceptions and the
-// player notifications into events of its Monster automaton.
+// player notifications into events of its top automaton. Which automata it
+// runs is its bot (the built-in one unless another is given); what it
+// remembers (Unhurt, the sensor memories, the sense of its last turn, the
+// state of each automaton) is its own, so two bots in one game never share
+// anything.
+#include <array>
 #include <memory>
+#include <string>
 
-#include "bot/monstr.h"
+#include "bot/automaton.h"
 #include "objects/player.h"
 
 // The sensors: another player nearer than 60 pixels is near; one within 45
@@ -12,42 +18,76 @@
 constexpr int32_t NearPixels = 60;
 constexpr long double NearDistance = NearPixels;
 constexpr int32_t HalfCone = 8;
+constexpr int32_t LookAroundTicks = 64;
 
-// Shared by every CPU player: the view-cone result last reported (events 3 and
-// 5), and the nearness at the end of the last tick.
-extern bool EnemyWasVisible;
-extern bool EnemyWasNear;
-void ResetCPUPlayerGlobals();
+// The events of the top automaton.
+constexpr int32_t EnemyFiredEvent = 1;  // also: the enemy came near unseen
+constexpr int32_t WoundedEvent = 2;
+constexpr int32_t EnemyInSightEvent = 3;
+constexpr int32_t EnemyOutOfSightEvent = 5;
+constexpr int32_t EnemyKilledEvent = 6;
+constexpr int32_t KilledEvent = 7;
 
 class TCPUPlayer : public TPlayer {
  public:
-  TCPUPlayer();
+  // A lime bot in the game: its number from NextNumber, placed at random; its
+  // enemy is the first human player in the registry (none: it only stands).
+  explicit TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot = nullptr);
   ~TCPUPlayer() override;
   void Tick() override;
-  std::string GetName() override;
+  std::string GetName() const override;
   void OnKilled() override;
   void OnWounded() override;
   void OnEnemyKilled() override;
   void OnEnemyFired() override;
 
-  bool EnemyNear();
-  bool EnemyInSight();
+  bool EnemyNear() const;
+  bool EnemyInSight() const;
 
-  // A copy with copies of its automata, which drive the copy.
-  TGameObject *Copy() const override { return new TCPUPlayer(*this, TUnregistered{}); }
-  // Its automata attack another player (the target's copy, in a copy of the game).
-  void Retarget(TPlayer *target);
+  // Automaton a (0: the top one) handles event e by its rules.
+  void HandleEvent(int a, int32_t e);
+  // The value of input xn of automaton a.
+  bool Input(int a, int n) const;
+
+  // A copy with its memory and its automata's states, in the game `into`.
+  TGameObject *Copy(TGame &into) const override { return new TCPUPlayer(*this, into); }
+
+  const TBotRules &Bot() const { return *bot_; }
+  const std::shared_ptr<const TBotRules> &SharedBot() const { return bot_; }
 
   int32_t Number = 0;
-  // None when no human player was registered at creation: such a bot only
-  // stands, counts its reload time and checks contacts.
-  std::unique_ptr<TMonstr> Monster;
+  // The slot of the player its automata attack, or -1: without an enemy the
+  // bot runs no automaton and only stands, counts its reload time and checks
+  // contacts.
+  int Target = -1;
+  // The current state of each automaton, by its index in the bot.
+  std::array<int32_t, MaxAutomata> State{};
+  // True while the bot has not been wounded since it was last killed or
+  // since its automata last set it (the built-in Monster automaton does on
+  // entering its state 0).
+  bool Unhurt = true;
+  // The view cone as last reported to the top automaton (events 3 and 5),
+  // and the nearness at the end of its last tick.
+  bool EnemyWasVisible = false;
+  bool EnemyWasNear = false;
+  // The sense of its last turn: a look-around turns the same way.
+  bool TurnedLeft = false;
+  // In front of its automata's log lines: "" when the game has one bot, its
+  // name ("Бот0: ") when two bots might be told apart.
+  std::string LogPrefix;
 
  private:
-  TCPUPlayer(const TCPUPlayer &other, TUnregistered unregistered);
+  TCPUPlayer(const TCPUPlayer &other, TGame &into);
   void Event(int32_t e);
+  void Run(int a, const TRefs &refs, int32_t e, int32_t nested);
+  void Do(TPrimitive p);
+  void Steer();
+  void ForgetSensors();
+
+  std::shared_ptr<const TBotRules> bot_;
 };
 
-// The first CPU player in the registry, or nullptr: the bot that the
-// watching tools follow.
-TCPUPlayer *FirstBot();
+// The first CPU player in the game, or nullptr.
+TCPUPlayer *FirstBot(const TGame &game);
+// The CPU player in slot, or nullptr.
+TCPUPlayer *BotAt(const TGame &game, int slot);

@@ -1,17 +1,15 @@
 #include "game/frame.h"
 
 #include "objects/gameobject.h"
-#include "world/buffer.h"
 #include "world/map.h"
 
-void TickObjects() {
-  ForEachObject([](TGameObject *o) { o->Tick(); });
+void PlayTick(TGame &game, unsigned keys) {
+  game.Keys = keys;
+  ++game.Ticks;
+  game.ForEachObject([](TGameObject *o) { o->Tick(); });
 }
 
-void DrawScene() {
-  // The canvas first: it raises the error when there is no buffer, before
-  // anything reads the buffer's size.
-  TCanvas &canvas = BufferCanvas();
-  DrawArena(canvas, Buffer->Width(), Buffer->Height());
-  ForEachObject([](TGameObject *o) { o->Draw(); });
+void DrawScene(const TGame &game, TCanvas &canvas, int width, int height) {
+  DrawArena(game.Map, canvas, width, height);
+  game.ForEachObject([&canvas](TGameObject *o) { o->Draw(canvas); });
 }

@@ -15,37 +15,15 @@
 
 namespace {
 
-const char *const LogFileName = "log.txt";
-
-TLogMemo *Memo = nullptr;
-std::function<std::string()> Clock = LocalTimeText;
-bool Failing = false;
-bool Incomplete = false;  // some message missed the file since the last reset
-
-void AddMemoLine(const std::string &message) {
-  if (!Memo) return;
-  if (Memo->LineCount() >= MemoLineLimit) Memo->DeleteFirstLine();
-  Memo->AddLine(Clock() + " - " + message);
-}
-
-std::string FullLogPath() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return LogFileName;
-  return std::string(cwd) + "/" + LogFileName;
-}
-
-// In a batch run the lines are gathered here and written a block at a time;
-// the buffer keeps its capacity from block to block.
+// In a batch the lines are gathered and written a block at a time; the
+// buffer keeps its capacity from block to block.
 constexpr size_t BatchBytes = 64 * 1024;
-bool Batch = false;
-int Quiet = 0;  // TQuietLog guards alive
-std::string Pending;
 
-// Appends the bytes (whole lines) to log.txt with one write, opening and
-// closing the file. On failure returns the reason and leaves no partial line
+// Appends the bytes (whole lines) to the file with one write, opening and
+// closing it. On failure returns the reason and leaves no partial line
 // behind when it can take it back; "" on success.
-std::string AppendBlock(const std::string &block) {
-  int fd = open(LogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+std::string AppendBlock(const std::string &path, const std::string &block) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return std::strerror(errno);
   size_t written = 0;
   std::string reason;
@@ -53,7 +31,7 @@ std::string AppendBlock(const std::string &block) {
     reason = std::strerror(error);
     if (written > 0) {
       // Part of it went out: cut the file back to where it was. The file is
-      // appended to by this process alone, so the block ends at its end.
+      // appended to by this game alone, so the block ends at its end.
       struct stat st {};
       const auto partial = static_cast<off_t>(written);
       if (fstat(fd, &st) != 0 || st.st_size < partial || ftruncate(fd, st.st_size - partial) != 0)
@@ -64,25 +42,52 @@ std::string AppendBlock(const std::string &block) {
   return reason;
 }
 
-void Report(const std::string &text) {
-  std::cerr << "skirmo: " << text << std::endl;
-  AddMemoLine(text);
+}  // namespace
+
+TLogFile::TLogFile(std::string path, bool batched)
+    : Report([](const std::string &text) { std::cerr << "skirmo: " << text << std::endl; }),
+      path_(std::move(path)),
+      batched_(batched) {}
+
+TLogFile::~TLogFile() {
+  Flush();
 }
 
-// Reports a failure to write log.txt once, and once more when it works again.
-void Written(const std::string &reason) {
-  if (!reason.empty()) Incomplete = true;
-  if (!reason.empty() && !Failing) {
-    Failing = true;
-    Report("cannot write " + FullLogPath() + ": " + reason +
-           "; messages are kept in the log window only until it works again");
-  } else if (reason.empty() && Failing) {
-    Failing = false;
-    Report("writing " + FullLogPath() + " works again");
+std::string TLogFile::FullPath() const {
+  if (!path_.empty() && path_[0] == '/') return path_;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path_;
+  return std::string(cwd) + "/" + path_;
+}
+
+void TLogFile::WriteLog(const std::string &message) {
+  if (!batched_) {
+    std::string line = ToCp1251(message);
+    line += "\r\n";
+    Written(AppendBlock(path_, line));
+    return;
+  }
+  AppendCp1251(pending_, message);
+  pending_ += "\r\n";
+  if (pending_.size() >= BatchBytes) Flush();
+}
+
+void TLogFile::Flush() {
+  if (pending_.empty()) return;
+  Written(AppendBlock(path_, pending_));
+  pending_.clear();
+}
+
+void TLogFile::Written(const std::string &reason) {
+  if (!reason.empty()) incomplete_ = true;
+  if (!reason.empty() && !failing_) {
+    failing_ = true;
+    if (Report) Report("cannot write " + FullPath() + ": " + reason + "; " + Lost);
+  } else if (reason.empty() && failing_) {
+    failing_ = false;
+    if (Report) Report("writing " + FullPath() + " works again");
   }
 }
-
-}  // namespace
 
 std::string LocalTimeText() {
   std::time_t now = std::time(nullptr);
@@ -93,41 +98,29 @@ std::string LocalTimeText() {
   return buf;
 }
 
-void WriteLog(const std::string &message) {
-  if (Quiet > 0) return;
+TGameLog::TGameLog(TLogMemo *memo, TLogFile *file, std::function<std::string()> clock)
+    : memo_(memo), file_(file), clock_(std::move(clock)) {
+  if (!file_) return;
+  file_->Lost = "the log window shows the messages (its last 129 lines) until it works again";
+  file_->Report = [this](const std::string &text) {
+    std::cerr << "skirmo: " << text << std::endl;
+    AddMemoLine(text);
+  };
+}
+
+TGameLog::~TGameLog() {
+  // The file may outlive this log: its reports go to stderr alone again.
+  if (file_) file_->Report = [](const std::string &text) { std::cerr << "skirmo: " << text << std::endl; };
+}
+
+void TGameLog::AddMemoLine(const std::string &text) {
+  if (!memo_) return;
+  if (memo_->LineCount() >= MemoLineLimit) memo_->DeleteFirstLine();
+  memo_->AddLine(clock_() + " - " + text);
+}
+
+void TGameLog::WriteLog(const std::string &message) {
+  // The memo line comes before the file is touched.
   AddMemoLine(message);
-  if (!Batch) {
-    Written(AppendBlock(ToCp1251(message) + "\r\n"));
-    return;
-  }
-  AppendCp1251(Pending, message);
-  Pending += "\r\n";
-  if (Pending.size() < BatchBytes) return;
-  Written(AppendBlock(Pending));
-  Pending.clear();
-}
-
-void SetLogMemo(TLogMemo *memo) { Memo = memo; }
-void SetLogClock(std::function<std::string()> clock) { Clock = std::move(clock); }
-bool LogFileFailing() { return Failing; }
-bool LogFileIncomplete() { return Incomplete; }
-
-TQuietLog::TQuietLog() { ++Quiet; }
-TQuietLog::~TQuietLog() { --Quiet; }
-
-TBatchedLogWrites::TBatchedLogWrites() { Batch = true; }
-
-TBatchedLogWrites::~TBatchedLogWrites() {
-  Batch = false;
-  if (!Pending.empty()) Written(AppendBlock(Pending));
-  Pending = std::string();  // the batch is over: its buffer goes
-}
-
-void ResetLog() {
-  Batch = false;
-  Pending.clear();
-  Memo = nullptr;
-  Clock = LocalTimeText;
-  Failing = false;
-  Incomplete = false;
+  if (file_) file_->WriteLog(message);
 }

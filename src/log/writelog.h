@@ -1,48 +1,86 @@
 #pragma once
-// WriteLog records one message: a time-stamped line in the log window (at most
-// 129 lines kept) and the bare message, in Windows-1251 with CR LF, appended to
-// log.txt in the working directory. It always returns normally: a log.txt that
-// cannot be written is reported once (in the window and on stderr) and again
-// once when writing works again; the window keeps every line meanwhile.
+// Where a game's messages go. WriteLog records one message: in the windowed
+// game a time-stamped line in the log window (at most 129 lines kept) and the
+// bare message, in Windows-1251 with CR LF, appended to log.txt. Each game
+// has a sink of its own (the window and log.txt, log.txt alone for a run
+// without windows, memory in a test, nothing for a quiet re-run), so two
+// games in one process never mix their lines. WriteLog always returns
+// normally: a log.txt that cannot be written is reported once, and once more
+// when writing works again.
 #include <functional>
 #include <string>
 
 class TLogMemo;
 
-void WriteLog(const std::string &message);
+class TLogSink {
+ public:
+  virtual ~TLogSink() = default;
+  virtual void WriteLog(const std::string &message) = 0;
+};
 
-// Where the memo lines go. Without a memo, WriteLog only writes the file.
-void SetLogMemo(TLogMemo *memo);
-// The time text in front of each memo line; the locale's time of day by default.
-void SetLogClock(std::function<std::string()> clock);
+// log.txt: each message is appended as one line. Normally the file is opened,
+// written and closed for every message, so it holds every message at once;
+// batched (a run without windows, which nobody watches), the lines are
+// gathered and written 64 KiB at a time, the same bytes, and what is gathered
+// is written by Flush and when the file object goes.
+class TLogFile : public TLogSink {
+ public:
+  explicit TLogFile(std::string path = "log.txt", bool batched = false);
+  ~TLogFile() override;
+  TLogFile(const TLogFile &) = delete;
+  TLogFile &operator=(const TLogFile &) = delete;
+
+  void WriteLog(const std::string &message) override;
+  void Flush();
+
+  // True while writing fails (a failure has been reported).
+  bool Failing() const { return failing_; }
+  // True when a message has failed to reach the file, also when writing has
+  // worked again since.
+  bool Incomplete() const { return incomplete_; }
+  // The file's path as reports give it: absolute.
+  std::string FullPath() const;
+
+  // Told once when writing fails ("cannot write PATH: reason; " and Lost)
+  // and once when it works again ("writing PATH works again"); by default
+  // on stderr.
+  std::function<void(const std::string &)> Report;
+  // What becomes of the messages while the file cannot be written, as the
+  // run that writes them can say it.
+  std::string Lost = "the messages that miss it are lost";
+
+ private:
+  void Written(const std::string &reason);
+
+  std::string path_;
+  bool batched_;
+  std::string pending_;
+  bool failing_ = false;
+  bool incomplete_ = false;
+};
+
+// The time of day in the locale's long format, as the log window shows it.
 std::string LocalTimeText();
-// Normally each message reaches log.txt at once: the file is opened, written
-// and closed for every message. While a TBatchedLogWrites lives, a batch run
-// without windows gathers the lines instead and writes them 64 KiB at a time
-// (the same bytes); when it ends, whatever is gathered is written, also when
-// it ends by an exception. Failures are reported as for single messages.
-class TBatchedLogWrites {
- public:
-  TBatchedLogWrites();
-  ~TBatchedLogWrites();
-  TBatchedLogWrites(const TBatchedLogWrites &) = delete;
-  TBatchedLogWrites &operator=(const TBatchedLogWrites &) = delete;
-};
-// While a TQuietLog lives, WriteLog writes nothing, neither to the window nor
-// to log.txt: the game is being run again to show a tick that was played
-// before, and what it says was said then.
-class TQuietLog {
- public:
-  TQuietLog();
-  ~TQuietLog();
-  TQuietLog(const TQuietLog &) = delete;
-  TQuietLog &operator=(const TQuietLog &) = delete;
-};
 
-// Back to the start of a run: no memo, the locale's clock, no failure reported.
-void ResetLog();
-// True while writing log.txt fails (a failure has been reported).
-bool LogFileFailing();
-// True when a message has failed to reach log.txt since the last ResetLog,
-// also when writing has worked again since.
-bool LogFileIncomplete();
+// The log of a game in its windows (and of the tests): each message a line
+// "TIME - message" in the memo and the bare message in the file; either may
+// be missing. A failure to write the file is reported on stderr and in the
+// memo.
+class TGameLog : public TLogSink {
+ public:
+  explicit TGameLog(TLogMemo *memo, TLogFile *file = nullptr, std::function<std::string()> clock = LocalTimeText);
+  ~TGameLog() override;
+  TGameLog(const TGameLog &) = delete;
+  TGameLog &operator=(const TGameLog &) = delete;
+
+  void WriteLog(const std::string &message) override;
+  void SetMemo(TLogMemo *memo) { memo_ = memo; }
+  TLogMemo *Memo() const { return memo_; }
+
+ private:
+  void AddMemoLine(const std::string &text);
+
+  TLogMemo *memo_;
+  TLogFile *file_;
+  std::function<std::string()> clock_;
+};

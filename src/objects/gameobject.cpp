@@ -1,38 +1,96 @@
 #include "objects/gameobject.h"
 
+#include <memory>
+
 #include "base/errors.h"
+#include "objects/player.h"
 
-std::vector<TGameObject *> GameObjects;
-int32_t NextNumber = 0;
-
-TGameObject::TGameObject() {
+TGameObject::TGameObject(TGame &game) : game_(&game) {
   // The highest empty slot, or a new one at the end.
   int chosen = -1;
-  const int high = HighestSlot();
+  const int high = game.HighestSlot();
   for (int i = 0; i <= high; ++i)
-    if (GameObjectAt(i) == nullptr) chosen = i;
+    if (game.GameObjectAt(i) == nullptr) chosen = i;
   if (chosen < 0) {
-    GameObjects.push_back(this);
+    slot_ = static_cast<int>(game.GameObjects.size());
+    game.GameObjects.push_back(this);
   } else {
-    GameObjects[static_cast<size_t>(chosen)] = this;
+    slot_ = chosen;
+    game.GameObjects[static_cast<size_t>(chosen)] = this;
   }
 }
 
 TGameObject::~TGameObject() {
-  for (auto &slot : GameObjects)
+  for (auto &slot : game_->GameObjects)
     if (slot == this) slot = nullptr;
 }
 
-TGameObject *TGameObject::Copy() const { throw EGameError("Abstract error: an object that cannot be copied"); }
-
-void FreeAllObjects() {
-  const int high = HighestSlot();
-  for (int i = 0; i <= high; ++i) delete GameObjectAt(i);
+TGameObject *TGameObject::Copy(TGame &) const {
+  throw EGameError("Abstract error: an object that cannot be copied");
 }
 
-void ResetRegistry() {
-  FreeAllObjects();
-  GameObjects.clear();
-  GameObjects.shrink_to_fit();
-  NextNumber = 0;
+TPlayer *TGame::PlayerAt(int i) const {
+  if (i < 0 || i > HighestSlot()) return nullptr;
+  const TGameObject *o = GameObjects[static_cast<size_t>(i)];
+  return o ? o->AsPlayer() : nullptr;
+}
+
+TGame::TGame(const TGame &other)
+    : Map(other.Map),
+      NextNumber(other.NextNumber),
+      Generator(other.Generator),
+      Ticks(other.Ticks),
+      Keys(other.Keys),
+      Log(other.Log),
+      Watcher(other.Watcher) {
+  // Copies first, held until all are made: an object that cannot be copied
+  // raises an error, and the copies made so far go.
+  std::vector<std::unique_ptr<TGameObject>> copies;
+  copies.reserve(other.GameObjects.size());
+  for (const TGameObject *o : other.GameObjects) copies.emplace_back(o ? o->Copy(*this) : nullptr);
+  GameObjects.reserve(copies.size());
+  for (auto &copy : copies) GameObjects.push_back(copy.release());
+}
+
+TGame &TGame::operator=(const TGame &other) {
+  if (this != &other) {
+    TGame copy(other);
+    Swap(copy);
+  }
+  return *this;
+}
+
+TGame::TGame(TGame &&other) noexcept { Swap(other); }
+
+TGame &TGame::operator=(TGame &&other) noexcept {
+  if (this != &other) {
+    TGame old(std::move(*this));
+    Swap(other);
+  }
+  return *this;
+}
+
+TGame::~TGame() { FreeAllObjects(); }
+
+void TGame::Swap(TGame &other) noexcept {
+  std::swap(Map, other.Map);
+  GameObjects.swap(other.GameObjects);
+  std::swap(NextNumber, other.NextNumber);
+  std::swap(Generator, other.Generator);
+  std::swap(Ticks, other.Ticks);
+  std::swap(Keys, other.Keys);
+  std::swap(Log, other.Log);
+  std::swap(Watcher, other.Watcher);
+  Rebind();
+  other.Rebind();
+}
+
+void TGame::Rebind() {
+  for (TGameObject *o : GameObjects)
+    if (o) o->game_ = this;
+}
+
+void TGame::FreeAllObjects() {
+  const int high = HighestSlot();
+  for (int i = 0; i <= high; ++i) delete GameObjectAt(i);
 }

@@ -1,22 +1,22 @@
 #include "objects/humanplayer.h"
 
-#include "world/keys.h"
 #include "base/checked.h"
-#include "base/vkeys.h"
+#include "world/keys.h"
 
-THumanPlayer::THumanPlayer() {
+THumanPlayer::THumanPlayer(TGame &game) : TPlayer(game) {
   Radius = 6;
   Color = clYellow;
   PlaceAtRandom();
 }
 
-std::string THumanPlayer::GetName() { return "Игрок-человек"; }
+std::string THumanPlayer::GetName() const { return "Игрок-человек"; }
 
 void THumanPlayer::Tick() {
   Inc(ReloadCount);
-  if (Keys[VK_LEFT]) TurnLeft();
-  if (Keys[VK_RIGHT]) TurnRight();
-  if (Keys[VK_UP]) MoveForward();
-  if (Keys[VK_SPACE]) Fire();
+  const unsigned keys = Game().Keys;
+  if (keys & KeyLeft) TurnLeft();
+  if (keys & KeyRight) TurnRight();
+  if (keys & KeyUp) MoveForward();
+  if (keys & KeyFire) Fire();
   CheckContacts();
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The player steered from the keyboard: left and right arrows turn it, the up
-// arrow steps it forward, the space bar fires; each held key acts once a tick.
+// arrow steps it forward, the space bar fires; each key held during a tick
+// acts once in it.
 #include "objects/player.h"
 
 class THumanPlayer : public TPlayer {
  public:
-  THumanPlayer();
+  explicit THumanPlayer(TGame &game);
   void Tick() override;
-  std::string GetName() override;
-  TGameObject *Copy() const override { return new THumanPlayer(*this, TUnregistered{}); }
+  std::string GetName() const override;
+  TGameObject *Copy(TGame &into) const override { return new THumanPlayer(*this, into); }
 
  private:
-  THumanPlayer(const THumanPlayer &other, TUnregistered unregistered) : TPlayer(other, unregistered) {}
+  THumanPlayer(const THumanPlayer &other, TGame &into) : TPlayer(other, into) {}
 };

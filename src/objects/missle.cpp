@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "world/buffer.h"
-#include "world/map.h"
-#include "log/writelog.h"
 #include "objects/player.h"
 #include "base/checked.h"
 #include "base/geometry.h"
@@ -15,16 +12,16 @@ constexpr long double HalfLaunch = 5.8L;  // the launch distance 11.6 is 5.8 twi
 constexpr long double FlightStep = 3.7L;
 }  // namespace
 
-TMissle::TMissle(TPlayer *shooter) {
+TMissle::TMissle(TGame &game, TPlayer *shooter) : TGameObject(game), Shooter(shooter->Slot()) {
   Radius = 3;
-  Number = NextNumber;
-  Inc(NextNumber);
+  Number = game.NextNumber;
+  Inc(game.NextNumber);
   Direction = shooter->Direction;
   X = shooter->X + HeadingCos(Direction) * HalfLaunch * 2;
   Y = shooter->Y + HeadingSin(Direction) * HalfLaunch * 2;
 }
 
-std::string TMissle::GetName() { return "Снаряд" + std::to_string(Number); }
+std::string TMissle::GetName() const { return "Снаряд" + std::to_string(Number); }
 
 void TMissle::Tick() {
   X = X + FlightStep * HeadingCos(Direction);
@@ -33,21 +30,21 @@ void TMissle::Tick() {
     delete this;  // gone across the top or left edge, silently
     return;
   }
-  if (Map(TileOf(Round(Y)), TileOf(Round(X)))) {
-    WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+  if (Game().Map(TileOf(Round(Y)), TileOf(Round(X)))) {
+    Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
     delete this;
     return;
   }
-  ForEachObject([this](TGameObject *o) {
+  Game().ForEachObject([this](TGameObject *o) {
     if (o == this) return false;
     const int32_t reach = CheckedAdd(o->Radius, Radius);
     if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
     // Both names are taken before anything is freed or hit.
     const std::string own = GetName();
     const std::string other = o->GetName();
-    WriteLog("Снаряд \"" + own + "\" уничтожен: столкновение с объектом (\"" + other + "\")");
+    Game().WriteLog("Снаряд \"" + own + "\" уничтожен: столкновение с объектом (\"" + other + "\")");
     if (TPlayer *player = o->AsPlayer())
-      player->Hit();
+      player->Hit({Number, Shooter});
     else
       delete o;  // another missile
     delete this;
@@ -55,8 +52,7 @@ void TMissle::Tick() {
   });
 }
 
-void TMissle::Draw() {
-  TCanvas &canvas = BufferCanvas();
+void TMissle::Draw(TCanvas &canvas) {
   canvas.SetPenColor(clBlack);
   canvas.SetBrushColor(clBlack);
   const int cx = Round(X);

@@ -10,15 +10,17 @@ class TPlayer;
 
 class TMissle : public TGameObject {
  public:
-  explicit TMissle(TPlayer *shooter);
+  TMissle(TGame &game, TPlayer *shooter);
   ~TMissle() override = default;
-  void Draw() override;
+  void Draw(TCanvas &canvas) override;
   void Tick() override;
-  std::string GetName() override;
-  TGameObject *Copy() const override { return new TMissle(*this, TUnregistered{}); }
+  std::string GetName() const override;
+  TGameObject *Copy(TGame &into) const override { return new TMissle(*this, into); }
 
   int32_t Number = 0;
+  // The slot of the player who fired it: whom a hit is credited to.
+  int Shooter = -1;
 
  private:
-  TMissle(const TMissle &other, TUnregistered unregistered) : TGameObject(other, unregistered), Number(other.Number) {}
+  TMissle(const TMissle &other, TGame &into) : TGameObject(other, into), Number(other.Number), Shooter(other.Shooter) {}
 };

@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "world/buffer.h"
-#include "world/map.h"
-#include "log/writelog.h"
 #include "objects/missle.h"
 #include "base/checked.h"
 #include "base/geometry.h"
@@ -16,7 +13,6 @@ namespace {
 constexpr long double StepLength = 2.1L;
 constexpr long double MarkLength = 12.0L;  // life marks and barrel
 constexpr int BodyHalf = 6;
-constexpr int ReloadTicks = 9;
 constexpr int FullLives = 4;
 constexpr int DirectionCount = 64;
 
@@ -26,12 +22,11 @@ void LineAlong(TCanvas &canvas, const TPlayer &p, int cx, int cy, int32_t h, lon
   canvas.LineTo(Round(p.X + len * HeadingCos(h)), Round(p.Y + len * HeadingSin(h)));
 }
 
-std::string PlayerLine(TPlayer &p, const char *what) { return "Игрок \"" + p.GetName() + "\"" + what; }
+std::string PlayerLine(const TPlayer &p, const char *what) { return "Игрок \"" + p.GetName() + "\"" + what; }
 
 }  // namespace
 
-void TPlayer::Draw() {
-  TCanvas &canvas = BufferCanvas();
+void TPlayer::Draw(TCanvas &canvas) {
   const int cx = Round(X);
   const int cy = Round(Y);
   canvas.SetPenColor(clWhite);
@@ -53,10 +48,10 @@ void TPlayer::PlaceAtRandom() {
   Lives = FullLives;
   int32_t x, y;
   do {
-    x = Random(ClientWidth);
-    y = Random(ClientHeight);
-    Direction = Random(16);
-  } while (Map(TileOf(y), TileOf(x)));
+    x = Game().Random(ClientWidth);
+    y = Game().Random(ClientHeight);
+    Direction = Game().Random(16);
+  } while (Game().Map(TileOf(y), TileOf(x)));
   X = x;
   Y = y;
 }
@@ -71,8 +66,8 @@ void TPlayer::MoveForward() {
   // The left and top border walls are never met: the centre stops just inside.
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
-  if (Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
-    WriteLog(PlayerLine(*this, " столкнулся со стеной"));
+  if (Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
+    Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
     return;
   }
   X = nx;
@@ -81,23 +76,23 @@ void TPlayer::MoveForward() {
 
 void TPlayer::Fire() {
   if (ReloadCount < ReloadTicks) return;
-  const TMissle *missile = new TMissle(this);  // the registry holds it
+  const TMissle *missile = new TMissle(Game(), this);  // the registry holds it
   ReloadCount = 0;
-  TPlayWatch::Tell({TPlayEvent::Shot, this, missile->Number});
+  Game().Tell(TPlayEvent{TPlayEvent::Shot, Slot(), missile->Number});
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyFired(); });
 }
 
-void TPlayer::Hit() {
+void TPlayer::Hit(const THitCause &cause) {
   Dec(Lives);
   if (Lives > 0) {
-    TPlayWatch::Tell({TPlayEvent::Wounded, this, Lives});
+    Game().Tell(TPlayEvent{TPlayEvent::Wounded, Slot(), Lives, cause.Missile, cause.By});
     OnWounded();
-    WriteLog(PlayerLine(*this, " был ранен"));
+    Game().WriteLog(PlayerLine(*this, " был ранен"));
     return;
   }
-  TPlayWatch::Tell({TPlayEvent::Killed, this, 0});
+  Game().Tell(TPlayEvent{TPlayEvent::Killed, Slot(), 0, cause.Missile, cause.By});
   OnKilled();
-  WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
+  Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });
   PlaceAtRandom();
 }
@@ -108,8 +103,8 @@ void TPlayer::CheckContacts() {
     // contact of the same walk has moved it.
     const int32_t reach = CheckedMul(2, Radius);
     if (ClippedDistance(X, Y, p->X, p->Y, reach) <= reach) {
-      Hit();
-      p->Hit();
+      Hit({-1, p->Slot()});
+      p->Hit({-1, Slot()});
     }
   });
 }

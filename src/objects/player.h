@@ -5,13 +5,22 @@
 #include <cstdint>
 
 #include "base/canvas.h"
-#include "base/watchers.h"
 #include "objects/gameobject.h"
+
+// Fire needs this many ticks since the last shot.
+constexpr int32_t ReloadTicks = 9;
+
+// What hit a player: a missile (its number, and the slot of the player who
+// fired it), or the body of another player.
+struct THitCause {
+  int32_t Missile = -1;  // -1: the bodies touched
+  int By = -1;           // the shooter's slot, or the other body's
+};
 
 class TPlayer : public TGameObject {
  public:
-  TPlayer() { player_ = this; }
-  void Draw() override;
+  explicit TPlayer(TGame &game) : TGameObject(game) { player_ = this; }
+  void Draw(TCanvas &canvas) override;
 
   virtual void OnKilled() {}
   virtual void OnWounded() {}
@@ -23,7 +32,7 @@ class TPlayer : public TGameObject {
   void TurnRight();
   void MoveForward();
   void Fire();
-  void Hit();
+  void Hit(const THitCause &cause = {});
   void CheckContacts();
 
   TColor Color = 0;
@@ -32,8 +41,8 @@ class TPlayer : public TGameObject {
   int32_t TurnCount = 0;
 
  protected:
-  TPlayer(const TPlayer &other, TUnregistered unregistered)
-      : TGameObject(other, unregistered),
+  TPlayer(const TPlayer &other, TGame &into)
+      : TGameObject(other, into),
         Color(other.Color),
         ReloadCount(other.ReloadCount),
         Lives(other.Lives),
@@ -42,21 +51,11 @@ class TPlayer : public TGameObject {
   }
 };
 
-// What happens to a player, for those who watch the game: told as it happens,
-// before the notifications that it causes.
-struct TPlayEvent {
-  enum TKind : uint8_t { Shot, Wounded, Killed };
-  TKind Kind;
-  const TPlayer *Player;  // who fired, or who was hit
-  int32_t Number;         // Shot: the missile's number; Wounded: the lives left; Killed: 0
-};
-using TPlayWatch = TWatch<TPlayEvent>;
-
 // Calls f(player) for every registered player other than self, in slot order;
 // missiles are passed over. When f returns a bool, true ends the walk.
 template <typename F>
 void ForEachOtherPlayer(const TGameObject *self, F &&f) {
-  ForEachObject([&](TGameObject *o) {
+  self->Game().ForEachObject([&](TGameObject *o) {
     TPlayer *p = o->AsPlayer();
     if constexpr (std::is_same_v<decltype(f(p)), bool>) {
       return p != nullptr && p != self && f(p);

@@ -17,6 +17,7 @@ constexpr qreal BoxHeight = 40;
 
 const QColor LitInk(0xD0, 0x10, 0x10);
 const QColor CurrentFill(0xFF, 0xD0, 0x30);
+const QColor NeverInk(0xA8, 0xA8, 0xA8);
 
 qreal Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 QPointF Unit(QPointF v) {
@@ -41,12 +42,15 @@ QPolygonF Arrowhead(QPointF tip, QPointF direction) {
 }
 
 std::string Caption(const TAutomatonRules &rules, int s) {
-  return std::to_string(s) + ": " + rules.States[static_cast<size_t>(s)].Caption;
+  return std::to_string(s) + ": " + std::string(rules.States[static_cast<size_t>(s)].Caption);
 }
 
-std::string EntryText(const TAutomatonRules &rules, int s) {
-  const std::string entry = ActionsText(rules.States[static_cast<size_t>(s)].Entry);
-  return entry.empty() ? "no entry action" : "entry: " + entry;
+std::string EntryText(const TGraphShape &g, int s) {
+  const TState &state = g.Rules->States[static_cast<size_t>(s)];
+  std::string entry = RefsText(*g.Bot, state.Nests, state.Entry);
+  entry = entry.empty() ? "no entry action" : "entry: " + entry;
+  if (!g.Reachable[static_cast<size_t>(s)]) entry += " (never entered)";
+  return entry;
 }
 
 // The states at their places, a box each, wide enough for its words.
@@ -54,23 +58,22 @@ void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
   const QFontMetricsF caption(GraphFont(11, true)), entry(GraphFont(10));
   const int n = static_cast<int>(g.Rules->States.size());
   for (int s = 0; s < n; ++s) {
-    // A table with more states than places puts the rest on a row below.
-    const TStatePlace place = static_cast<size_t>(s) < places.size()
-                                  ? places[static_cast<size_t>(s)]
-                                  : TStatePlace{60.0 + 120 * s, g.Area.height() - 60, 0, 1};
+    const TStatePlace place = places[static_cast<size_t>(s)];
     const qreal w = std::max({qreal(90), caption.horizontalAdvance(QString::fromStdString(Caption(*g.Rules, s))) + 16,
-                              entry.horizontalAdvance(QString::fromStdString(EntryText(*g.Rules, s))) + 16});
+                              entry.horizontalAdvance(QString::fromStdString(EntryText(g, s))) + 16});
     g.Boxes.emplace_back(place.X - w / 2, place.Y - BoxHeight / 2, w, BoxHeight);
   }
 }
 
 // One arrow per pair of states that a rule joins, a label line per rule, in
 // the order of the states and their rules.
-std::vector<TArrowShape> CollectArrows(const TAutomatonRules &rules) {
+std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAnalysis &analysis) {
+  const TAutomatonRules &rules = *g.Rules;
   const int n = static_cast<int>(rules.States.size());
   std::map<std::pair<int, int>, TArrowShape> arrows;
   for (int s = 0; s < n; ++s) {
-    const auto &list = rules.States[static_cast<size_t>(s)].Rules;
+    const TState &state = rules.States[static_cast<size_t>(s)];
+    const auto &list = state.Rules;
     for (size_t i = 0; i < list.size(); ++i) {
       const int to = list[i].Next == NoState ? s : list[i].Next;
       if (to < 0 || to >= n) continue;
@@ -78,7 +81,8 @@ std::vector<TArrowShape> CollectArrows(const TAutomatonRules &rules) {
       arrow.From = s;
       arrow.To = to;
       arrow.Rules.push_back(static_cast<int>(i));
-      arrow.Lines.push_back(RuleLabel(list[i]));
+      arrow.Lines.push_back(RuleLabel(*g.Bot, state.Nests, list[i]));
+      arrow.Never.push_back(!analysis.States[static_cast<size_t>(s)].Rules[i].CanApply);
     }
   }
   std::vector<TArrowShape> out;
@@ -187,19 +191,48 @@ QPainterPath ArrowStroke(const TArrowShape &arrow) {
 
 QRectF StateRect(const TGraphShape &g, int state) { return g.Boxes.at(static_cast<size_t>(state)); }
 
-TGraphShape LayOutGraph(const TAutomatonRules &rules, QSizeF size, std::span<const TStatePlace> places) {
+std::vector<TStatePlace> RingPlaces(int n, QSizeF size) {
+  std::vector<TStatePlace> places;
+  const QPointF centre(size.width() / 2, TitleHeight + (size.height() - TitleHeight - FootHeight) / 2);
+  const qreal rx = size.width() / 2 - 90, ry = (size.height() - TitleHeight - FootHeight) / 2 - 34;
+  for (int s = 0; s < n; ++s) {
+    const qreal angle = n == 1 ? M_PI : M_PI + 2 * M_PI * s / n;
+    const QPointF at = centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
+    const QPointF out = n == 1 ? QPointF(0, 1) : Unit(at - centre);
+    places.push_back({at.x(), at.y(), out.x(), out.y()});
+  }
+  return places;
+}
+
+TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
+                        std::span<const TStatePlace> places) {
   TGraphShape g;
-  g.Rules = &rules;
+  g.Bot = &bot;
+  g.Automaton = a;
+  g.Rules = &bot.Automata[static_cast<size_t>(a)];
+  const TAutomatonAnalysis &result = analysis.Automata[static_cast<size_t>(a)];
+  g.Title = std::string(g.Rules->Title) + " \"" + std::string(g.Rules->Name) + "\"";
+  if (result.Parent >= 0)
+    g.Title += ", nested in " + std::string(bot.Automata[static_cast<size_t>(result.Parent)].Title) + " state " +
+               std::to_string(result.ParentState);
+  else if (!result.Nested)
+    g.Title += ", nested nowhere: it never runs";
+  for (const TStateAnalysis &state : result.States) g.Reachable.push_back(state.Reachable);
   g.Area = QRectF(QPointF(0, 0), size);
-  PlaceStates(g, places);
-  g.Arrows = CollectArrows(rules);
+  std::vector<TStatePlace> all(places.begin(), places.end());
+  if (all.size() < g.Rules->States.size()) {
+    all = RingPlaces(static_cast<int>(g.Rules->States.size()), size);
+    std::copy(places.begin(), places.end(), all.begin());
+  }
+  PlaceStates(g, all);
+  g.Arrows = CollectArrows(g, result);
   QPointF centre;
   for (const QRectF &box : g.Boxes) centre += box.center() / static_cast<qreal>(g.Boxes.size());
   for (TArrowShape &arrow : g.Arrows) {
     const QRectF &from = g.Boxes[static_cast<size_t>(arrow.From)];
     if (arrow.From == arrow.To) {
       const size_t s = static_cast<size_t>(arrow.From);
-      const QPointF out = s < places.size() ? QPointF(places[s].LoopX, places[s].LoopY) : QPointF(0, 1);
+      const QPointF out = s < all.size() ? QPointF(all[s].LoopX, all[s].LoopY) : QPointF(0, 1);
       ShapeLoop(arrow, from, out);
       continue;
     }
@@ -235,19 +268,27 @@ namespace {
 
 void DrawState(QPainter &p, const TGraphShape &g, int s, bool current) {
   const QRectF &box = g.Boxes[static_cast<size_t>(s)];
-  p.setPen(QPen(GraphInk, current ? 2.5 : 1.2));
+  const QColor ink = g.Reachable[static_cast<size_t>(s)] ? GraphInk : NeverInk;
+  QPen pen(ink, current ? 2.5 : 1.2);
+  if (!g.Reachable[static_cast<size_t>(s)]) pen.setStyle(Qt::DashLine);
+  p.setPen(pen);
   p.setBrush(current ? CurrentFill : QColor(Qt::white));
   p.drawRoundedRect(box, 10, 10);
+  p.setPen(ink);
   p.setFont(GraphFont(11, true));
   p.drawText(box.adjusted(0, 3, 0, -20), Qt::AlignCenter, QString::fromStdString(Caption(*g.Rules, s)));
   p.setFont(GraphFont(10));
-  p.drawText(box.adjusted(0, 20, 0, -3), Qt::AlignCenter, QString::fromStdString(EntryText(*g.Rules, s)));
+  p.drawText(box.adjusted(0, 20, 0, -3), Qt::AlignCenter, QString::fromStdString(EntryText(g, s)));
 }
 
 void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
   const bool hot = litLine >= 0;
-  const QColor ink = hot ? LitInk : GraphInk;
-  p.setPen(QPen(ink, hot ? 2.5 : 1.2));
+  // An arrow whose every rule can never apply is grey and dashed.
+  const bool never = std::all_of(arrow.Never.begin(), arrow.Never.end(), [](bool n) { return n; });
+  const QColor ink = hot ? LitInk : never ? NeverInk : GraphInk;
+  QPen pen(ink, hot ? 2.5 : 1.2);
+  if (never && !hot) pen.setStyle(Qt::DashLine);
+  p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   p.drawPath(arrow.Path);
   p.setPen(QPen(ink, 1));
@@ -257,7 +298,7 @@ void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
   for (size_t i = 0; i < arrow.Lines.size(); ++i) {
     const bool lit = static_cast<int>(i) == litLine;
     p.setFont(GraphFont(11, lit));
-    p.setPen(lit ? LitInk : GraphInk);
+    p.setPen(lit ? LitInk : arrow.Never[i] ? NeverInk : GraphInk);
     p.drawText(QRectF(arrow.Label.left() + 2, arrow.Label.top() + lineHeight * static_cast<qreal>(i),
                       arrow.Label.width(), lineHeight),
                Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(arrow.Lines[i]));
@@ -269,8 +310,7 @@ void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
 void DrawGraphStill(QPainter &p, const TGraphShape &g) {
   p.setPen(GraphInk);
   p.setFont(GraphFont(14, true));
-  p.drawText(g.Area.adjusted(8, 2, -8, 0), Qt::AlignLeft | Qt::AlignTop,
-             QString::fromStdString(std::string(g.Rules->Title) + " " + g.Rules->Name));
+  p.drawText(g.Area.adjusted(8, 2, -8, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(g.Title));
   for (const TArrowShape &arrow : g.Arrows) DrawArrow(p, arrow, -1);
   for (size_t s = 0; s < g.Boxes.size(); ++s) DrawState(p, g, static_cast<int>(s), false);
 }

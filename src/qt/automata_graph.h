@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/analysis.h"
 #include "bot/automaton.h"
 
 class QPainter;
@@ -33,22 +34,33 @@ struct TArrowShape {
   int From, To;
   std::vector<int> Rules;  // index in the rules of From, one per label line
   std::vector<std::string> Lines;
+  std::vector<bool> Never;  // per line: the rule can never apply (drawn grey)
   QPainterPath Path;
   QPointF Tip, TipDirection;
   QRectF Label;  // where the label lines stand
 };
 
 struct TGraphShape {
+  const TBotRules *Bot = nullptr;
+  int Automaton = 0;  // its index in the bot
   const TAutomatonRules *Rules = nullptr;
+  std::string Title;  // "Attack "Атака", nested in Monster state 2"
   QRectF Area;  // the logical area, title included
   std::vector<QRectF> Boxes;
+  std::vector<bool> Reachable;  // per state: it can be entered (else drawn grey)
   std::vector<TArrowShape> Arrows;
   // Labels for which no free place was found (none in our two graphs).
   int Crowded = 0;
 };
 
-// Lays an automaton out in an area of the given size, its states at places.
-TGraphShape LayOutGraph(const TAutomatonRules &rules, QSizeF size, std::span<const TStatePlace> places);
+// Lays automaton a of the bot out in an area of the given size, its states
+// at places (where there are fewer places than states, the others go on a
+// ring); what the analysis finds can never happen is drawn grey.
+TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
+                        std::span<const TStatePlace> places);
+// Places for n states on a ring in an area of the given size, state 0 at the
+// left, the others clockwise; loops point outward.
+std::vector<TStatePlace> RingPlaces(int n, QSizeF size);
 
 // The current state filled, the last transition's arrow and label line red
 // when lit (its rule given by `from` and `rule`), its words at the bottom.

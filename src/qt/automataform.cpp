@@ -1,8 +1,11 @@
 #include "qt/automataform.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -12,8 +15,10 @@
 #include <string>
 
 #include "base/vkeys.h"
-#include "bot/attack.h"
-#include "bot/monstr.h"
+#include "bot/analysis.h"
+#include "bot/builtin.h"
+#include "bot/cpuplayer.h"
+#include "session/session.h"
 #include "qt/keymap.h"
 #include "qt/timeline_view.h"
 #include "watch/automaton_text.h"
@@ -21,67 +26,72 @@
 
 namespace {
 
-// Where the states stand in each graph's area, and where their loops go.
+// Where the built-in bot's states stand, and where their loops go; another
+// bot's states stand on a ring.
 constexpr qreal MonsterHeight = 250;
 constexpr qreal AttackHeight = 340;
-constexpr qreal InputsTop = MonsterHeight + AttackHeight;
 const TStatePlace MonsterPlaces[] = {{110, 140, -1, 0}, {390, 70, 1, -0.3}, {390, 200, 1, 0.3}};
 const TStatePlace AttackPlaces[] = {{120, 190, -1, 0}, {330, 65, 1, 0}, {540, 190, 1, 0}, {330, 280, 1, 0}};
 
 const QColor OnFill(0x30, 0xC0, 0x30);
 const QColor OffFill(0xC8, 0xC8, 0xC8);
 
-TGraphLive LiveOf(int32_t current, const TTakenTransition &last, bool lit) {
+TGraphLive LiveOf(const TAutomatonLive &a) {
   TGraphLive live;
-  live.Current = current;
-  live.Lit = lit;
-  live.From = last.From;
-  live.Rule = last.Rule;
-  live.Last = last.Taken ? "last transition: " + std::to_string(last.From) + " -> " + std::to_string(last.To) +
-                               " on e" + std::to_string(last.Event) + ", tick " + std::to_string(last.Tick)
-                         : "no transition yet";
+  live.Current = a.State;
+  live.Lit = a.Lit;
+  live.From = a.Last.From;
+  live.Rule = a.Last.Rule;
+  live.Last = a.Last.Taken ? "last transition: " + std::to_string(a.Last.From) + " -> " + std::to_string(a.Last.To) +
+                                 " on e" + std::to_string(a.Last.Event) + ", tick " + std::to_string(a.Last.Tick)
+                           : "no transition yet";
   return live;
 }
 
 bool IsViewKey(int vk) { return vk == 'P' || vk == 'N' || vk == 'B' || vk == VK_F2 || vk == VK_F3; }
 
 QString Escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
+QString Escaped(std::string_view text) { return Escaped(std::string(text)); }
 
-void AutomatonLegend(QString &html, const TAutomatonRules &rules) {
-  html += QStringLiteral("<h3>%1 %2</h3>").arg(Escaped(rules.Title), Escaped(rules.Name));
+void AutomatonLegend(QString &html, const TBotRules &bot, const TBotAnalysis &analysis, int a) {
+  const TAutomatonRules &rules = bot.Automata[static_cast<size_t>(a)];
+  const TAutomatonAnalysis &result = analysis.Automata[static_cast<size_t>(a)];
+  html += QStringLiteral("<h3>%1 \"%2\"</h3>").arg(Escaped(rules.Title), Escaped(rules.Name));
+  if (!result.Nested) html += QStringLiteral("<p><i>Nested nowhere: it never runs.</i></p>");
   html += QStringLiteral("<p><b>States</b><br>");
   for (size_t s = 0; s < rules.States.size(); ++s) {
-    const std::string entry = ActionsText(rules.States[s].Entry);
-    html += QStringLiteral("%1: %2%3<br>")
-                .arg(s)
-                .arg(Escaped(rules.States[s].Caption))
-                .arg(entry.empty() ? QString() : Escaped("; on entry " + entry));
+    const TState &state = rules.States[s];
+    std::string more;
+    const std::string entry = RefsText(bot, state.Nests, state.Entry);
+    if (!entry.empty()) more += "; on entry " + entry;
+    if (state.Nests >= 0) more += "; nests " + std::string(bot.Automata[static_cast<size_t>(state.Nests)].Title);
+    if (!result.States[s].Reachable) more += "; never entered";
+    html += QStringLiteral("%1: %2%3<br>").arg(s).arg(Escaped(state.Caption)).arg(Escaped(more));
   }
-  html += QStringLiteral("</p><p><b>Events</b><br>");
-  for (const TEventMeaning &m : rules.EventMeanings)
-    html += QStringLiteral("e%1: %2<br>").arg(m.Event).arg(Escaped(m.Meaning));
+  html += QStringLiteral("</p><p><b>Events, inputs and actions</b><br>");
+  for (const std::string &line : LegendLines(bot, analysis, a)) html += Escaped(line) + QStringLiteral("<br>");
   html += QStringLiteral("</p>");
-  if (!rules.InputMeanings.empty()) {
-    html += QStringLiteral("<p><b>Inputs</b><br>");
-    for (const TInputMeaning &m : rules.InputMeanings)
-      html += QStringLiteral("%1: %2<br>").arg(Escaped(m.Input), Escaped(m.Meaning));
-    html += QStringLiteral("</p>");
-  }
-  html += QStringLiteral("<p><b>Actions</b><br>");
-  for (const TActionMeaning &m : rules.ActionMeanings)
-    html += QStringLiteral("%1: %2<br>").arg(Escaped(ActionText(m.Action)), Escaped(m.Meaning));
-  html += QStringLiteral("</p><p><i>%1</i></p>").arg(Escaped(rules.Note));
+  QString never;
+  for (size_t s = 0; s < rules.States.size(); ++s)
+    for (size_t i = 0; i < rules.States[s].Rules.size(); ++i) {
+      const TRuleAnalysis &r = result.States[s].Rules[i];
+      const std::string label = std::to_string(s) + ": " + RuleLabel(bot, rules.States[s].Nests, rules.States[s].Rules[i]);
+      if (!r.CanApply && result.States[s].Reachable) never += Escaped(label + ": " + r.WhyNot) + QStringLiteral("<br>");
+      if (!r.ChoiceReplaced.empty()) never += Escaped(label + ": " + r.ChoiceReplaced) + QStringLiteral("<br>");
+    }
+  if (!never.isEmpty()) html += QStringLiteral("<p><b>Never happens</b> (grey in the graph)<br>") + never + "</p>";
 }
 
 }  // namespace
 
-QString LegendHtml() {
+QString LegendHtml(const TBotRules &bot) {
   QString html;
-  AutomatonLegend(html, MonsterRules);
-  AutomatonLegend(html, AttackRules);
+  const TBotAnalysis analysis = AnalyzeBot(bot);
+  for (size_t a = 0; a < bot.Automata.size(); ++a) AutomatonLegend(html, bot, analysis, static_cast<int>(a));
+  html += QStringLiteral("<p><i>%1</i></p>").arg(Escaped(std::string(RulesNote)));
   html += QStringLiteral("<h3>The bot's inputs</h3><p>");
   for (const TBotInputInfo &info : BotInputInfo)
-    html += QStringLiteral("%1: %2<br>").arg(Escaped(info.Name), Escaped(info.Meaning));
+    html += QStringLiteral("%1: %2<br>").arg(Escaped(std::string(info.Name)), Escaped(std::string(info.Meaning)));
   html += QStringLiteral("</p>");
   return html;
 }
@@ -99,13 +109,39 @@ QRect PlaceOnScreen(QSize outer, QPoint wanted, const QRect &available, QSize mi
 TGraphsView::TGraphsView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(330, 320);
-  graphs_.push_back(LayOutGraph(MonsterRules, {LogicalWidth, MonsterHeight}, MonsterPlaces));
-  graphs_.push_back(LayOutGraph(AttackRules, {LogicalWidth, AttackHeight}, AttackPlaces));
-  offsets_ = {QPointF(0, 0), QPointF(0, MonsterHeight)};
+}
+
+void TGraphsView::SetBot(const TBotRules &bot) {
+  if (bot_ == &bot) return;
+  bot_ = &bot;
+  graphs_.clear();
+  offsets_.clear();
+  const TBotAnalysis analysis = AnalyzeBot(bot);
+  qreal top = 0;
+  for (size_t a = 0; a < bot.Automata.size(); ++a) {
+    const TAutomatonRules &rules = bot.Automata[a];
+    // The built-in bot's automata, wherever they come from, stand as drawn
+    // by hand; others on a ring.
+    std::span<const TStatePlace> places;
+    qreal height = rules.States.size() <= 3 ? 250 : rules.States.size() <= 6 ? 340 : 440;
+    if (SameAutomaton(rules, MonsterRules)) {
+      places = MonsterPlaces;
+      height = MonsterHeight;
+    } else if (SameAutomaton(rules, AttackRules)) {
+      places = AttackPlaces;
+      height = AttackHeight;
+    }
+    graphs_.push_back(LayOutGraph(bot, static_cast<int>(a), analysis, {LogicalWidth, height}, places));
+    offsets_.emplace_back(0, top);
+    top += height;
+  }
+  inputsTop_ = top;
+  still_ = QImage();
+  update();
 }
 
 QTransform TGraphsView::Scale() const {
-  const qreal s = std::min(width() / LogicalWidth, height() / LogicalHeight);
+  const qreal s = std::min(width() / LogicalWidth, height() / LogicalHeight());
   QTransform t;
   t.translate((width() - LogicalWidth * s) / 2, 0);
   t.scale(s, s);
@@ -125,7 +161,8 @@ void TGraphsView::DrawStill() {
     p.restore();
   }
   p.setPen(OffFill);
-  p.drawLine(QPointF(8, MonsterHeight), QPointF(LogicalWidth - 8, MonsterHeight));
+  for (size_t i = 1; i < offsets_.size(); ++i)
+    p.drawLine(QPointF(8, offsets_[i].y()), QPointF(LogicalWidth - 8, offsets_[i].y()));
 }
 
 void TGraphsView::SetPicture(const TAutomataPicture &picture, const QString &status) {
@@ -141,26 +178,25 @@ void TGraphsView::paintEvent(QPaintEvent *) {
   p.drawImage(0, 0, still_);
   p.setRenderHint(QPainter::Antialiasing);
   p.setTransform(Scale());
-  if (picture_.HasAutomata) {
-    const TGraphLive live[2] = {LiveOf(picture_.MonsterState, picture_.Monster, picture_.MonsterLit),
-                                LiveOf(picture_.AttackState, picture_.Attack, picture_.AttackLit)};
-    for (size_t i = 0; i < graphs_.size(); ++i) {
+  if (picture_.HasAutomata && picture_.Bot == bot_) {
+    for (size_t i = 0; i < graphs_.size() && i < picture_.Automata.size(); ++i) {
       p.save();
       p.translate(offsets_[i]);
-      DrawGraphLive(p, graphs_[i], live[i]);
+      DrawGraphLive(p, graphs_[i], LiveOf(picture_.Automata[i]));
       p.restore();
     }
   } else {
-    p.fillRect(QRectF(0, 0, LogicalWidth, InputsTop), Qt::white);
+    const QRectF area(0, 0, LogicalWidth, std::max<qreal>(inputsTop_, 250));
+    p.fillRect(area, Qt::white);
     p.setPen(GraphInk);
     p.setFont(GraphFont(14));
-    p.drawText(QRectF(0, 0, LogicalWidth, InputsTop), Qt::AlignCenter, QStringLiteral("No bot in the game"));
+    p.drawText(area, Qt::AlignCenter, QStringLiteral("No bot with an enemy in the game"));
   }
   DrawInputs(p);
 }
 
 void TGraphsView::DrawInputs(QPainter &p) {
-  const QRectF area(0, InputsTop, LogicalWidth, LogicalHeight - InputsTop);
+  const QRectF area(0, inputsTop_, LogicalWidth, InputsHeight);
   p.fillRect(area, QColor(0xF2, 0xF2, 0xF2));
   p.setPen(GraphInk);
   p.drawLine(area.topLeft(), area.topRight());
@@ -192,19 +228,28 @@ void TGraphsView::DrawInputs(QPainter &p) {
 
 // ---- the window ---------------------------------------------------------------
 
-TAutomataForm::TAutomataForm(const TTimeline &timeline, QWidget *parent)
+TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      timeline_(timeline),
+      session_(session),
+      botLabel_(new QLabel(this)),
+      otherBot_(new QPushButton(QStringLiteral("Show the other bot (F4)"), this)),
       graphs_(new TGraphsView(this)),
-      timelinePanel_(new TTimelinePanel(timeline, this)),
+      timelinePanel_(new TTimelinePanel(session.Timeline(), session.Game(), this)),
       legend_(new QTextBrowser(this)) {
   setWindowTitle(QStringLiteral("Automata"));
   setMinimumSize(360, 420);
   resize(AutomataWidth, AutomataHeight);
+  if (const TCPUPlayer *bot = FirstBot(session.Game())) slot_ = bot->Slot();
 
   legend_->setObjectName(QStringLiteral("Legend"));
-  legend_->setHtml(LegendHtml());
   legend_->setOpenLinks(false);
+  botLabel_->setObjectName(QStringLiteral("BotShown"));
+  otherBot_->setFocusPolicy(Qt::NoFocus);
+  connect(otherBot_, &QPushButton::clicked, this, &TAutomataForm::ShowOtherBot);
+  auto *header = new QHBoxLayout;
+  header->addWidget(botLabel_);
+  header->addStretch();
+  header->addWidget(otherBot_);
   auto *below = new QSplitter(Qt::Horizontal, this);
   below->addWidget(timelinePanel_);
   below->addWidget(legend_);
@@ -218,6 +263,7 @@ TAutomataForm::TAutomataForm(const TTimeline &timeline, QWidget *parent)
   split->setSizes({640, 240});
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
+  layout->addLayout(header);
   layout->addWidget(split);
 
   connect(timelinePanel_, &TTimelinePanel::TickChosen, this, &TAutomataForm::TickChosen);
@@ -225,15 +271,55 @@ TAutomataForm::TAutomataForm(const TTimeline &timeline, QWidget *parent)
   for (QWidget *w : {static_cast<QWidget *>(timelinePanel_->List()), static_cast<QWidget *>(legend_),
                      static_cast<QWidget *>(graphs_)})
     w->installEventFilter(this);
+  FollowBot();
 }
 
 TAutomataForm::~TAutomataForm() = default;
 
+void TAutomataForm::FollowBot() {
+  const TCPUPlayer *bot = BotAt(session_.Game(), slot_);
+  int bots = 0;
+  session_.Game().ForEachObject([&bots](TGameObject *o) { bots += dynamic_cast<const TCPUPlayer *>(o) != nullptr; });
+  otherBot_->setVisible(bots > 1);
+  if (!bot) {
+    botLabel_->setText(QStringLiteral("No bot in the game"));
+    return;
+  }
+  const std::string file = bot->Bot().File.empty() ? "the built-in bot" : std::string(bot->Bot().File);
+  botLabel_->setText(QStringLiteral("<b>%1</b> (slot %2): %3")
+                         .arg(QString::fromStdString(bot->GetName()))
+                         .arg(slot_)
+                         .arg(QString::fromStdString(file).toHtmlEscaped()));
+  graphs_->SetBot(bot->Bot());
+  if (legendBot_ != &bot->Bot()) {
+    legendBot_ = &bot->Bot();
+    legend_->setHtml(LegendHtml(bot->Bot()));
+  }
+}
+
 void TAutomataForm::ShowTick(uint64_t tick, bool latest, const QString &status) {
+  tick_ = tick;
+  status_ = status;
   timelinePanel_->ShowTick(tick, latest);
   if (!isVisible()) return;
-  picture_ = SampleAutomata(&timeline_, tick);
+  FollowBot();
+  picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick);
   graphs_->SetPicture(picture_, status);
+}
+
+void TAutomataForm::ShowOtherBot() {
+  const TGame &game = session_.Game();
+  // The next bot after the one shown, in slot order, round.
+  for (int step = 1; step <= game.HighestSlot() + 1; ++step) {
+    const int slot = (slot_ + step) % (game.HighestSlot() + 1);
+    if (BotAt(game, slot)) {
+      slot_ = slot;
+      break;
+    }
+  }
+  FollowBot();
+  picture_ = SampleAutomata(game, &session_.Timeline(), slot_, tick_);
+  graphs_->SetPicture(picture_, status_);
 }
 
 void TAutomataForm::PlaceBeside(const QRect &mainFrame, QSize frame) {
@@ -248,6 +334,10 @@ void TAutomataForm::PlaceBeside(const QRect &mainFrame, QSize frame) {
 
 bool TAutomataForm::ViewKeyEvent(QKeyEvent *event) {
   const int vk = VirtualKeyOf(event->key(), event->modifiers());
+  if (vk == VK_F4) {
+    if (!event->isAutoRepeat()) ShowOtherBot();
+    return true;
+  }
   if (!IsViewKey(vk)) return false;
   emit ViewKey(vk, event->isAutoRepeat());
   return true;

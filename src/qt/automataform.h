@@ -1,10 +1,12 @@
 #pragma once
-// The Automata window (F2 in the main window, or --automata): both automata of
-// the bot drawn as state graphs from their rule tables, the current state of
-// each filled, the transition just taken in red for 13 ticks, the bot's
-// inputs, the timeline of everything the bot decided and what happened to the
-// players, and a legend that says what every event, state, input and action
-// means. It shows the tick that the main window shows, also while looking back.
+// The Automata window (F2 in the main window, or --automata): the automata of
+// a bot drawn as state graphs from their rule tables (what can never happen
+// grey), the current state of each filled, the transition just taken in red
+// for 13 ticks, the bot's inputs, the timeline of everything the bots decided
+// and what happened to the players, and a legend that says what every event,
+// state, input and action means. It shows the tick that the main window
+// shows, also while looking back. With two bots it shows one at a time, says
+// which, and F4 or its button shows the other.
 //
 // The graphs scale with the window. What never changes is drawn once per size
 // into an image; a new picture draws the states, the lit arrow and the inputs
@@ -17,8 +19,10 @@
 #include "qt/automata_graph.h"
 #include "watch/automata_model.h"
 
+class QLabel;
+class QPushButton;
 class QTextBrowser;
-class TTimeline;
+class TSession;
 class TTimelinePanel;
 
 // The graphs, the inputs and the run's state, scaled to the widget.
@@ -26,13 +30,16 @@ class TGraphsView : public QWidget {
   Q_OBJECT
 
  public:
-  // The logical size everything is laid out in.
+  // The logical width everything is laid out in; the height follows the
+  // automata.
   static constexpr qreal LogicalWidth = 660;
-  static constexpr qreal LogicalHeight = 660;
 
   explicit TGraphsView(QWidget *parent = nullptr);
+  // The bot whose automata are drawn (laid out anew when it changes).
+  void SetBot(const TBotRules &bot);
   void SetPicture(const TAutomataPicture &picture, const QString &status);
-  const TGraphShape &Graph(int i) const { return graphs_.at(static_cast<size_t>(i)); }  // 0 Monster, 1 Attack
+  int Graphs() const { return static_cast<int>(graphs_.size()); }
+  const TGraphShape &Graph(int i) const { return graphs_.at(static_cast<size_t>(i)); }
   QSize sizeHint() const override { return {680, 640}; }
 
  protected:
@@ -43,8 +50,13 @@ class TGraphsView : public QWidget {
   void DrawStill();
   void DrawInputs(QPainter &p);
 
+  qreal LogicalHeight() const { return inputsTop_ + InputsHeight; }
+  static constexpr qreal InputsHeight = 70;
+
+  const TBotRules *bot_ = nullptr;
   std::vector<TGraphShape> graphs_;
   std::vector<QPointF> offsets_;  // where each graph stands
+  qreal inputsTop_ = 0;
   QImage still_;
   TAutomataPicture picture_;
   QString status_;
@@ -54,12 +66,17 @@ class TAutomataForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TAutomataForm(const TTimeline &timeline, QWidget *parent = nullptr);
+  explicit TAutomataForm(const TSession &session, QWidget *parent = nullptr);
   ~TAutomataForm() override;
 
   // The game is at `tick` now (latest: the newest tick played); `status` says
   // how the run stands. Samples the bot and draws what changed.
   void ShowTick(uint64_t tick, bool latest, const QString &status);
+  // Shows the next bot of the game (F4), when it has two.
+  void ShowOtherBot();
+  // The slot of the bot shown.
+  int BotSlot() const { return slot_; }
+  QLabel *BotLabel() const { return botLabel_; }
   const TAutomataPicture &Picture() const { return picture_; }
   TGraphsView *Graphs() const { return graphs_; }
   TTimelinePanel *Timeline() const { return timelinePanel_; }
@@ -84,11 +101,19 @@ class TAutomataForm : public QWidget {
 
  private:
   bool ViewKeyEvent(QKeyEvent *event);
+  // The graphs and the legend of the bot shown, when it changed.
+  void FollowBot();
 
-  const TTimeline &timeline_;
+  const TSession &session_;
+  int slot_ = -1;
+  uint64_t tick_ = 0;
+  QString status_;
+  QLabel *botLabel_;
+  QPushButton *otherBot_;
   TGraphsView *graphs_;
   TTimelinePanel *timelinePanel_;
   QTextBrowser *legend_;
+  const TBotRules *legendBot_ = nullptr;
   TAutomataPicture picture_;
 };
 
@@ -101,6 +126,7 @@ constexpr int AutomataHeight = 880;
 // of it as can shows. Returns the outer rectangle.
 QRect PlaceOnScreen(QSize outer, QPoint wanted, const QRect &available, QSize minimum);
 
-// What the legend says, from the automata's tables: every event, state,
-// input and action with its meaning, and the bot's inputs.
-QString LegendHtml();
+// What the legend says, from the bot's tables: every event, state, input and
+// action of each automaton with its meaning, what can never happen, and the
+// bot's inputs.
+QString LegendHtml(const TBotRules &bot);

@@ -5,7 +5,7 @@
 
 #include "qt/logmemo.h"
 #include "qt/mainform.h"
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 
 TFirstFrame::TFirstFrame(TMainForm &main, TLogMemoView &memo, TFrameStats *stats)
     : main_(main), memo_(memo), stats_(stats) {

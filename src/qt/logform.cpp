@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "log/writelog.h"
 
 namespace {
 // How long after creation late window frames still move the log window.
@@ -37,13 +36,11 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
   }
   LogMemo->setPalette(palette);
 
-  SetLogMemo(LogMemo);
   FormCreate();
 }
 
 TLogForm::~TLogForm() {
   if (main_) main_->removeEventFilter(this);
-  SetLogMemo(nullptr);
 }
 
 void TLogForm::FormCreate() {

@@ -15,7 +15,7 @@ class TLogForm : public QWidget {
   static constexpr int OuterHeight = 151;
 
   // mainForm: the window to sit under and to close; it must outlive this one.
-  // While the log window exists, WriteLog writes into its memo.
+  // The game's log (TGameLog) writes into LogMemo.
   explicit TLogForm(QWidget *mainForm, QWidget *parent = nullptr);
   ~TLogForm() override;
 

@@ -9,24 +9,22 @@
 
 #include "base/vkeys.h"
 #include "game/frame.h"
-#include "game/game.h"
 #include "qt/automataform.h"
 #include "qt/keymap.h"
-#include "qt/qtcanvas.h"
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 #include "watch/sensor_overlay.h"
-#include "world/buffer.h"
-#include "world/keys.h"
 
-TMainForm::TMainForm(uint32_t seed, TKeySource *keys, TRecorder *recorder, QWidget *parent)
+namespace {
+const QString Caption = QStringLiteral("Skirmo App");
+}  // namespace
+
+TMainForm::TMainForm(const TSession::TSetup &setup, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      seed_(seed),
-      keys_(keys ? keys : &keyboard_),
-      recorder_(recorder),
+      setup_(setup),
       errors_(this) {
-  setWindowTitle(QStringLiteral("Skirmo App"));
+  setWindowTitle(Caption);
   // Every pixel of the client area comes from Buffer: no background to clear.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -49,11 +47,12 @@ void TMainForm::Guarded(F &&handler) {
 }
 
 void TMainForm::FormCreate() {
+  Keys.Fill(false);
   // Client size, then the outer position; the frame adds to the outer size.
   setFixedSize(ClientWidth, ClientHeight);
   move(64, 64);
-  Guarded([this] { StartGame(seed_, std::make_unique<TQtBitmap>(width(), height())); });
-  playback_ = std::make_unique<TPlayback>(seed_, *keys_, recorder_);
+  Buffer = std::make_unique<TQtBitmap>(width(), height());
+  session_ = std::make_unique<TSession>(setup_);
 }
 
 void TMainForm::FormClose() {
@@ -61,18 +60,27 @@ void TMainForm::FormClose() {
   closed_ = true;
   MainTimer.stop();
   if (automata_) automata_->hide();
-  Guarded([] { CloseGame(); });
+  Buffer.reset();
+  session_->Close();
   emit GameClosed();
 }
 
+void TMainForm::Draw() {
+  if (Buffer) DrawScene(session_->Game(), Buffer->Canvas(), Buffer->Width(), Buffer->Height());
+}
+
 void TMainForm::MainTimerTimer() {
-  if (closed_) return;
+  if (closed_ || session_->Paused()) return;
+  PlayFrame();
+}
+
+void TMainForm::PlayFrame() {
   const auto begin = TFrameStats::TClock::now();
   bool played = true;
   Guarded([this, &played] {
-    played = playback_->PlayTick();
+    played = session_->PlayTick(KeyMaskOf(Keys));
     if (!played) return;
-    DrawScene();
+    Draw();
     repaint();
   });
   if (!played) {
@@ -80,7 +88,7 @@ void TMainForm::MainTimerTimer() {
     Pause();
     if (!endSaid_)
       std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
-                   static_cast<unsigned long long>(playback_->Latest()));
+                   static_cast<unsigned long long>(session_->Latest()));
     endSaid_ = true;
     update();
     TellViews();
@@ -94,108 +102,42 @@ void TMainForm::MainTimerTimer() {
 
 void TMainForm::Pause() {
   MainTimer.stop();
-  paused_ = true;
+  session_->Pause();
   if (Stats) Stats->SetPaused(true);
 }
 
 void TMainForm::OpenAt(uint64_t t) {
   if (closed_) return;
   Pause();
-  while (playback_->Latest() < t) {
-    bool played = true;
-    try {
-      played = playback_->PlayTick(true);
-    } catch (const std::exception &) {
-      // Played quietly: the error ended its tick, as in any frame.
-    }
-    if (!played) break;
-  }
+  session_->OpenAt(t);
   MovedInTime();
 }
 
 void TMainForm::MovedInTime() {
-  Guarded([this] { DrawScene(); });
+  Guarded([this] { Draw(); });
   update();
   TellViews();
 }
 
 void TMainForm::TellViews() {
-  Guarded([this] { emit TickShown(playback_->Shown(), playback_->AtLatest(), StatusText()); });
+  const std::string state = session_->StateCaption();
+  setWindowTitle(state.empty() ? Caption : Caption + QStringLiteral(" - ") + QString::fromStdString(state));
+  Guarded([this] { emit TickShown(session_->Shown(), session_->AtLatest(), StatusText()); });
 }
 
-bool TMainForm::ReplayEnded() const { return playback_->Ended() && playback_->AtLatest(); }
-
-TMainForm::TRunState TMainForm::RunState() const {
-  if (ReplayEnded()) return TRunState::ReplayEnded;
-  if (!paused_) return TRunState::Running;
-  return playback_->AtLatest() ? TRunState::Paused : TRunState::LookingBack;
-}
-
-QString TMainForm::StatusText() const {
-  const auto shown = static_cast<qulonglong>(playback_->Shown());
-  switch (RunState()) {
-    case TRunState::ReplayEnded:
-      return QStringLiteral("tick %1: the replay has ended. B steps back, Escape quits").arg(shown);
-    case TRunState::Running: return QStringLiteral("tick %1: running. P pauses").arg(shown);
-    case TRunState::Paused: return QStringLiteral("tick %1: paused. P resumes, N steps, B steps back").arg(shown);
-    case TRunState::LookingBack: break;
-  }
-  return QStringLiteral("tick %1 of %2: looking back. P plays on from here, dropping the later ticks; N and B step")
-      .arg(shown)
-      .arg(static_cast<qulonglong>(playback_->Latest()));
-}
-
-void TMainForm::DrawBand(QImage &image) const {
-  QString title, keys;
-  const auto shown = static_cast<qulonglong>(playback_->Shown());
-  switch (RunState()) {
-    case TRunState::ReplayEnded:
-      title = QStringLiteral("Replay ended at tick %1").arg(shown);
-      keys = QStringLiteral("B steps back   Esc quits");
-      break;
-    case TRunState::Running: return;  // no band while the game runs
-    case TRunState::Paused:
-      title = QStringLiteral("Paused at tick %1").arg(shown);
-      keys = QStringLiteral("P resumes   N steps   B steps back");
-      break;
-    case TRunState::LookingBack:
-      title = QStringLiteral("Looking back: tick %1 of %2").arg(shown).arg(static_cast<qulonglong>(playback_->Latest()));
-      keys = QStringLiteral("P plays on from here   N steps   B steps back");
-      break;
-  }
-  QPainter p(&image);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  const QRect band(0, 0, image.width(), 40);
-  p.fillRect(band, QColor(0, 0, 0, 170));
-  QFont font;
-  font.setPixelSize(13);
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(band.adjusted(8, 3, -8, -21), Qt::AlignLeft | Qt::AlignVCenter, title);
-  font.setBold(false);
-  font.setPixelSize(12);
-  p.setFont(font);
-  p.setPen(QColor(0xFF, 0xE0, 0x80));
-  p.drawText(band.adjusted(8, 20, -8, -3), Qt::AlignLeft | Qt::AlignVCenter, keys);
-}
+QString TMainForm::StatusText() const { return QString::fromStdString(session_->StatusText()); }
 
 QImage TMainForm::ShownImage() {
-  auto *buffer = closed_ ? nullptr : dynamic_cast<TQtBitmap *>(Buffer.get());
-  if (!buffer) {
+  if (closed_ || !Buffer) {
     QImage black(ClientWidth, ClientHeight, QImage::Format_RGB32);
     black.fill(Qt::black);
     return black;
   }
-  const bool band = RunState() != TRunState::Running;
-  if (!showSensors_ && !band) return buffer->Image();
-  // The overlays go over a copy: Buffer keeps the game's own frame.
-  QImage shown = buffer->Image().copy();
-  if (showSensors_) {
-    TQtCanvas canvas(shown);
-    Guarded([&] { DrawSensorOverlay(canvas, shown.width(), shown.height()); });
-  }
-  if (band) DrawBand(shown);
+  if (!showSensors_) return Buffer->Image();
+  // The overlay goes over a copy: Buffer keeps the game's own frame.
+  QImage shown = Buffer->Image().copy();
+  TQtCanvas canvas(shown);
+  Guarded([&] { DrawSensorOverlay(session_->Game(), canvas, shown.width(), shown.height()); });
   return shown;
 }
 
@@ -206,14 +148,14 @@ void TMainForm::FormPaint() {
 
 void TMainForm::FormKeyDown(int virtualKey, bool autoRepeat) {
   if (closed_) return;
-  if (keys_->KeyboardDrives()) Guarded([virtualKey] { Keys[virtualKey] = true; });
+  Guarded([this, virtualKey] { Keys[virtualKey] = true; });
   if (virtualKey == VK_ESCAPE) close();
   ViewKey(virtualKey, autoRepeat);
 }
 
 void TMainForm::FormKeyUp(int virtualKey) {
-  if (closed_ || !keys_->KeyboardDrives()) return;
-  Guarded([virtualKey] { Keys[virtualKey] = false; });
+  if (closed_) return;
+  Guarded([this, virtualKey] { Keys[virtualKey] = false; });
 }
 
 void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
@@ -229,13 +171,9 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
 
 void TMainForm::TogglePause() {
   if (closed_) return;
-  if (!paused_) {
+  if (!session_->Paused()) {
     Pause();
-  } else {
-    if (ReplayEnded()) return;  // nothing left to play
-    // Playing on from a tick looked back at drops the ticks after it.
-    playback_->Branch();
-    paused_ = false;
+  } else if (session_->Resume()) {
     MainTimer.start();
     if (Stats) Stats->SetPaused(false);
   }
@@ -244,25 +182,25 @@ void TMainForm::TogglePause() {
 }
 
 void TMainForm::StepFrame() {
-  if (closed_ || !paused_) return;
-  if (playback_->AtLatest()) {
-    MainTimerTimer();
+  if (closed_ || !session_->Paused()) return;
+  if (session_->AtLatest()) {
+    PlayFrame();  // a new tick, the game staying paused
     return;
   }
-  Guarded([this] { playback_->Show(playback_->Shown() + 1); });
+  Guarded([this] { session_->StepForward(KeyMaskOf(Keys)); });
   MovedInTime();
 }
 
 void TMainForm::StepBack() {
-  if (closed_ || !paused_ || playback_->Shown() == 0) return;
-  Guarded([this] { playback_->Show(playback_->Shown() - 1); });
+  if (closed_ || !session_->Paused() || session_->Shown() == 0) return;
+  Guarded([this] { session_->StepBack(); });
   MovedInTime();
 }
 
 void TMainForm::ShowTick(uint64_t t) {
   if (closed_) return;
   Pause();
-  Guarded([this, t] { playback_->Show(t); });
+  Guarded([this, t] { session_->Show(t); });
   MovedInTime();
 }
 
@@ -281,7 +219,7 @@ void TMainForm::ToggleAutomata() {
 void TMainForm::ShowAutomata() {
   if (closed_) return;
   if (!automata_) {
-    automata_ = std::make_unique<TAutomataForm>(playback_->Timeline());
+    automata_ = std::make_unique<TAutomataForm>(*session_);
     connect(this, &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
     connect(automata_.get(), &TAutomataForm::ViewKey, this, &TMainForm::ViewKey);
     connect(automata_.get(), &TAutomataForm::TickChosen, this, &TMainForm::ShowTick);

@@ -1,14 +1,16 @@
 #pragma once
 // The main window: a fixed 512 x 384 client area showing Buffer, the 40 ms
-// frame timer and the key table's handlers.
+// frame timer and the key table. It shows the session's game and hands it the
+// keys held at every tick; the session plays, pauses, steps and goes back.
 //
-// Besides the keys of the game, it answers keys for watching the bot (they are
-// stored in the key table like any other key; the game never reads them):
-// F2 shows or hides the Automata window, F3 the bot's sensors over the arena,
-// P pauses and resumes, and while paused N steps one tick forward and B one
-// tick back. Looking back shows the game as it was, exactly; P then plays on
-// from the tick shown, and the ticks after it are dropped. While paused, or
-// when a replay has ended, a band over the arena says so and names the keys.
+// Besides the keys of the game, it answers keys for watching the bots (they
+// are stored in the key table like any other key; the game reads only the
+// four it plays with): F2 shows or hides the Automata window, F3 the bots'
+// sensors over the arena, P pauses and resumes, and while paused N steps one
+// tick forward and B one tick back. Looking back shows the game as it was,
+// exactly; P then plays on from the tick shown, and the ticks after it are
+// dropped. While paused, or when a replay has ended, the caption says so and
+// names the keys; the arena shows the game alone.
 //
 // An error (std::exception) raised by game code inside a handler ends that
 // handler; it is reported by TErrorDialogs, and the game goes on with the
@@ -21,22 +23,19 @@
 #include <string>
 
 #include "qt/error_dialogs.h"
-#include "replay/key_source.h"
-#include "watch/playback.h"
+#include "qt/qtcanvas.h"
+#include "session/session.h"
+#include "world/keys.h"
 
 class TAutomataForm;
 class TFrameStats;
-class TRecorder;
 
 class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  // keys: where the keys of every tick come from (not owned); nullptr: the
-  // keyboard. recorder: where the keys of the game as played are taken down
-  // (not owned), or nullptr.
-  explicit TMainForm(uint32_t seed, TKeySource *keys = nullptr, TRecorder *recorder = nullptr,
-                     QWidget *parent = nullptr);
+  // Starts the session's game (FormCreate) and the frame timer.
+  explicit TMainForm(const TSession::TSetup &setup, QWidget *parent = nullptr);
   ~TMainForm() override;
 
   // The handlers, callable by tests as the toolkit calls them.
@@ -53,21 +52,27 @@ class TMainForm : public QWidget {
   QMessageBox *ErrorDialog() const { return errors_.Dialog(); }
 
   QTimer MainTimer;
+  // The key table: True while the key is held in the game's windows.
+  TKeyTable Keys;
+  // The back buffer: every frame is drawn into it, and the window shows it.
+  // Freed when the window closes.
+  std::unique_ptr<TQtBitmap> Buffer;
   // Frame statistics, when asked for (--stats).
   TFrameStats *Stats = nullptr;
 
-  // The game as played, and the tick shown.
-  const TPlayback &Playback() const { return *playback_; }
+  // The session: the game as played, and the tick shown.
+  const TSession &Session() const { return *session_; }
+  const TGame &Game() const { return session_->Game(); }
   // Opens the game paused right after tick t, the ticks up to it played
   // without a word to the log window or log.txt (a replay opened at a moment).
   void OpenAt(uint64_t t);
 
-  // Watching the bot.
+  // Watching the bots.
   void ToggleAutomata();
   void ShowAutomata();
   TAutomataForm *AutomataForm() const { return automata_.get(); }  // nullptr until first shown
   void TogglePause();
-  bool Paused() const { return paused_; }
+  bool Paused() const { return session_->Paused(); }
   // One tick forward, while paused: along the history while looking back, a
   // new tick at the latest one.
   void StepFrame();
@@ -78,13 +83,12 @@ class TMainForm : public QWidget {
   void ToggleSensors();
   bool SensorsShown() const { return showSensors_; }
   // The script of a replay has run out at the tick shown.
-  bool ReplayEnded() const;
+  bool ReplayEnded() const { return session_->ReplayEnded(); }
   // P, N, B, F2 and F3, from this window or another one.
   void ViewKey(int virtualKey, bool autoRepeat);
   // How the run stands, in words: the tick, running or paused, the keys.
   QString StatusText() const;
-  // What the window shows: Buffer, with the sensors when F3 has turned them
-  // on, and the band that says the game is paused or the replay has ended.
+  // What the window shows: Buffer, with the sensors when F3 has turned them on.
   QImage ShownImage();
 
  signals:
@@ -109,22 +113,17 @@ class TMainForm : public QWidget {
   void Guarded(F &&handler);
   // Stops the frame timer; paused time is no frame interval.
   void Pause();
-  // How the run stands: what the band and the status line say.
-  enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
-  TRunState RunState() const;
+  // Plays a new tick and shows it; at the end of a replay, pauses.
+  void PlayFrame();
+  void Draw();
   // The tick shown changed without a frame: draw it and tell the views.
   void MovedInTime();
   void TellViews();
-  void DrawBand(QImage &image) const;
 
-  uint32_t seed_;
-  TKeyboardKeys keyboard_;
-  TKeySource *keys_;
-  TRecorder *recorder_;
-  std::unique_ptr<TPlayback> playback_;
+  TSession::TSetup setup_;
+  std::unique_ptr<TSession> session_;
   bool closed_ = false;
   TErrorDialogs errors_;
-  bool paused_ = false;
   bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
   std::unique_ptr<TAutomataForm> automata_;

@@ -16,7 +16,7 @@ uint64_t TTimelineRows::TickOfRow(int row) const { return timeline_[rows_.at(sta
 
 QString TTimelineRows::Text(int row) const {
   const TTimelineEntry &e = timeline_[rows_.at(static_cast<size_t>(row))];
-  return QStringLiteral("%1  %2").arg(e.Tick, 7).arg(QString::fromStdString(TTimeline::Text(e)));
+  return QStringLiteral("%1  %2").arg(e.Tick, 7).arg(QString::fromStdString(TTimeline::Text(game_, e)));
 }
 
 void TTimelineRows::Sync() {
@@ -157,9 +157,9 @@ void TTimelineList::resizeEvent(QResizeEvent *event) {
 
 // ---- the panel ------------------------------------------------------------------
 
-TTimelinePanel::TTimelinePanel(const TTimeline &timeline, QWidget *parent)
+TTimelinePanel::TTimelinePanel(const TTimeline &timeline, const TGame &game, QWidget *parent)
     : QWidget(parent),
-      rows_(timeline),
+      rows_(timeline, game),
       list_(new TTimelineList(rows_, this)),
       transitions_(new QCheckBox(QStringLiteral("transitions"), this)),
       shots_(new QCheckBox(QStringLiteral("shots"), this)),

@@ -19,7 +19,8 @@ class QCheckBox;
 // Which entries the list shows, as rows.
 class TTimelineRows {
  public:
-  explicit TTimelineRows(const TTimeline &timeline) : timeline_(timeline) {}
+  // game: the game shown, whose names the rows use.
+  TTimelineRows(const TTimeline &timeline, const TGame &game) : timeline_(timeline), game_(game) {}
 
   // Takes what the timeline gained or lost since the last call.
   void Sync();
@@ -42,6 +43,7 @@ class TTimelineRows {
   int RowUpTo(uint64_t tick) const;
 
   const TTimeline &timeline_;
+  const TGame &game_;
   unsigned kinds_ = ShowEverything;
   std::vector<uint32_t> rows_;  // entries shown, as indices of the timeline
   size_t seen_ = 0;             // entries of the timeline looked at so far
@@ -90,7 +92,7 @@ class TTimelinePanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TTimelinePanel(const TTimeline &timeline, QWidget *parent = nullptr);
+  TTimelinePanel(const TTimeline &timeline, const TGame &game, QWidget *parent = nullptr);
 
   // After a frame or a move in time: new entries, the mark, the scroll.
   void ShowTick(uint64_t tick, bool latest);

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "objects/gameobject.h"
+#include "log/writelog.h"
 #include "qt/first_frame.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
-#include "replay/key_source.h"
+#include "replay/script.h"
 
 namespace {
 
@@ -50,42 +49,49 @@ bool Set(const char *name) { return !qEnvironmentVariableIsEmpty(name); }
 // only fail later with a long message.
 bool DisplayNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
-// The main window and its key source, the log window under it, and the
+// The game's log, the main window, the log window under it, and the
 // Automata window when asked for; the main window alone ends the program.
 struct TWindows {
-  std::unique_ptr<TKeySource> keys;
+  std::unique_ptr<TGameLog> log;
   std::unique_ptr<TMainForm> main;
-  std::unique_ptr<TLogForm> log;
+  std::unique_ptr<TLogForm> logForm;
   std::unique_ptr<TFirstFrame> firstFrame;
 };
 
 TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   TWindows w;
-  if (run.Replay)
-    w.keys = std::make_unique<TScriptKeys>(*run.Replay);
-  else
-    w.keys = std::make_unique<TKeyboardKeys>();
+  // The memo comes with the log window; nothing is logged before the first tick.
+  w.log = std::make_unique<TGameLog>(nullptr, run.LogFile);
   app.setQuitOnLastWindowClosed(false);
-  w.main = std::make_unique<TMainForm>(run.Seed, w.keys.get(), run.Recorder);
-  if (run.At) w.main->OpenAt(*run.At);
+  TSession::TSetup setup;
+  setup.Seed = run.Seed;
+  setup.Lineup = run.Lineup;
+  setup.Replay = run.Replay;
+  setup.Log = w.log.get();
+  w.main = std::make_unique<TMainForm>(setup);
   w.main->Stats = run.Stats;
   QObject::connect(w.main.get(), &TMainForm::GameClosed, &app, &QCoreApplication::quit);
-  w.log = std::make_unique<TLogForm>(w.main.get());
-  w.log->LogMemo->HoldText(true);
-  w.log->show();
+  w.logForm = std::make_unique<TLogForm>(w.main.get());
+  w.log->SetMemo(w.logForm->LogMemo);
+  if (run.At) w.main->OpenAt(*run.At);
+  w.logForm->LogMemo->HoldText(true);
+  w.logForm->show();
   w.main->show();
-  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.log->LogMemo, run.Stats);
+  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.logForm->LogMemo, run.Stats);
   if (run.ShowAutomata) w.main->ShowAutomata();
   w.main->raise();
   w.main->activateWindow();
   return w;
 }
 
-void CloseWindows(TWindows &w) {
+void CloseWindows(TWindows &w, const TWindowedRun &run) {
   w.firstFrame.reset();
-  if (!w.main->Closed()) CloseGame();
-  w.log.reset();  // it watches the main window
+  if (!w.main->Closed()) w.main->FormClose();
+  if (run.Recording) *run.Recording = w.main->Session().Recording();
+  w.log->SetMemo(nullptr);
+  w.logForm.reset();  // it watches the main window
   w.main.reset();
+  w.log.reset();
 }
 
 }  // namespace
@@ -113,9 +119,7 @@ int RunWindowed(const char *programName, const TWindowedRun &run) {
 
     TWindows windows = OpenWindows(app, run);
     status = app.exec();
-    CloseWindows(windows);
+    CloseWindows(windows, run);
   }
-  // The objects went with the main window's close; now the registry's storage.
-  ResetRegistry();
   return status;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The program with its two windows: the application object, the main window
-// (which starts the game with the seed), the log window under it, and the
-// event loop until the main window closes. Returns the exit status.
+// The program with its windows: the application object, the main window
+// (which starts the game), the log window under it, and the event loop until
+// the main window closes. Returns the exit status.
 //
 // Where no display can be opened it prints one line on stderr,
 // "skirmo: cannot open a display: <reason>", and the process exits with
@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/start.h"
+#include "replay/script.h"
+
 class TFrameStats;
-class TRecorder;
-struct TScript;
+class TLogFile;
 
 struct TWindowedRun {
   uint32_t Seed = 0;
+  TLineup Lineup;
   const TScript *Replay = nullptr;  // the keys of every tick come from here
-  TRecorder *Recorder = nullptr;    // the keys of every tick are taken down here
+  TLogFile *LogFile = nullptr;      // log.txt (not owned), or nullptr
   TFrameStats *Stats = nullptr;
   // The seed came from the clock: say it on stderr once the display is open,
   // so that the arena can be had again with --seed.
@@ -25,6 +28,9 @@ struct TWindowedRun {
   // Open paused right after this tick of the replay (--at); the ticks up to
   // it are played without a word to the log window or log.txt.
   std::optional<uint64_t> At;
+  // Set when the windows close: the game as finally played (its seed and the
+  // keys of every tick), when a game was started.
+  std::optional<TScript> *Recording = nullptr;
 };
 
 int RunWindowed(const char *programName, const TWindowedRun &run);

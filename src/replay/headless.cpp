@@ -1,40 +1,29 @@
 #include "replay/headless.h"
 
+#include <exception>
 #include <iostream>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 
-#include "world/buffer.h"
 #include "game/frame.h"
-#include "game/game.h"
-#include "replay/key_mask.h"
 #include "replay/key_source.h"
 #include "replay/trace.h"
 
-THeadlessResult RunHeadless(const TScript &script, const std::string &tracePath) {
-  std::optional<TTraceWriter> trace;
-  if (!tracePath.empty()) trace.emplace(tracePath);
+THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *trace, const TLineup &lineup) {
   THeadlessResult result;
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  if (trace) trace->WriteTick(0);
+  TGame game;
+  game.Log = log;
+  StartGame(game, script.Seed, lineup);
+  if (trace) trace->WriteTick(game);
   TScriptPlayer player(script);
   for (unsigned keys; player.Next(keys);) {
-    ApplyKeyMask(keys);
-    ++result.Ticks;
     try {
-      TickObjects();
+      PlayTick(game, keys);
     } catch (const std::exception &e) {
       // As in the window: the error ends this tick, the game goes on.
       ++result.Errors;
-      std::cerr << "skirmo: tick " << result.Ticks << ": " << e.what() << "\n";
+      std::cerr << "skirmo: tick " << game.Ticks << ": " << e.what() << "\n";
     }
-    if (trace) trace->WriteTick(result.Ticks);
+    if (trace) trace->WriteTick(game);
   }
-  CloseGame();
-  if (trace) {
-    std::string reason = trace->Close();
-    if (!reason.empty()) throw std::runtime_error(reason);
-  }
+  result.Ticks = game.Ticks;
   return result;
 }

@@ -1,17 +1,23 @@
 #pragma once
-// A scripted game without any window or display: start-up as the windowed
-// game's, then for every tick of the script the four keys are set and one tick
-// pass of the frame loop runs; log.txt is written as the windowed game writes
-// it. At the end every object is freed as on closing the main window.
+// A scripted game without any window or display: the game starts as the
+// windowed one does, then every tick of the script is played with its keys;
+// the game's messages go to its log sink (log.txt, as the windowed game
+// writes it).
+#include <cstdint>
 #include <string>
 
+#include "game/start.h"
+#include "objects/game.h"
 #include "replay/script.h"
+
+class TTraceWriter;
 
 struct THeadlessResult {
   uint64_t Ticks = 0;
   int Errors = 0;  // ticks ended by an error (reported on stderr)
 };
 
-// tracePath "" for no trace. Throws std::runtime_error when the trace cannot be
-// created or written.
-THeadlessResult RunHeadless(const TScript &script, const std::string &tracePath);
+// log: where the messages go (nullptr: nowhere). trace: the state of every
+// object after the start (tick 0) and after every tick, or nullptr.
+THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *trace = nullptr,
+                            const TLineup &lineup = {});

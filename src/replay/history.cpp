@@ -3,9 +3,6 @@
 #include <exception>
 
 #include "game/frame.h"
-#include "log/writelog.h"
-#include "replay/key_mask.h"
-#include "world/keys.h"
 
 void TGameHistory::Truncate(uint64_t t) {
   if (t < keys_.size()) keys_.resize(t);
@@ -22,16 +19,18 @@ TScript TGameHistory::Script() const {
   return script;
 }
 
-void PlayQuietly(const TGameHistory &history, uint64_t from, uint64_t to) {
-  const auto held = Keys;  // the keyboard's table, given back at the end
-  TQuietLog quiet;
-  for (uint64_t t = from + 1; t <= to; ++t) {
-    ApplyKeyMask(history.KeysOf(t));
+void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to) {
+  TLogSink *const log = game.Log;
+  TGameWatcher *const watcher = game.Watcher;
+  game.Log = nullptr;
+  game.Watcher = nullptr;
+  while (game.Ticks < to) {
     try {
-      TickObjects();
+      PlayTick(game, history.KeysOf(game.Ticks + 1));
     } catch (const std::exception &) {
       // As when it was played: the error ended this tick.
     }
   }
-  Keys = held;
+  game.Log = log;
+  game.Watcher = watcher;
 }

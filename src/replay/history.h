@@ -1,10 +1,11 @@
 #pragma once
 // The game as played so far: its seed and the keys held at every tick, one
 // byte a tick (a game of ten hours holds under a megabyte). With them any tick
-// of the game can be had again, exactly.
+// of the game can be had again, exactly; saved, they are its recording.
 #include <cstdint>
 #include <vector>
 
+#include "objects/game.h"
 #include "replay/script.h"
 
 class TGameHistory {
@@ -28,9 +29,9 @@ class TGameHistory {
   std::vector<uint8_t> keys_;
 };
 
-// Brings the game from tick `from` of the history, which the game holds now,
-// to tick `to` (`from` <= `to` <= Ticks()), by playing the ticks between with
-// their recorded keys, quietly: WriteLog writes nothing, and an error ends its
-// tick as in the frame loop, unreported (it was reported when the tick was
-// first played). The key table is left as it was found.
-void PlayQuietly(const TGameHistory &history, uint64_t from, uint64_t to);
+// Brings the game from the tick it holds to tick `to` (game.Ticks <= to <=
+// history.Ticks()), by playing the ticks between with their recorded keys,
+// quietly: the game reports nothing to its log or its watcher meanwhile, and
+// an error ends its tick as in the frame loop, unreported (it was reported
+// when the tick was first played).
+void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to);

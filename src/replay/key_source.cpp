@@ -1,7 +1,5 @@
 #include "replay/key_source.h"
 
-#include "replay/key_mask.h"
-
 bool TScriptPlayer::Next(unsigned &keys) {
   while (run_ < script_.Runs.size() && inRun_ >= script_.Runs[run_].Count) {
     ++run_;
@@ -23,16 +21,4 @@ void TScriptPlayer::Seek(uint64_t t) {
     inRun_ = t - played_;
     played_ = t;
   }
-}
-
-bool TKeyboardKeys::NextTick() {
-  ++ticks_;
-  return true;
-}
-
-bool TScriptKeys::NextTick() {
-  unsigned keys;
-  if (!player_.Next(keys)) return false;
-  ApplyKeyMask(keys);
-  return true;
 }

@@ -22,32 +22,29 @@ class TScriptPlayer {
   uint64_t played_ = 0;
 };
 
-// What the windowed game asks before every tick.
+// What the session asks before every new tick.
 class TKeySource {
  public:
   virtual ~TKeySource() = default;
-  // True when the keyboard sets the key table; false when a script does, and
-  // the keyboard then only works the window (Escape and the watching keys).
+  // True when the keyboard drives the game; false when a script does, and
+  // the keyboard then only works the windows (Escape and the watching keys).
   virtual bool KeyboardDrives() const = 0;
-  // Before a tick: the key table is made ready for it. False when there is no
-  // tick to run: the script has come to its end.
-  virtual bool NextTick() = 0;
-  // The ticks handed out so far.
-  virtual uint64_t Ticks() const = 0;
+  // The keys of the next tick, given the keys held on the keyboard. False
+  // when there is no tick to play: the script has come to its end.
+  virtual bool Next(unsigned held, unsigned &keys) = 0;
   // The game goes on from tick t on a new branch: the next tick is t + 1.
   virtual void Seek(uint64_t t) = 0;
 };
 
-// The keyboard drives the game: the key table holds what is held.
+// The keyboard drives the game: a tick's keys are the keys held.
 class TKeyboardKeys : public TKeySource {
  public:
   bool KeyboardDrives() const override { return true; }
-  bool NextTick() override;
-  uint64_t Ticks() const override { return ticks_; }
-  void Seek(uint64_t t) override { ticks_ = t; }
-
- private:
-  uint64_t ticks_ = 0;
+  bool Next(unsigned held, unsigned &keys) override {
+    keys = held;
+    return true;
+  }
+  void Seek(uint64_t) override {}
 };
 
 // A script sets the keys of every tick, until it ends.
@@ -55,8 +52,7 @@ class TScriptKeys : public TKeySource {
  public:
   explicit TScriptKeys(const TScript &script) : player_(script) {}
   bool KeyboardDrives() const override { return false; }
-  bool NextTick() override;
-  uint64_t Ticks() const override { return player_.Played(); }
+  bool Next(unsigned, unsigned &keys) override { return player_.Next(keys); }
   void Seek(uint64_t t) override { player_.Seek(t); }
 
  private:

@@ -12,31 +12,7 @@
 
 #include "base/fileio.h"
 
-void TRecorder::RecordTick(unsigned keys) {
-  auto &runs = script_.Runs;
-  if (!runs.empty() && runs.back().Keys == keys)
-    ++runs.back().Count;
-  else
-    runs.push_back({1, keys});
-}
-
-void TRecorder::Truncate(uint64_t t) {
-  auto &runs = script_.Runs;
-  uint64_t kept = 0;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (kept + runs[i].Count >= t) {
-      runs[i].Count = t - kept;
-      runs.resize(runs[i].Count > 0 ? i + 1 : i);
-      return;
-    }
-    kept += runs[i].Count;
-  }
-}
-
-std::string TRecorder::Save(const std::string &path) const { return WriteFileAtomically(path, FormatScript(script_)); }
-
-std::string TRecorder::SaveOrFallback(const std::string &path) const {
-  const std::string text = FormatScript(script_);
+std::string SaveOrFallback(const std::string &path, const std::string &text) {
   const std::string reason = WriteFileAtomically(path, text);
   if (reason.empty()) return "";
   std::string fallback;

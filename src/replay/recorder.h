@@ -1,28 +1,14 @@
 #pragma once
-// Records the keys held at every tick of a game, run-length, and saves them as
-// an input script.
+// Saving a recording (the script of a game as played): safely, so that an
+// old file is replaced only by a complete one, and when that fails in a file
+// of its own, so that the game is not lost.
 #include <string>
 
-#include "replay/script.h"
-
-class TRecorder {
- public:
-  explicit TRecorder(uint32_t seed) { script_.Seed = seed; }
-  void RecordTick(unsigned keys);
-  // Drops the ticks after tick t: the game goes on from there on a new branch.
-  void Truncate(uint64_t t);
-  const TScript &Script() const { return script_; }
-  // Writes the script to path through a temporary file in the same folder,
-  // which replaces path only once it is complete. Returns "" or the reason.
-  std::string Save(const std::string &path) const;
-  // Save, and when that fails a fallback file (WriteFallbackFile) so that the
-  // game is not lost. Returns "" when path was written, else what the user is
-  // told: why path failed, and where the recording is (or why it is nowhere).
-  std::string SaveOrFallback(const std::string &path) const;
-
- private:
-  TScript script_;
-};
+// Writes the text to path (WriteFileAtomically), and when that fails to a
+// fallback file (WriteFallbackFile). Returns "" when path was written, else
+// what the user is told: why path failed, and where the recording is (or why
+// it is nowhere).
+std::string SaveOrFallback(const std::string &path, const std::string &text);
 
 // Writes text to path safely (temporary file, flushed, then renamed over path).
 // Returns "" or the reason of the failure; path is untouched on failure.

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-// Key bits of a tick.
-constexpr unsigned KeyLeft = 1, KeyRight = 2, KeyUp = 4, KeyFire = 8;
+#include "world/keys.h"
 
 constexpr uint64_t MaxRunTicks = 1000000000;     // one line
 constexpr uint64_t MaxScriptTicks = 10000000000;  // the whole script

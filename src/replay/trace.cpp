@@ -7,6 +7,7 @@
 #include "bot/cpuplayer.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
+#include "objects/gameobject.h"
 
 namespace {
 
@@ -29,15 +30,18 @@ std::string Field(const std::string &s) {
 
 }  // namespace
 
-std::string TraceRow(uint64_t tick, int slot) {
-  TGameObject *o = GameObjectAt(slot);
+std::string TraceRow(const TGame &game, uint64_t tick, int slot) {
+  const TGameObject *o = game.GameObjectAt(slot);
   std::string cls = "missile", player, automata = ",";
   if (TPlayer *p = o->AsPlayer()) {
-    auto *bot = dynamic_cast<TCPUPlayer *>(p);
+    const auto *bot = dynamic_cast<const TCPUPlayer *>(p);
     cls = bot ? "cpu" : "human";
     player = std::to_string(p->Lives) + "," + std::to_string(p->ReloadCount) + "," + std::to_string(p->TurnCount);
-    if (bot && bot->Monster)
-      automata = std::to_string(bot->Monster->State) + "," + std::to_string(bot->Monster->Attack->State);
+    if (bot && bot->Target >= 0) {
+      automata = std::to_string(bot->State[0]) + ",";
+      for (size_t a = 1; a < bot->Bot().Automata.size(); ++a)
+        automata += (a > 1 ? "/" : "") + std::to_string(bot->State[a]);
+    }
   } else {
     player = ",,";
   }
@@ -54,9 +58,9 @@ TTraceWriter::~TTraceWriter() {
   if (file_) std::fclose(file_);
 }
 
-void TTraceWriter::WriteTick(uint64_t tick) {
-  ForEachSlot([&](int slot, TGameObject *) {
-    std::string row = TraceRow(tick, slot);
+void TTraceWriter::WriteTick(const TGame &game) {
+  game.ForEachSlot([&](int slot, TGameObject *) {
+    std::string row = TraceRow(game, game.Ticks, slot);
     row += '\n';
     std::fwrite(row.data(), 1, row.size(), file_);
   });

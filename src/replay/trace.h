@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <string>
 
+#include "objects/game.h"
+
 class TTraceWriter {
  public:
-  // Opens path for writing; throws std::runtime_error with the reason.
+  // Creates path (replacing what is there); throws std::runtime_error with
+  // the reason when it cannot.
   explicit TTraceWriter(const std::string &path);
   ~TTraceWriter();
-  void WriteTick(uint64_t tick);
+  TTraceWriter(const TTraceWriter &) = delete;
+  TTraceWriter &operator=(const TTraceWriter &) = delete;
+  // The rows of the game as it stands, after tick game.Ticks.
+  void WriteTick(const TGame &game);
   // Flushes and closes; returns "" or the reason of a failure.
   std::string Close();
 
@@ -20,5 +26,9 @@ class TTraceWriter {
   FILE *file_;
 };
 
-// The CSV row of the object in slot for the given tick (no line end).
-std::string TraceRow(uint64_t tick, int slot);
+// The CSV row of the object in slot for the given tick (no line end). A bot's
+// columns monster and attack hold the state of its top automaton and the
+// states of the others, in the order of the bot, joined by '/' (the built-in
+// bot's: the Monster and the Attack automaton); empty for a bot that has no
+// enemy and so runs no automaton.
+std::string TraceRow(const TGame &game, uint64_t tick, int slot);

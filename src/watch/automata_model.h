@@ -1,14 +1,16 @@
 #pragma once
-// What the Automata window shows, kept apart from the drawing so that it can
-// be checked without a screen: the states of the bot's two automata, the last
-// transition each has taken and the bot's inputs, at the tick shown.
+// What the Automata window shows of one bot, kept apart from the drawing so
+// that it can be checked without a screen: the state of each of its automata,
+// the last transition each has taken and the bot's inputs, at the tick shown.
 //
-// The bot is the first CPU player in the registry; the game's globals hold the
-// tick shown, so its states and inputs are read from it. The last transitions
-// come from the timeline, which has every transition with its tick.
+// The game holds the tick shown, so states and inputs are read from the bot
+// in it. The last transitions come from the timeline, which has every
+// transition with its tick.
+#include <array>
 #include <cstdint>
 
 #include "bot/automaton.h"
+#include "objects/game.h"
 
 class TTimeline;
 
@@ -37,15 +39,21 @@ struct TBotInputInfo {
 };
 extern const TBotInputInfo BotInputInfo[6];
 
-// Everything the window draws; equal pictures need no new drawing.
+struct TAutomatonLive {
+  int32_t State = 0;
+  TTakenTransition Last;  // up to the tick
+  bool Lit = false;       // that transition is still highlighted
+  bool operator==(const TAutomatonLive &) const = default;
+};
+
+// Everything the window draws of one bot; equal pictures need no new drawing.
 struct TAutomataPicture {
-  bool HasAutomata = false;  // a CPU player with its automata is registered
+  bool HasAutomata = false;  // a bot with automata (and an enemy) is in the slot
   uint64_t Tick = 0;         // the tick shown
-  int32_t MonsterState = 0;
-  int32_t AttackState = 0;
-  TTakenTransition Monster, Attack;  // the last transition of each up to the tick
-  bool MonsterLit = false;           // that transition is still highlighted
-  bool AttackLit = false;
+  int Slot = -1;             // the bot's slot
+  const TBotRules *Bot = nullptr;
+  int Count = 0;  // automata
+  std::array<TAutomatonLive, MaxAutomata> Automata{};
   TBotInputs Inputs;
   bool operator==(const TAutomataPicture &) const = default;
 };
@@ -54,6 +62,6 @@ struct TAutomataPicture {
 // 13 ticks of 40 ms, just over half a second of play.
 constexpr uint64_t HighlightTicks = 13;
 
-// The picture of the game as it is now, which is tick `tick`, with the last
-// transitions from the timeline (none when there is no timeline).
-TAutomataPicture SampleAutomata(const TTimeline *timeline, uint64_t tick);
+// The picture of the bot in slot of the game as it is now, which is tick
+// `tick`, with the last transitions from the timeline (none without one).
+TAutomataPicture SampleAutomata(const TGame &game, const TTimeline *timeline, int slot, uint64_t tick);

@@ -1,24 +1,41 @@
 #include "watch/automaton_text.h"
 
+#include "bot/words.h"
+
 namespace {
 
-std::string InputText(TGuard guard, const char *input) {
-  return guard == TGuard::IsTrue ? std::string(input) : "not " + std::string(input);
+// "e5". Built piece by piece: g++ 12 warns wrongly (-Wrestrict) on
+// "e" + std::to_string(...) at -O3.
+std::string Event(int32_t e) {
+  std::string text = "e";
+  text += std::to_string(e);
+  return text;
+}
+
+std::string Input(int n) {
+  std::string text = "x";
+  text += std::to_string(n);
+  return text;
+}
+
+std::string Title(const TBotRules &bot, int32_t a) {
+  if (a < 0 || static_cast<size_t>(a) >= bot.Automata.size()) return "?";
+  return std::string(bot.Automata[static_cast<size_t>(a)].Title);
+}
+
+// "Monster's state 2 (attacks)".
+std::string StateOf(const TBotRules &bot, int parent, int state) {
+  const TAutomatonRules &p = bot.Automata[static_cast<size_t>(parent)];
+  return std::string(p.Title) + "'s state " + std::to_string(state) + " (" +
+         std::string(p.States[static_cast<size_t>(state)].Caption) + ")";
 }
 
 }  // namespace
 
-std::string ActionText(TAction a) {
-  switch (a) {
-    case TAction::z1: return "z1";
-    case TAction::z2: return "z2";
-    case TAction::z3: return "z3";
-    case TAction::PassEvent: return "Attack(e)";
-    case TAction::StartAttack: return "Attack(e0)";
-    case TAction::None: break;
-  }
-  return "";
-}
+const char *const RulesNote =
+    "The rules of the current state apply in order: each whose events and guard fit runs its actions at once, "
+    "and the next state it names replaces any an earlier rule chose; on a change of state the entry actions "
+    "run after it. The tick event e1024 writes no log lines.";
 
 std::string EventsText(const TEventSet &events) {
   if (events.Every) return "every event";
@@ -26,74 +43,133 @@ std::string EventsText(const TEventSet &events) {
   for (int32_t e = 0; e < 32; ++e) {
     if (!events.Has(e)) continue;
     if (!text.empty()) text += ", ";
-    text += 'e';  // not "e" + ...: g++ 12 warns wrongly (-Wrestrict) on that at -O3
-    text += std::to_string(e);
+    text += Event(e);
+  }
+  if (events.Tick) text += (text.empty() ? "" : ", ") + Event(TickEvent);
+  return text;
+}
+
+std::string GuardText(const TGuard &guard) {
+  std::string text;
+  for (int n = 1; n <= MaxInputs; ++n) {
+    if (!guard.Tests(n)) continue;
+    if (!text.empty()) text += " and ";
+    if (!guard.Wants(n)) text += "not ";
+    text += Input(n);
   }
   return text;
 }
 
-std::string GuardText(const TRule &rule) {
+std::string RefText(const TBotRules &bot, int32_t nested, const TRef &ref) {
+  switch (ref.Kind) {
+    case TRef::Action: {
+      std::string text = "z";
+      text += std::to_string(ref.Number);
+      return text;
+    }
+    case TRef::Pass: return Title(bot, nested) + "(e)";
+    case TRef::Start: return Title(bot, nested) + "(e0)";
+  }
+  return "";
+}
+
+std::string RefsText(const TBotRules &bot, int32_t nested, const TRefs &refs) {
   std::string text;
-  if (rule.X1 != TGuard::Any) text = InputText(rule.X1, "x1");
-  if (rule.X2 != TGuard::Any) text += (text.empty() ? "" : " and ") + InputText(rule.X2, "x2");
+  for (const TRef &ref : refs) text += (text.empty() ? "" : ", ") + RefText(bot, nested, ref);
   return text;
 }
 
-std::string ActionsText(const TActions &actions) {
-  std::string text;
-  RunActions(actions, [&](TAction a) { text += (text.empty() ? "" : ", ") + ActionText(a); });
-  return text;
-}
-
-std::string RuleLabel(const TRule &rule) {
+std::string RuleLabel(const TBotRules &bot, int32_t nested, const TRule &rule) {
   std::string label;
   if (rule.Letter) label = std::string(1, rule.Letter) + ": ";
-  const std::string guard = GuardText(rule);
+  const std::string guard = GuardText(rule.Guard);
   if (!rule.On.Every || guard.empty()) label += EventsText(rule.On);
   if (!guard.empty()) label += (rule.On.Every ? "[" : " [") + guard + "]";
-  const std::string actions = ActionsText(rule.Actions);
+  const std::string actions = RefsText(bot, nested, rule.Actions);
   if (!actions.empty()) label += " / " + actions;
   return label;
 }
 
-namespace {
-
-// "e5: enemy out of sight". Built piece by piece: g++ 12 warns wrongly
-// (-Wrestrict) on "e" + std::to_string(...) at -O3.
-std::string EventLine(int32_t e, const char *meaning) {
-  std::string line = "e";
-  line += std::to_string(e);
-  line += ": ";
-  line += meaning;
-  return line;
+std::string PrimitivesText(const TActionDef &action) {
+  std::string text;
+  for (TPrimitive p : action) text += (text.empty() ? "" : ", ") + std::string(WordOf(p).Word);
+  return text;
 }
 
-}  // namespace
+std::string EventMeaning(const TBotRules &bot, int a, int32_t e) {
+  // Where the automaton is nested, if it is.
+  int parent = -1, parentState = -1;
+  for (size_t p = 0; p < bot.Automata.size(); ++p)
+    for (size_t s = 0; s < bot.Automata[p].States.size(); ++s)
+      if (bot.Automata[p].States[s].Nests == a) {
+        parent = static_cast<int>(p);
+        parentState = static_cast<int>(s);
+      }
+  if (e == StartEvent)
+    return parent >= 0 ? "start: on entering " + StateOf(bot, parent, parentState) : "start";
+  if (e == TickEvent)
+    return parent == 0 ? "tick: every tick while in " + StateOf(bot, parent, parentState) : "tick: every tick";
+  const std::string_view meaning = RaisedEventMeaning(e);
+  return meaning.empty() ? "an event" : std::string(meaning);
+}
 
-std::vector<std::string> LegendLines(const TAutomatonRules &automaton) {
+std::string InputMeaning(const TAutomatonRules &automaton, int input) {
+  const TSourceWord &w = WordOf(automaton.Inputs[static_cast<size_t>(input)]);
+  return std::string(w.Word) + ": " + std::string(w.Meaning);
+}
+
+std::string ActionMeaning(const TAutomatonRules &automaton, int action) {
+  const TActionDef &def = automaton.Actions[static_cast<size_t>(action)];
+  std::string meaning;
+  for (TPrimitive p : def) meaning += (meaning.empty() ? "" : ", then ") + std::string(WordOf(p).Meaning);
+  return PrimitivesText(def) + ": " + meaning;
+}
+
+std::vector<std::string> LegendLines(const TBotRules &bot, const TBotAnalysis &analysis, int a) {
   std::vector<std::string> lines;
-  for (const TEventMeaning &m : automaton.EventMeanings) lines.push_back(EventLine(m.Event, m.Meaning));
-  for (const TInputMeaning &m : automaton.InputMeanings) lines.push_back(std::string(m.Input) + ": " + m.Meaning);
-  for (const TActionMeaning &m : automaton.ActionMeanings) lines.push_back(ActionText(m.Action) + ": " + m.Meaning);
+  const TAutomatonRules &automaton = bot.Automata[static_cast<size_t>(a)];
+  if (static_cast<size_t>(a) < analysis.Automata.size())
+    for (int32_t e : analysis.Automata[static_cast<size_t>(a)].Events)
+      lines.push_back(Event(e) + ": " + EventMeaning(bot, a, e));
+  for (int n = 1; n <= MaxInputs; ++n)
+    if (automaton.Inputs[static_cast<size_t>(n)] != TSource::Unbound)
+      lines.push_back(Input(n) + " = " + InputMeaning(automaton, n));
+  for (int n = 1; n <= MaxActions; ++n)
+    if (automaton.Actions[static_cast<size_t>(n)].Count > 0)
+      lines.push_back("z" + std::to_string(n) + " = " + ActionMeaning(automaton, n));
+  for (const TState &state : automaton.States)
+    if (state.Nests >= 0) {
+      const std::string nested = Title(bot, state.Nests);
+      lines.push_back(nested + "(e): the " + nested + " automaton handles the event");
+      lines.push_back(nested + "(e0): the " + nested + " automaton starts with e0");
+    }
   return lines;
 }
 
-std::vector<std::string> RuleMeaning(const TAutomatonRules &automaton, const TRule &rule) {
+std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &analysis, int a, int32_t state,
+                                     size_t rule) {
   std::vector<std::string> lines;
-  if (rule.On.Every) lines.push_back("every event");
-  for (int32_t e = 0; e < 32 && !rule.On.Every; ++e) {
-    if (!rule.On.Has(e)) continue;
-    const char *meaning = EventMeaning(automaton, e);
-    lines.push_back(EventLine(e, meaning ? meaning : "an event"));
+  const TAutomatonRules &automaton = bot.Automata[static_cast<size_t>(a)];
+  const TState &s = automaton.States[static_cast<size_t>(state)];
+  const TRule &r = s.Rules[rule];
+  if (r.On.Every) lines.push_back("every event");
+  if (!r.On.Every)
+    for (int32_t e : {0, 1, 2, 3, 4, 5, 6, 7, TickEvent})
+      if (r.On.Has(e)) lines.push_back(Event(e) + ": " + EventMeaning(bot, a, e));
+  for (int n = 1; n <= MaxInputs; ++n)
+    if (r.Guard.Tests(n))
+      lines.push_back(std::string(r.Guard.Wants(n) ? "" : "not ") + Input(n) + ": " + InputMeaning(automaton, n));
+  for (const TRef &ref : r.Actions) {
+    if (ref.Kind == TRef::Action)
+      lines.push_back(RefText(bot, s.Nests, ref) + ": " + ActionMeaning(automaton, ref.Number));
+    else
+      lines.push_back(RefText(bot, s.Nests, ref) + ": the " + Title(bot, s.Nests) + " automaton " +
+                      (ref.Kind == TRef::Pass ? "handles the event" : "starts with e0"));
   }
-  for (const TInputMeaning &m : automaton.InputMeanings) {
-    const TGuard guard = std::string(m.Input) == "x1" ? rule.X1 : rule.X2;
-    if (guard == TGuard::Any) continue;
-    lines.push_back(std::string(guard == TGuard::IsTrue ? "" : "not ") + m.Input + ": " + m.Meaning);
+  if (static_cast<size_t>(a) < analysis.Automata.size()) {
+    const TRuleAnalysis &ra = analysis.Automata[static_cast<size_t>(a)].States[static_cast<size_t>(state)].Rules[rule];
+    if (!ra.CanApply) lines.push_back("never applies: " + ra.WhyNot);
+    if (!ra.ChoiceReplaced.empty()) lines.push_back("never changes the state: " + ra.ChoiceReplaced);
   }
-  RunActions(rule.Actions, [&](TAction a) {
-    for (const TActionMeaning &m : automaton.ActionMeanings)
-      if (m.Action == a) lines.push_back(ActionText(a) + ": " + m.Meaning);
-  });
   return lines;
 }

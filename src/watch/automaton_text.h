@@ -1,21 +1,39 @@
 #pragma once
-// The automata's rules in words, as the pictures show them: "e5, e6, e7",
-// "x1 and not x2", "z1, z2", "Attack(e)".
+// A bot's automata in words, as the pictures show them: "e5, e6, e7",
+// "x1 and not x2", "z1, z2", "Attack(e)", and what each of them means.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bot/analysis.h"
 #include "bot/automaton.h"
 
 std::string EventsText(const TEventSet &events);
-std::string GuardText(const TRule &rule);
-std::string ActionText(TAction action);
-std::string ActionsText(const TActions &actions);
+std::string GuardText(const TGuard &guard);
+// zN, or for the automaton nested in the state: "Attack(e)" (pass) or
+// "Attack(e0)" (start).
+std::string RefText(const TBotRules &bot, int32_t nested, const TRef &ref);
+std::string RefsText(const TBotRules &bot, int32_t nested, const TRefs &refs);
 // A rule as an arrow's label: "b: e0 [x1 and not x2] / z1, z2"; "every event"
 // stands for a rule without events of its own and without guards.
-std::string RuleLabel(const TRule &rule);
+std::string RuleLabel(const TBotRules &bot, int32_t nested, const TRule &rule);
+// "steer, step".
+std::string PrimitivesText(const TActionDef &action);
+// What event e means to automaton a of the bot: "wounded", "start: on
+// entering Monster's state 2 (attacks)", "tick: every tick while in
+// Monster's state 2 (attacks)".
+std::string EventMeaning(const TBotRules &bot, int a, int32_t e);
+// "the bot's flag Unhurt: ..." for an input; "steer, step: one turn toward
+// the enemy, then one step forward" for an action.
+std::string InputMeaning(const TAutomatonRules &automaton, int input);
+std::string ActionMeaning(const TAutomatonRules &automaton, int action);
 // The automaton's events, inputs and actions with their meanings, one line
-// each: "e2: wounded", "x1: Unhurt", "z2: Fire".
-std::vector<std::string> LegendLines(const TAutomatonRules &automaton);
+// each: "e2: wounded", "x1 = Unhurt: ...", "z2 = fire: ...".
+std::vector<std::string> LegendLines(const TBotRules &bot, const TBotAnalysis &analysis, int a);
 // What a rule reacts to and does, in words, one line each: its events ("e5:
-// enemy out of sight"), its inputs and its actions.
-std::vector<std::string> RuleMeaning(const TAutomatonRules &automaton, const TRule &rule);
+// enemy out of sight"), its inputs and its actions; and why it never applies,
+// when that is so.
+std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &analysis, int a, int32_t state,
+                                     size_t rule);
+// How the rules are applied, in one note.
+extern const char *const RulesNote;

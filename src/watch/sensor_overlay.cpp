@@ -26,7 +26,7 @@ void RayToEdge(long double x, long double y, long double angle, int right, int b
 
 }  // namespace
 
-TSensorShape SensorShapeOf(TCPUPlayer &bot, int width, int height) {
+TSensorShape SensorShapeOf(const TCPUPlayer &bot, int width, int height) {
   TSensorShape s{};
   s.CentreX = Round(bot.X);
   s.CentreY = Round(bot.Y);
@@ -38,9 +38,9 @@ TSensorShape SensorShapeOf(TCPUPlayer &bot, int width, int height) {
   return s;
 }
 
-void DrawSensorOverlay(TCanvas &canvas, int width, int height) {
-  TCPUPlayer *bot = FirstBot();
-  if (!bot) return;
+namespace {
+
+void DrawSensors(const TCPUPlayer *bot, TCanvas &canvas, int width, int height) {
   const TSensorShape s = SensorShapeOf(*bot, width, height);
   const TColor pen = canvas.PenColor();
   const int penWidth = canvas.PenWidth();
@@ -66,4 +66,12 @@ void DrawSensorOverlay(TCanvas &canvas, int width, int height) {
 
   canvas.SetPenColor(pen);
   canvas.SetPenWidth(penWidth);
+}
+
+}  // namespace
+
+void DrawSensorOverlay(const TGame &game, TCanvas &canvas, int width, int height) {
+  game.ForEachObject([&](TGameObject *o) {
+    if (const auto *bot = dynamic_cast<const TCPUPlayer *>(o)) DrawSensors(bot, canvas, width, height);
+  });
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The bot's two sensors drawn over the arena (F3 in the main window): the two
+// A bot's two sensors drawn over the arena (F3 in the main window): the two
 // edge rays of its view cone, 45 degrees either side of its heading, out to
 // the arena's edge, and its nearness circle of 60 pixels. Each is drawn in its
 // "on" colour while that sensor sees the enemy, in grey otherwise.
 #include "base/canvas.h"
+#include "objects/game.h"
 
 class TCPUPlayer;
 
@@ -18,7 +19,7 @@ struct TSensorShape {
 };
 
 // The shape for a bot in an arena of width x height pixels.
-TSensorShape SensorShapeOf(TCPUPlayer &bot, int width, int height);
-// Draws the shape of the first CPU player in the registry, if any. The pen is
-// left as it was found; the brush is not used.
-void DrawSensorOverlay(TCanvas &canvas, int width, int height);
+TSensorShape SensorShapeOf(const TCPUPlayer &bot, int width, int height);
+// Draws the shapes of every bot in the game, in slot order. The pen is left
+// as it was found; the brush is not used.
+void DrawSensorOverlay(const TGame &game, TCanvas &canvas, int width, int height);

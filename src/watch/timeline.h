@@ -1,33 +1,34 @@
 #pragma once
-// Everything the bot decided and everything that happened to the players, in
-// the order it happened, each with its tick: every transition of both
-// automata (the silent ones of the tick event included), every shot, wound
-// and kill. A game of hours holds some 100,000s of entries; an entry is a few
-// bytes and adding one is a store.
+// Everything the bots decided and everything that happened to the players, in
+// the order it happened, each with its tick: every transition of every
+// automaton (the silent ones of the tick event included), every shot, wound
+// and kill with what caused it. A game of hours holds some 100,000s of
+// entries; an entry is a few bytes and adding one is a store.
 //
-// Entries are taken only inside a tick that is played for the first time
-// (between BeginTick and EndTick): a tick played again to show it once more
-// adds nothing.
-#include <cstdint>
+// The timeline watches a game (TGameWatcher) and takes entries only inside a
+// tick that is played for the first time (between BeginTick and EndTick): a
+// tick played again to show it once more adds nothing.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bot/automaton.h"
-#include "objects/player.h"
+#include "objects/game.h"
 
 struct TTimelineEntry {
   enum TKind : uint8_t { Transition, Shot, Wounded, Killed };
-  uint64_t Tick;  // the tick in which it happened, 1 for the first
+  uint64_t Tick;   // the tick in which it happened, 1 for the first
   TKind Kind;
-  uint8_t Slot;    // the registry slot of the player: the bot whose automaton moved, who fired, who was hit
-  bool Attack;     // a transition of the Attack automaton (else the Monster's)
-  int8_t From, To; // a transition's states
-  int8_t Rule;     // the index of the rule that chose To in the rules of From
-  int32_t Number;  // a transition's event; the missile of a shot; the lives left after a wound
-
-  const TAutomatonRules &Automaton() const;
+  uint8_t Slot;       // the player: the bot whose automaton moved, who fired, who was hit
+  uint8_t Automaton;  // a transition's automaton, by its index in the bot
+  int8_t From, To;    // a transition's states
+  int8_t Rule;        // the index of the rule that chose To in the rules of From
+  int32_t Number;     // a transition's event; the missile of a shot; the lives left after a wound
+  // Wounded, Killed: the missile that hit (-1: the bodies touched), and the
+  // slot of its shooter or of the other body.
+  int32_t Missile = -1;
+  uint8_t By = 255;
 };
 
 // Kinds to show: any mix of these bits.
@@ -39,15 +40,15 @@ enum TTimelineKinds : unsigned {
 };
 bool Shows(unsigned kinds, const TTimelineEntry &entry);
 
-class TTimeline {
+class TTimeline : public TGameWatcher {
  public:
-  TTimeline();
-
   // Around a tick played for the first time; t counts from 1.
   void BeginTick(uint64_t t) { tick_ = t; }
   void EndTick() { tick_.reset(); }
   // Drops every entry of the ticks after t: the game goes on from t.
   void Truncate(uint64_t t);
+  // Drops every entry.
+  void Clear() { Truncate(0); }
   // For the one view that copies the entries: how many entries are as they
   // were at its last call (entries after them were dropped since, and new ones
   // may stand in their place).
@@ -58,20 +59,26 @@ class TTimeline {
   // The index of the last entry of a tick up to t, or -1 when none: the
   // timeline's mark while tick t is shown.
   int64_t LastUpTo(uint64_t t) const;
-  // The last transition of an automaton in the ticks up to t, or nullptr.
-  const TTimelineEntry *LastTransition(bool attack, uint64_t t) const;
+  // The last transition of automaton a of the bot in slot, in the ticks up to
+  // t, or nullptr.
+  const TTimelineEntry *LastTransition(int slot, int a, uint64_t t) const;
 
-  // An entry in words: "Monster 0 -> 2 on e3 (enemy in sight)",
-  // "Бот0 fired Снаряд7", "Игрок-человек was wounded, 3 lives left".
-  static std::string Text(const TTimelineEntry &entry);
+  // An entry in words, with the names of the game shown: "Monster 0 -> 2 on
+  // e3 (enemy in sight)", "Бот0 fired Снаряд7", "Игрок-человек was wounded by
+  // Снаряд7 of Бот0, 3 lives left". With two bots a transition begins with
+  // the bot's name.
+  static std::string Text(const TGame &game, const TTimelineEntry &entry);
+
+  void Played(const TPlayEvent &e) override;
+  void Transition(const TTransition &t) override;
 
  private:
-  void Add(TTimelineEntry entry);
+  void Add(const TTimelineEntry &entry);
 
   std::optional<uint64_t> tick_;
   mutable size_t unchanged_ = SIZE_MAX;
   std::vector<TTimelineEntry> entries_;
-  std::vector<uint32_t> monster_, attack_;  // the transitions of each, as indices
-  TTransitionWatch transitions_;
-  TPlayWatch plays_;
+  // The transitions of each automaton of each bot, as indices of entries_,
+  // by slot * MaxAutomata + automaton.
+  std::vector<std::vector<uint32_t>> transitions_;
 };

@@ -1,30 +1,30 @@
 #include "world/map.h"
 
-#include "base/random.h"
-
-TMap Map;
-
-void BuildMap() {
-  Map.Fill(false);
+void OpenMap(TMap &map) {
+  map.Fill(false);
   for (int c = -1; c <= MapCols; ++c) {
-    Map(-1, c) = true;
-    Map(MapRows, c) = true;
+    map(-1, c) = true;
+    map(MapRows, c) = true;
   }
   for (int r = -1; r <= MapRows; ++r) {
-    Map(r, -1) = true;
-    Map(r, MapCols) = true;
-  }
-  for (int i = 0; i < RandomWalls; ++i) {
-    int c = Random(MapCols);
-    int r = Random(MapRows);
-    Map(r, c) = true;
+    map(r, -1) = true;
+    map(r, MapCols) = true;
   }
 }
 
-void DrawArena(TCanvas &canvas, int width, int height) {
+void BuildMap(TMap &map, TRandom &generator) {
+  OpenMap(map);
+  for (int i = 0; i < RandomWalls; ++i) {
+    int c = generator.Random(MapCols);
+    int r = generator.Random(MapRows);
+    map(r, c) = true;
+  }
+}
+
+void DrawArena(const TMap &map, TCanvas &canvas, int width, int height) {
   for (int r = 0; r < MapRows; ++r)
     for (int c = 0; c < MapCols; ++c) {
-      canvas.SetBrushColor(Map(r, c) ? clRed : clBlue);
+      canvas.SetBrushColor(map(r, c) ? clRed : clBlue);
       canvas.FillRect(TileSize * c, TileSize * r, TileSize * c + TileSize, TileSize * r + TileSize);
     }
   canvas.SetPenColor(clWhite);

@@ -4,16 +4,18 @@
 // never changed after.
 #include "base/bounded_array.h"
 #include "base/canvas.h"
+#include "base/random.h"
 #include "world/arena.h"
 
 constexpr int RandomWalls = 24;
 
 using TMap = TBoundedGrid<bool, -1, MapRows, -1, MapCols>;
-extern TMap Map;
 
 // Clears the map, closes the ring and drops 24 random walls (column drawn
 // first, then row).
-void BuildMap();
+void BuildMap(TMap &map, TRandom &generator);
+// Only the ring of walls: the whole playing area is free.
+void OpenMap(TMap &map);
 // Tiles row by row, then the white grid; leaves a white 1-pixel pen and the
 // brush in the colour of tile (11, 15).
-void DrawArena(TCanvas &canvas, int width, int height);
+void DrawArena(const TMap &map, TCanvas &canvas, int width, int height);

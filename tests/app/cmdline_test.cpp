@@ -44,6 +44,8 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--record", "a", "--replay", "b"}, "--record, --replay and --headless cannot be combined"},
       {{"--trace", "t.csv"}, "--trace needs --headless"},
       {{"--seed", "1", "--headless", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
+      {{"--seed", "1", "--replay", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
+      {{"--replay", "g", "--seed=1"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--at", "5"}, "--at needs --replay"},
       {{"--headless", "g", "--at", "5"}, "--at needs --replay"},
       {{"--replay", "g", "--at", "-1"}, "--at: '-1' is not a tick number in 0..10000000000"},

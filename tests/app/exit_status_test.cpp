@@ -1,6 +1,7 @@
 // The real program's exit status and messages when its files fail: a headless
 // run whose log.txt or trace could not be written fails, and a --record FILE
-// that could not be written is refused before the game starts.
+// that could not be written is refused before the game starts; so are a seed
+// given with a script, and --at beyond the end of the replay.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ TEST_F(ExitStatus, HeadlessRunWhoseLogFailsExits1) {
     const TRun run = Skirmo("--headless ../game.txt --trace t.csv");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "skirmo: cannot write " + logPath + ": " + c.Reason +
-                           "; messages are kept in the log window only until it works again\n");
+                           "; the run goes on, and the messages that miss the file are lost (the exit status will be 1)\n");
     // The game ran to its end: the trace has its last tick.
     EXPECT_NE(ReadFile(dir_ / "run" / "t.csv").find("\n3000,"), std::string::npos);
   }
@@ -128,6 +129,33 @@ TEST_F(ExitStatus, RecordFileThatCannotBeWrittenIsRefusedAtOnce) {
     EXPECT_EQ(RunFolder(), before);
     EXPECT_TRUE(fs::is_empty(dir_ / "run" / "folder"));
   }
+}
+
+// The script holds the seed: another one is refused with status 2 whether the
+// script is played in the windows or without them, before anything is run or
+// written.
+TEST_F(ExitStatus, ASeedWithAScriptIsRefused) {
+  for (const std::string mode : {"--replay", "--headless"}) {
+    SCOPED_TRACE(mode);
+    const TRun run = Skirmo("--seed 3 " + mode + " ../game.txt");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "skirmo: --seed cannot be combined with a script: the script holds the seed\n");
+    EXPECT_TRUE(RunFolder().empty()) << "no log.txt";
+  }
+}
+
+// --at T opens the replay right after tick T: its last tick is T = the tick
+// count (the check passes, and the missing display ends the program); one
+// more is refused with status 2, naming the replay's tick count.
+TEST_F(ExitStatus, AtTheReplaysLastTickPassesAndOneMoreIsRefused) {
+  const TRun last = Skirmo("--replay ../game.txt --at 3000");
+  EXPECT_EQ(last.Status, 1);
+  EXPECT_TRUE(last.Err.starts_with("skirmo: cannot open a display: ")) << last.Err;
+
+  const TRun beyond = Skirmo("--replay ../game.txt --at 3001");
+  EXPECT_EQ(beyond.Status, 2);
+  EXPECT_EQ(beyond.Err, "skirmo: --at 3001: ../game.txt has only 3000 ticks\n");
+  EXPECT_TRUE(RunFolder().empty()) << "no log.txt";
 }
 
 TEST_F(ExitStatus, RecordFileThatCanBeWrittenPassesTheCheck) {

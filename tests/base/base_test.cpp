@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "base/bounded_array.h"
 #include "base/checked.h"
@@ -159,11 +160,11 @@ int32_t ReferenceDraw(std::mt19937 &g, int32_t n) {
 TEST(Random, Seed1GivesTheMt19937HighProductSequence) {
   // Alternating 16 and 12, the way the map draws columns and rows.
   const int32_t pinned[] = {6, 11, 11, 11, 0, 1, 4, 11};
-  Randomize(1);
+  TRandom generator(1);
   std::mt19937 ref(1);
   for (int i = 0; i < 8; ++i) {
     const int32_t n = i % 2 == 0 ? 16 : 12;
-    const int32_t got = Random(n);
+    const int32_t got = generator.Random(n);
     EXPECT_EQ(got, ReferenceDraw(ref, n)) << "draw " << i;
     EXPECT_EQ(got, pinned[i]) << "draw " << i;
   }
@@ -171,22 +172,36 @@ TEST(Random, Seed1GivesTheMt19937HighProductSequence) {
 
 TEST(Random, ReseedingRestartsTheSequenceForAnyN) {
   const int32_t ns[] = {1, 2, 3, 12, 16, 64, 1000, Max};
+  TRandom generator(7);
+  generator.Random(16);
   for (uint32_t seed : {0u, 1u, 42u, 0xFFFFFFFFu}) {
-    Randomize(seed);
+    generator.Randomize(seed);
     std::mt19937 ref(seed);
     for (int i = 0; i < 200; ++i) {
       const int32_t n = ns[i % std::size(ns)];
-      ASSERT_EQ(Random(n), ReferenceDraw(ref, n)) << "seed " << seed << " draw " << i;
+      ASSERT_EQ(generator.Random(n), ReferenceDraw(ref, n)) << "seed " << seed << " draw " << i;
     }
   }
 }
 
+TEST(Random, ACopyGoesOnFromWhereTheOriginalStandsAndTheTwoAreApart) {
+  TRandom a(99);
+  for (int i = 0; i < 10; ++i) a.Random(1000);
+  TRandom b = a;
+  std::vector<int32_t> fromA, fromB;
+  for (int i = 0; i < 50; ++i) fromA.push_back(a.Random(1000));
+  EXPECT_FALSE(a == b) << "drawing from one leaves the other where it was";
+  for (int i = 0; i < 50; ++i) fromB.push_back(b.Random(1000));
+  EXPECT_EQ(fromA, fromB);
+  EXPECT_TRUE(a == b);
+}
+
 TEST(Random, ValuesStayIn0ToNMinus1AndReachBothEnds) {
-  Randomize(12345);
+  TRandom generator(12345);
   for (int32_t n : {1, 2, 12, 16}) {
     bool sawLow = false, sawHigh = false;
     for (int i = 0; i < 2000; ++i) {
-      const int32_t v = Random(n);
+      const int32_t v = generator.Random(n);
       ASSERT_GE(v, 0) << "n " << n;
       ASSERT_LT(v, n) << "n " << n;
       sawLow |= v == 0;
@@ -195,7 +210,7 @@ TEST(Random, ValuesStayIn0ToNMinus1AndReachBothEnds) {
     EXPECT_TRUE(sawLow && sawHigh) << "n " << n;
   }
   for (int i = 0; i < 2000; ++i) {
-    const int32_t v = Random(Max);
+    const int32_t v = generator.Random(Max);
     ASSERT_GE(v, 0);
     ASSERT_LT(v, Max);
   }
@@ -206,6 +221,7 @@ TEST(Random, ValuesStayIn0ToNMinus1AndReachBothEnds) {
 TEST(Geometry, PiIsHeldToExtendedPrecision) {
   // A pi computed in double would differ from this in its last long double bits.
   EXPECT_EQ(Pi, 3.141592653589793238462643383279502884L);
+  EXPECT_EQ(Pi, std::acos(-1.0L)) << "the C library's pi, to the last bit";
   EXPECT_NE(Pi, static_cast<long double>(3.141592653589793));
   EXPECT_EQ(HeadingAngle(0), 0.0L);
   EXPECT_EQ(HeadingAngle(16), -Pi / 2);

@@ -1,19 +1,19 @@
-// The Attack automaton: its rules as a table, the steering step at the
-// boundaries of its plain-number comparison, and the lines it writes.
+// The Attack automaton (automaton 1 of the built-in bot): its rules as a
+// table, the steering step at the boundaries of its plain-number comparison,
+// and the lines it writes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "world/map.h"
-#include "bot/attack.h"
-#include "bot/cpuplayer.h"
 #include "automaton_lines.h"
+#include "bot/automaton.h"
+#include "bot/cpuplayer.h"
 #include "duel_fixture.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
-#include "base/random.h"
+#include "world/map.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ std::string Move(int from, int to) { return AMove(from, to); }
 std::string Finish(int e, int state) { return AFinish(e, state); }
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
+constexpr int Attack = 1;
 
 class AttackAutomaton : public TDuelTest {
  protected:
@@ -35,19 +36,14 @@ class AttackAutomaton : public TDuelTest {
     bot->ReloadCount = 9;
   }
 
-  static const TMissle *MissileNumbered(int32_t number) {
+  const TMissle *MissileNumbered(int32_t number) const {
     const TMissle *found = nullptr;
-    ForEachObject([&](TGameObject *o) {
+    game.ForEachObject([&](TGameObject *o) {
       auto *m = dynamic_cast<TMissle *>(o);
       if (m && m->Number == number) found = m;
       return found != nullptr;
     });
     return found;
-  }
-
-  std::vector<std::string> MessagesSince(size_t mark) const {
-    auto all = Messages();
-    return {all.begin() + static_cast<long>(mark), all.end()};
   }
 };
 
@@ -101,22 +97,22 @@ TEST_F(AttackAutomaton, RulesOfEveryStateForEveryKindOfEvent) {
     SCOPED_TRACE("state " + std::to_string(row.state) + ", event " + std::to_string(row.event) +
                  ", Unhurt " + (row.unhurt ? "true" : "false"));
     Arrange();
-    TAttack attack(bot, human);
-    attack.State = row.state;
-    Unhurt = row.unhurt;
-    const size_t mark = Messages().size();
-    const int32_t numberBefore = NextNumber;
+    bot->State[0] = 2;  // the Monster automaton attacks: it plays no part here
+    bot->State[Attack] = row.state;
+    bot->Unhurt = row.unhurt;
+    const int32_t numberBefore = game.NextNumber;
 
-    attack.HandleEvent(row.event);
+    const Lines lines = During([&] { bot->HandleEvent(Attack, row.event); });
 
-    EXPECT_EQ(attack.State, row.next);
-    EXPECT_EQ(MessagesSince(mark), row.lines);
-    EXPECT_EQ(Unhurt, row.unhurt) << "only the Monster automaton writes Unhurt";
+    EXPECT_EQ(bot->State[Attack], row.next);
+    EXPECT_EQ(bot->State[0], 2) << "the Attack automaton changed the Monster's state";
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(bot->Unhurt, row.unhurt) << "only the Monster automaton writes Unhurt";
     if (row.acts) {
       EXPECT_EQ(bot->Direction, 63);
       EXPECT_NEAR(bot->X, 200 + 2.1 * std::cos(kPi / 32), 1e-9);
       EXPECT_NEAR(bot->Y, 100 + 2.1 * std::sin(kPi / 32), 1e-9);
-      EXPECT_EQ(NextNumber, numberBefore + 1) << "one missile";
+      EXPECT_EQ(game.NextNumber, numberBefore + 1) << "one missile";
       EXPECT_EQ(bot->ReloadCount, 0);
       // z1 before z2: the missile leaves after the turn and the step, along
       // the new heading, 11.6 pixels ahead of the new position.
@@ -129,7 +125,7 @@ TEST_F(AttackAutomaton, RulesOfEveryStateForEveryKindOfEvent) {
       EXPECT_EQ(bot->Direction, 0);
       EXPECT_EQ(bot->X, 200);
       EXPECT_EQ(bot->Y, 100);
-      EXPECT_EQ(NextNumber, numberBefore) << "no missile";
+      EXPECT_EQ(game.NextNumber, numberBefore) << "no missile";
     }
   }
 }
@@ -161,19 +157,21 @@ TEST_F(AttackAutomaton, SteeringComparesBearingAndHeadingAsPlainNumbers) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("Direction " + std::to_string(c.direction) + ": " + c.why);
-    bot->X = 256;
-    bot->Y = 192;
-    bot->Direction = c.direction;
-    human->X = 256 + c.dx;
-    human->Y = 192 + c.dy;
-    TAttack attack(bot, human);
-    attack.TurnedLeft = !c.left;
+    Put(bot, 256, 192, c.direction);
+    Put(human, 256 + c.dx, 192 + c.dy);
+    bot->TurnedLeft = !c.left;
+    // z1 alone: state 2 runs z1 and z2 on the silent tick event, and z2 does
+    // nothing before the gun has reloaded.
+    bot->State[Attack] = 2;
+    bot->Unhurt = true;
+    bot->ReloadCount = 0;
 
-    attack.z1();
+    EXPECT_TRUE(During([&] { bot->HandleEvent(Attack, TickEvent); }).empty());
 
     const int turned = c.left ? (c.direction + 1) % 64 : (c.direction + 63) % 64;
     EXPECT_EQ(bot->Direction, turned);
-    EXPECT_EQ(attack.TurnedLeft, c.left);
+    EXPECT_EQ(bot->TurnedLeft, c.left);
+    EXPECT_EQ(bot->State[Attack], 2);
     // One step of 2.1 along the new heading.
     EXPECT_NEAR(bot->X, 256 + 2.1 * std::cos(-turned * kPi / 32), 1e-9);
     EXPECT_NEAR(bot->Y, 192 + 2.1 * std::sin(-turned * kPi / 32), 1e-9);
@@ -182,47 +180,39 @@ TEST_F(AttackAutomaton, SteeringComparesBearingAndHeadingAsPlainNumbers) {
 
 TEST_F(AttackAutomaton, WallLineFallsBetweenStartAndFinish) {
   // The step after turning to heading 63 ends at x = 128.59, in wall tile (3, 4).
-  Map(3, 4) = true;
-  bot->X = 126.5;
-  bot->Y = 100;
-  bot->Direction = 0;
+  game.Map(3, 4) = true;
+  Put(bot, 126.5, 100, 0);
   bot->ReloadCount = 9;
-  human->X = 400;
-  human->Y = 300;
-  TAttack attack(bot, human);
-  attack.State = 2;
+  Put(human, 400, 300);
+  bot->State[Attack] = 2;
 
-  attack.HandleEvent(1);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{Start(2, 1), "Игрок \"Бот0\" столкнулся со стеной", Finish(1, 2)}));
+  bot->HandleEvent(Attack, 1);
+  EXPECT_EQ(Messages(), (Lines{Start(2, 1), "Игрок \"Бот0\" столкнулся со стеной", Finish(1, 2)}));
   EXPECT_EQ(bot->Direction, 63);
   EXPECT_EQ(bot->X, 126.5);
   EXPECT_EQ(bot->Y, 100);
   EXPECT_EQ(bot->ReloadCount, 0) << "it fires all the same";
 
   // The tick event: the wall line alone (heading 62 steps to x = 128.56).
-  attack.HandleEvent(1024);
+  bot->HandleEvent(Attack, TickEvent);
   EXPECT_EQ(Messages().size(), 4u);
   EXPECT_EQ(Messages().back(), "Игрок \"Бот0\" столкнулся со стеной");
   EXPECT_EQ(bot->Direction, 62);
 }
 
 TEST_F(AttackAutomaton, TurnedLeftKeepsTheLastSenseAfterReturningToWaiting) {
-  bot->X = 200;
-  bot->Y = 100;
-  bot->Direction = 0;
-  human->X = 200;
-  human->Y = 10;  // straight up: a left turn
-  TAttack attack(bot, human);
-  attack.State = 2;
+  Put(bot, 200, 100, 0);
+  Put(human, 200, 10);  // straight up: a left turn
+  bot->State[Attack] = 2;
 
-  attack.HandleEvent(5);
-  ASSERT_EQ(attack.State, 0);
-  EXPECT_TRUE(attack.TurnedLeft);
+  bot->HandleEvent(Attack, 5);
+  ASSERT_EQ(bot->State[Attack], 0);
+  EXPECT_TRUE(bot->TurnedLeft);
   EXPECT_EQ(bot->Direction, 1);
 
-  attack.HandleEvent(5);
-  attack.HandleEvent(1024);
-  EXPECT_TRUE(attack.TurnedLeft);
+  bot->HandleEvent(Attack, 5);
+  bot->HandleEvent(Attack, TickEvent);
+  EXPECT_TRUE(bot->TurnedLeft);
   EXPECT_EQ(bot->Direction, 1);
 }
 

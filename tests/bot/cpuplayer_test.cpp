@@ -1,22 +1,28 @@
-// The CPU player: creation, the two sensors at their boundaries, and the
-// events that its tick and its notifications hand to the Monster automaton.
+// The CPU player: creation, the two sensors at their boundaries, the events
+// that its tick and its notifications hand to its top automaton (Monster),
+// and the memory that each bot keeps for itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "world/map.h"
-#include "bot/cpuplayer.h"
 #include "automaton_lines.h"
+#include "bot/builtin.h"
+#include "bot/cpuplayer.h"
 #include "duel_fixture.h"
+#include "game/start.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
-#include "base/random.h"
+#include "world/map.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+constexpr int Monster = 0, Attack = 1;
 
 // Event 3 from state s: the attack starts with event 0.
 Lines AttackStarts(int s) {
@@ -29,28 +35,31 @@ class CPUPlayerCreation : public TDuelTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    OpenArena();
-    Randomize(1);
+    OpenArena(game);
+    game.Randomize(1);
   }
 };
 
 class CPUPlayerTest : public TDuelTest {};
 
 TEST_F(CPUPlayerCreation, CreateRegistersNumbersAndTargetsTheFirstHumanPlayer) {
-  // A bot created before any human player has no automata.
-  auto *lone = new TCPUPlayer();
-  EXPECT_EQ(lone->Monster, nullptr);
-  auto *first = new THumanPlayer();
-  new THumanPlayer();
-  NextNumber = 7;
-  Unhurt = false;
+  // A bot created before any human player has no enemy: it runs no automaton.
+  auto *lone = new TCPUPlayer(game);
+  EXPECT_EQ(lone->Target, -1);
+  auto *first = new THumanPlayer(game);
+  new THumanPlayer(game);
+  game.NextNumber = 7;
+  lone->Unhurt = false;
+  lone->EnemyWasVisible = lone->EnemyWasNear = lone->TurnedLeft = true;
 
-  bot = new TCPUPlayer();
+  bot = new TCPUPlayer(game);
 
-  ASSERT_EQ(GameObjects.size(), 4u);
-  EXPECT_EQ(GameObjects[3], bot);
+  ASSERT_EQ(game.GameObjects.size(), 4u);
+  EXPECT_EQ(game.GameObjects[3], bot);
+  EXPECT_EQ(bot->Slot(), 3);
+  EXPECT_EQ(&bot->Game(), &game);
   EXPECT_EQ(bot->Number, 7);
-  EXPECT_EQ(NextNumber, 8);
+  EXPECT_EQ(game.NextNumber, 8);
   EXPECT_EQ(bot->GetName(), "Бот7");
   EXPECT_EQ(lone->GetName(), "Бот0");
   EXPECT_EQ(bot->Radius, 6);
@@ -59,16 +68,19 @@ TEST_F(CPUPlayerCreation, CreateRegistersNumbersAndTargetsTheFirstHumanPlayer) {
   EXPECT_EQ(bot->ReloadCount, 0);
   EXPECT_EQ(bot->TurnCount, 0);
   EXPECT_LT(bot->Direction, 16);
-  EXPECT_FALSE(Map(static_cast<int>(bot->Y) / 32, static_cast<int>(bot->X) / 32));
-  ASSERT_NE(bot->Monster, nullptr);
-  EXPECT_EQ(bot->Monster->Player, bot);
-  EXPECT_EQ(bot->Monster->Target, first);
-  EXPECT_EQ(bot->Monster->State, 0);
-  EXPECT_EQ(bot->Monster->Attack->Player, bot);
-  EXPECT_EQ(bot->Monster->Attack->Target, first);
-  EXPECT_EQ(bot->Monster->Attack->State, 0);
-  EXPECT_FALSE(bot->Monster->Attack->TurnedLeft);
-  EXPECT_FALSE(Unhurt) << "creation leaves Unhurt alone";
+  EXPECT_FALSE(game.Map(static_cast<int>(bot->Y) / 32, static_cast<int>(bot->X) / 32));
+  EXPECT_EQ(bot->Target, first->Slot());
+  EXPECT_EQ(&bot->Bot(), &BuiltinBot) << "the built-in bot unless another is given";
+  for (int32_t state : bot->State) EXPECT_EQ(state, 0);
+  // A bot's memory starts afresh and is its own: creating one leaves the
+  // memory of the others alone.
+  EXPECT_TRUE(bot->Unhurt);
+  EXPECT_FALSE(bot->EnemyWasVisible);
+  EXPECT_FALSE(bot->EnemyWasNear);
+  EXPECT_FALSE(bot->TurnedLeft);
+  EXPECT_FALSE(lone->Unhurt);
+  EXPECT_TRUE(lone->EnemyWasVisible && lone->EnemyWasNear && lone->TurnedLeft);
+  EXPECT_EQ(bot->LogPrefix, "") << "one bot against a human player names nobody in its lines";
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -92,9 +104,32 @@ TEST_F(CPUPlayerTest, NearnessIsStrictlyUnderSixtyPixels) {
   }
 }
 
+// Centres whose distance, worked out in double, is exactly 60 (not near),
+// while the exact distance, which long double keeps, lies just under 60.
+TEST_F(CPUPlayerTest, NearnessIsDecidedInExtendedPrecision) {
+  struct Case {
+    double bx, by, px, py;
+    const char *why;
+  };
+  const std::vector<Case> cases = {
+      {166.101, 154.834, 222.261, 175.954, "in double the sum of the squares rounds up to 3600"},
+      {0.3, 100, 0.3 + 60, 100, "in double the difference of the x coordinates rounds up to 60"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.why);
+    const double dx = c.px - c.bx, dy = c.py - c.by;
+    ASSERT_EQ(std::sqrt(dx * dx + dy * dy), 60.0) << "the case no longer tells the precisions apart";
+    const long double ldx = static_cast<long double>(c.px) - c.bx, ldy = static_cast<long double>(c.py) - c.by;
+    ASSERT_LT(std::sqrt(ldx * ldx + ldy * ldy), 60.0L) << "the case no longer tells the precisions apart";
+    Put(bot, c.bx, c.by, 0);
+    Put(human, c.px, c.py);
+    EXPECT_TRUE(bot->EnemyNear());
+  }
+}
+
 TEST_F(CPUPlayerTest, ViewConeIsOpenAndUnlimited) {
   // Walls between do not hide a player.
-  Map(3, 5) = Map(3, 6) = true;
+  game.Map(3, 5) = game.Map(3, 6) = true;
   struct Case {
     int direction;
     double bx, by, px, py;
@@ -138,13 +173,13 @@ TEST_F(CPUPlayerTest, ViewConeIsOpenAndUnlimited) {
 TEST_F(CPUPlayerTest, SensorsIgnoreMissilesButSeeEveryOtherPlayer) {
   Put(bot, 100, 100, 0);
   Put(human, 100, 300);  // straight below: out of the cone, far
-  auto *missile = new TMissle(human);
+  auto *missile = new TMissle(game, human);
   Put(missile, 130, 100);  // ahead and near
   EXPECT_FALSE(bot->EnemyInSight());
   EXPECT_FALSE(bot->EnemyNear());
 
   // A second player counts like the first.
-  auto *other = new THumanPlayer();
+  auto *other = new THumanPlayer(game);
   Put(other, 140, 100);
   EXPECT_TRUE(bot->EnemyInSight());
   EXPECT_TRUE(bot->EnemyNear());
@@ -157,26 +192,26 @@ TEST_F(CPUPlayerTest, AttackStartsWhenThePlayerEntersTheConeAndEndsWhenItLeaves)
 
   // ReloadCount reaches 9 before the event, so the attack's first shot goes.
   EXPECT_EQ(During([&] { bot->Tick(); }), AttackStarts(0));
-  EXPECT_TRUE(EnemyWasVisible);
+  EXPECT_TRUE(bot->EnemyWasVisible);
   EXPECT_EQ(bot->Direction, 63);
-  EXPECT_EQ(NextNumber, 2);
+  EXPECT_EQ(game.NextNumber, 2);
   EXPECT_EQ(bot->ReloadCount, 0);
 
   // Next tick: the tick event steers back (heading 63 lies above the bearing),
   // silently; the player is still in sight, so nothing is reported.
   EXPECT_TRUE(During([&] { bot->Tick(); }).empty());
   EXPECT_EQ(bot->Direction, 0);
-  EXPECT_EQ(bot->Monster->State, 2);
+  EXPECT_EQ(bot->State[Monster], 2);
 
   // Behind, far: the tick event turns left (bearing near -pi), then event 5
   // turns left once more and ends the attack; a look-around starts.
   Put(human, 10, 99);
   EXPECT_EQ(During([&] { bot->Tick(); }), (Lines{MStart(2, 5), AStart(2, 5), AMove(2, 0), AFinish(5, 0), MMove(2, 1),
                                                  MFinish(5, 1)}));
-  EXPECT_FALSE(EnemyWasVisible);
+  EXPECT_FALSE(bot->EnemyWasVisible);
   EXPECT_EQ(bot->Direction, 2);
   EXPECT_EQ(bot->TurnCount, 64);
-  ASSERT_TRUE(bot->Monster->Attack->TurnedLeft);
+  ASSERT_TRUE(bot->TurnedLeft);
 
   // The look-around turns in the sense of the last steering step.
   EXPECT_TRUE(During([&] { bot->Tick(); }).empty());
@@ -184,20 +219,21 @@ TEST_F(CPUPlayerTest, AttackStartsWhenThePlayerEntersTheConeAndEndsWhenItLeaves)
   EXPECT_EQ(bot->TurnCount, 63);
 }
 
-// Records, with each log line, what the bot's state was when it was written.
-class TSpyMemo : public TLogMemo {
+// Records, with each message, what the bot's state was when it was written.
+class TSpyLog : public TLogSink {
  public:
-  int LineCount() const override { return static_cast<int>(lines.size()); }
-  void DeleteFirstLine() override {}
-  void AddLine(const std::string &utf8) override {
-    lines.push_back(utf8.substr(std::string("12:00:00 - ").size()));
-    turnCounts.push_back(bot->TurnCount);
-    visible.push_back(EnemyWasVisible);
+  explicit TSpyLog(const TCPUPlayer *bot) : bot_(bot) {}
+  void WriteLog(const std::string &message) override {
+    lines.push_back(message);
+    turnCounts.push_back(bot_->TurnCount);
+    visible.push_back(bot_->EnemyWasVisible);
   }
-  TCPUPlayer *bot = nullptr;
   Lines lines;
   std::vector<int32_t> turnCounts;
   std::vector<bool> visible;
+
+ private:
+  const TCPUPlayer *bot_;
 };
 
 TEST_F(CPUPlayerTest, LookAroundIsCutBeforeEvent3ReachesTheAutomaton) {
@@ -206,19 +242,18 @@ TEST_F(CPUPlayerTest, LookAroundIsCutBeforeEvent3ReachesTheAutomaton) {
   Put(bot, 100, 100, 8);
   Put(human, 300, 110);
   ASSERT_FALSE(bot->EnemyInSight());
-  bot->Monster->State = 1;
+  bot->State[Monster] = 1;
   bot->TurnCount = 40;
-  TSpyMemo spy;
-  spy.bot = bot;
-  SetLogMemo(&spy);
+  TSpyLog spy(bot);
+  game.Log = &spy;
 
   bot->Tick();
 
+  game.Log = &log_;
   ASSERT_EQ(spy.lines, AttackStarts(1));
   EXPECT_EQ(spy.turnCounts[0], 0);
   EXPECT_TRUE(spy.visible[0]);
   EXPECT_EQ(bot->TurnCount, 0);
-  SetLogMemo(&memo_);
 }
 
 TEST_F(CPUPlayerTest, NearUnseenRaisesEvent1OnceUntilSeen) {
@@ -226,7 +261,7 @@ TEST_F(CPUPlayerTest, NearUnseenRaisesEvent1OnceUntilSeen) {
   Put(bot, 100, 100, 0);
   Put(human, 60, 101);
   EXPECT_EQ(During([&] { bot->Tick(); }), (Lines{MStart(0, 1), MMove(0, 1), MFinish(1, 1)}));
-  EXPECT_TRUE(EnemyWasNear);
+  EXPECT_TRUE(bot->EnemyWasNear);
   EXPECT_EQ(bot->TurnCount, 64);
   EXPECT_EQ(bot->Direction, 0) << "the look-around starts with the next tick";
 
@@ -245,7 +280,7 @@ TEST_F(CPUPlayerTest, NearInSightRaisesNoEvent1NorWhenItLeavesTheConeStillNear) 
   Put(bot, 100, 100, 0);
   Put(human, 140, 100);
   EXPECT_EQ(During([&] { bot->Tick(); }), AttackStarts(0));
-  EXPECT_TRUE(EnemyWasNear) << "nearness is remembered while in sight";
+  EXPECT_TRUE(bot->EnemyWasNear) << "nearness is remembered while in sight";
 
   Put(human, 70, 100);  // behind, about 33 px away
   EXPECT_EQ(During([&] { bot->Tick(); }), (Lines{MStart(2, 5), AStart(2, 5), AMove(2, 0), AFinish(5, 0), MMove(2, 1),
@@ -277,22 +312,22 @@ TEST_F(CPUPlayerTest, KillsClearTheMemoriesSoTheNextTickReportsAgain) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    bot->Monster->State = 0;
-    bot->Monster->Attack->State = 0;
+    bot->State[Monster] = 0;
+    bot->State[Attack] = 0;
     bot->TurnCount = 0;
-    Unhurt = true;
-    ResetCPUPlayerGlobals();
+    bot->Unhurt = true;
+    bot->EnemyWasVisible = bot->EnemyWasNear = false;
     Put(bot, 100, 100, 0);
     Put(human, c.hx, c.hy);
     ASSERT_EQ(During([&] { bot->Tick(); }).at(0), MStart(0, c.event));
-    ASSERT_TRUE(c.event == 3 ? EnemyWasVisible : EnemyWasNear);
+    ASSERT_TRUE(c.event == 3 ? bot->EnemyWasVisible : bot->EnemyWasNear);
 
     TPlayer *victim = c.botDies ? static_cast<TPlayer *>(bot) : human;
     victim->Lives = 1;
     EXPECT_EQ(During([&] { victim->Hit(); }), c.kill);
-    EXPECT_FALSE(EnemyWasVisible);
-    EXPECT_FALSE(EnemyWasNear);
-    ASSERT_EQ(bot->Monster->State, c.stateAfterKill);
+    EXPECT_FALSE(bot->EnemyWasVisible);
+    EXPECT_FALSE(bot->EnemyWasNear);
+    ASSERT_EQ(bot->State[Monster], c.stateAfterKill);
 
     // Both back where they were (the kill placed the victim anew at random).
     Put(bot, 100, 100, 0);
@@ -308,14 +343,14 @@ TEST_F(CPUPlayerTest, LookAroundGoesOnAfterTheBotIsKilledAndPlacedAnew) {
   Put(bot, 100, 100, 0);
   Put(human, 10, 10);  // far, up-left: outside every cone the first turns reach
   bot->OnEnemyFired();
-  ASSERT_EQ(bot->Monster->State, 1);
+  ASSERT_EQ(bot->State[Monster], 1);
   for (int i = 0; i < 3; ++i) bot->Tick();
   ASSERT_EQ(bot->TurnCount, 61);
 
   bot->Lives = 1;
   EXPECT_EQ(During([&] { bot->Hit(); }), (Lines{MStart(1, 7), MMove(1, 0), MFinish(7, 0),
                                                 "Игрок \"Бот0\" был убит и восстановлен на новом месте"}));
-  EXPECT_EQ(bot->Monster->State, 0);
+  EXPECT_EQ(bot->State[Monster], 0);
   EXPECT_EQ(bot->TurnCount, 61);
 
   // Wherever it was placed, put it somewhere known, facing away from the player.
@@ -326,15 +361,16 @@ TEST_F(CPUPlayerTest, LookAroundGoesOnAfterTheBotIsKilledAndPlacedAnew) {
   EXPECT_EQ(bot->TurnCount, 60);
 }
 
-TEST_F(CPUPlayerCreation, WithoutAHumanPlayerTheBotHasNoAutomataAndStillPlays) {
-  bot = new TCPUPlayer();
-  ASSERT_EQ(bot->Monster, nullptr);
-  human = new THumanPlayer();
+TEST_F(CPUPlayerCreation, WithoutAHumanPlayerTheBotRunsNoAutomatonAndStillPlays) {
+  bot = new TCPUPlayer(game);
+  ASSERT_EQ(bot->Target, -1);
+  human = new THumanPlayer(game);
   Put(bot, 100, 100, 0);
   Put(human, 140, 100);  // near and in sight
   for (int i = 0; i < 20; ++i) bot->Tick();
   EXPECT_EQ(bot->ReloadCount, 20);
   EXPECT_EQ(bot->Direction, 0);
+  EXPECT_EQ(bot->State[Monster], 0);
   EXPECT_TRUE(Messages().empty());
 
   human->ReloadCount = 9;
@@ -343,16 +379,90 @@ TEST_F(CPUPlayerCreation, WithoutAHumanPlayerTheBotHasNoAutomataAndStillPlays) {
   bot->Lives = 1;
   bot->Hit();
   EXPECT_EQ(Messages(), (Lines{"Игрок \"Бот0\" был ранен", "Игрок \"Бот0\" был убит и восстановлен на новом месте"}));
+  EXPECT_TRUE(bot->Unhurt) << "no automaton ran to clear it";
 }
 
-TEST_F(CPUPlayerTest, DeletingTheBotEmptiesItsSlotAndReleasesItsAutomata) {
-  // Run under a leak checker: the automata go with the bot.
+TEST_F(CPUPlayerTest, DeletingTheBotEmptiesItsSlotAndLetsGoOfItsBot) {
   bot->OnEnemyFired();
   delete bot;
-  EXPECT_EQ(GameObjects[1], nullptr);
-  EXPECT_EQ(GameObjects[0], human);
-  ResetGame();
-  EXPECT_TRUE(GameObjects.empty());
+  EXPECT_EQ(game.GameObjects[1], nullptr);
+  EXPECT_EQ(game.GameObjects[0], human);
+
+  // A bot that is not built in is shared by its players and goes with the
+  // last of them (run under a leak checker).
+  auto rules = std::make_shared<const TBotRules>(BuiltinBot);
+  auto *other = new TCPUPlayer(game, rules);
+  EXPECT_EQ(game.GameObjects[1], other) << "the empty slot is taken again";
+  EXPECT_EQ(&other->Bot(), rules.get());
+  EXPECT_EQ(rules.use_count(), 2);
+  game.FreeAllObjects();
+  EXPECT_EQ(rules.use_count(), 1);
+  for (auto *slot : game.GameObjects) EXPECT_EQ(slot, nullptr);
+}
+
+// A game of two bots, each attacking the other, on open ground.
+class TwoBots : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    StartGame(game, 1, TLineup{BuiltinBotShared(), BuiltinBotShared()});
+    OpenArena(game);
+    b0 = BotAt(game, 0);
+    b1 = BotAt(game, 1);
+    ASSERT_TRUE(b0 && b1);
+  }
+  Lines During(const std::function<void()> &f) {
+    const size_t mark = Messages().size();
+    f();
+    const Lines all = Messages();
+    return Lines(all.begin() + static_cast<long>(mark), all.end());
+  }
+  static Lines Of(const std::string &name, Lines lines) {
+    for (auto &line : lines) line = name + ": " + line;
+    return lines;
+  }
+  TCPUPlayer *b0 = nullptr, *b1 = nullptr;
+};
+
+TEST_F(TwoBots, EachBotsMemoryIsItsOwn) {
+  ASSERT_EQ(b0->Target, 1);
+  ASSERT_EQ(b1->Target, 0);
+  // b1 ahead of b0, a little above, both heading right: b0 sees b1 near;
+  // b0 lies behind b1, near but unseen.
+  b0->X = 100, b0->Y = 100, b0->Direction = 0;
+  b1->X = 140, b1->Y = 90, b1->Direction = 0;
+  b0->ReloadCount = b1->ReloadCount = 0;
+
+  // b0 attacks: its first steering step turns left.
+  EXPECT_EQ(During([&] { b0->Tick(); }), Of("Бот0", AttackStarts(0)));
+  EXPECT_TRUE(b0->EnemyWasVisible);
+  EXPECT_TRUE(b0->EnemyWasNear);
+  EXPECT_TRUE(b0->TurnedLeft);
+  EXPECT_EQ(b0->State[Monster], 2);
+  EXPECT_EQ(b0->State[Attack], 2);
+  EXPECT_FALSE(b1->EnemyWasVisible);
+  EXPECT_FALSE(b1->EnemyWasNear);
+  EXPECT_FALSE(b1->TurnedLeft);
+  EXPECT_EQ(b1->State[Monster], 0);
+  EXPECT_EQ(b1->State[Attack], 0);
+
+  // Wounding b1 clears its Unhurt, not b0's.
+  EXPECT_EQ(During([&] { b1->Hit(); }), (Lines{"Бот1: " + MStart(0, 2), "Бот1: " + MMove(0, 1),
+                                               "Бот1: " + MFinish(2, 1), "Игрок \"Бот1\" был ранен"}));
+  EXPECT_FALSE(b1->Unhurt);
+  EXPECT_TRUE(b0->Unhurt);
+
+  // b0's Attack automaton reads b0's Unhurt: it goes on attacking unhurt.
+  EXPECT_TRUE(During([&] { b0->Tick(); }).empty());
+  EXPECT_EQ(b0->State[Attack], 2);
+  EXPECT_EQ(b0->Direction, 2);
+
+  // b1 looks around in the sense of its own last turn (right), and reports
+  // b0, near and unseen, by its own memory of nearness.
+  EXPECT_EQ(During([&] { b1->Tick(); }), Of("Бот1", {MStart(1, 1), MFinish(1, 1)}));
+  EXPECT_EQ(b1->Direction, 63);
+  EXPECT_TRUE(b1->EnemyWasNear);
+  EXPECT_TRUE(b0->TurnedLeft);
 }
 
 }  // namespace

@@ -1,23 +1,24 @@
-// The Monster automaton: its rules as a table over (state, event, Unhurt),
-// the nesting of the Attack automaton, and three typical events line for line.
+// The Monster automaton (automaton 0 of the built-in bot): its rules as a
+// table over (state, event, Unhurt), the nesting of the Attack automaton
+// (automaton 1), and three typical events line for line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "world/map.h"
-#include "bot/cpuplayer.h"
-#include "bot/monstr.h"
 #include "automaton_lines.h"
+#include "bot/cpuplayer.h"
 #include "duel_fixture.h"
 #include "log/cp1251.h"
 #include "objects/humanplayer.h"
-#include "base/random.h"
+#include "world/map.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+constexpr int Monster = 0, Attack = 1;
 
 class MonsterAutomaton : public TDuelTest {
  protected:
@@ -28,9 +29,9 @@ class MonsterAutomaton : public TDuelTest {
     Apart();
     bot->ReloadCount = 9;
     bot->TurnCount = 5;
-    bot->Monster->State = monsterState;
-    bot->Monster->Attack->State = attackState;
-    Unhurt = unhurt;
+    bot->State[Monster] = monsterState;
+    bot->State[Attack] = attackState;
+    bot->Unhurt = unhurt;
   }
 
   bool AttackActed() const { return bot->Direction == 63; }
@@ -99,13 +100,13 @@ TEST_F(MonsterAutomaton, RulesOfEveryStateForEveryEvent) {
     Arrange(row.state, row.attackState, row.unhurt);
     const size_t mark = Messages().size();
 
-    bot->Monster->HandleEvent(row.event);
+    bot->HandleEvent(Monster, row.event);
 
     const Lines all = Messages();
     EXPECT_EQ(Lines(all.begin() + static_cast<long>(mark), all.end()), row.lines);
-    EXPECT_EQ(bot->Monster->State, row.next);
-    EXPECT_EQ(bot->Monster->Attack->State, row.attackNext);
-    EXPECT_EQ(Unhurt, row.unhurtAfter);
+    EXPECT_EQ(bot->State[Monster], row.next);
+    EXPECT_EQ(bot->State[Attack], row.attackNext);
+    EXPECT_EQ(bot->Unhurt, row.unhurtAfter);
     EXPECT_EQ(bot->TurnCount, row.turnCount);
     EXPECT_EQ(AttackActed(), row.attackActed);
   }
@@ -114,7 +115,7 @@ TEST_F(MonsterAutomaton, RulesOfEveryStateForEveryEvent) {
 // The three typical events, line for line, and log.txt byte for byte.
 TEST_F(MonsterAutomaton, PlayerEntersTheViewConeWhileWaiting) {
   Arrange(0, 0, true);
-  bot->Monster->HandleEvent(3);
+  bot->HandleEvent(Monster, 3);
   const Lines expected = {
       "Автомат \"Монстр\" запущен в состоянии 0 с событием e3",
       "Автомат \"Монстр\" перешёл из состояния 0 в состояние 2",
@@ -130,13 +131,13 @@ TEST_F(MonsterAutomaton, PlayerEntersTheViewConeWhileWaiting) {
   // The Attack automaton's entry actions: one turn, one step, one shot.
   EXPECT_EQ(bot->Direction, 63);
   EXPECT_NE(bot->X, 200);
-  EXPECT_EQ(NextNumber, 2);
+  EXPECT_EQ(game.NextNumber, 2);
   EXPECT_EQ(bot->ReloadCount, 0);
 }
 
 TEST_F(MonsterAutomaton, PlayerLeavesTheViewConeWhileAttacking) {
   Arrange(2, 2, true);
-  bot->Monster->HandleEvent(5);
+  bot->HandleEvent(Monster, 5);
   EXPECT_EQ(Messages(), (Lines{
                             "Автомат \"Монстр\" запущен в состоянии 2 с событием e5",
                             "Автомат \"Атака\" запущен в состоянии 2 с событием e5",
@@ -146,18 +147,18 @@ TEST_F(MonsterAutomaton, PlayerLeavesTheViewConeWhileAttacking) {
                             "Автомат \"Монстр\" завершил обработку события e5 в состоянии 1",
                         }));
   EXPECT_EQ(bot->Direction, 63) << "the state-2 actions ran before the return";
-  EXPECT_EQ(NextNumber, 2);
+  EXPECT_EQ(game.NextNumber, 2);
   EXPECT_EQ(bot->TurnCount, 64) << "a look-around begins";
 }
 
 TEST_F(MonsterAutomaton, BotKilledWhileWaiting) {
   Arrange(0, 0, false);
-  bot->Monster->HandleEvent(7);
+  bot->HandleEvent(Monster, 7);
   EXPECT_EQ(Messages(), (Lines{
                             "Автомат \"Монстр\" запущен в состоянии 0 с событием e7",
                             "Автомат \"Монстр\" завершил обработку события e7 в состоянии 0",
                         }));
-  EXPECT_TRUE(Unhurt);
+  EXPECT_TRUE(bot->Unhurt);
 }
 
 // The Attack automaton's own lines nest inside the Monster's, with the wall
@@ -165,8 +166,8 @@ TEST_F(MonsterAutomaton, BotKilledWhileWaiting) {
 TEST_F(MonsterAutomaton, AttackLinesAndWallLineNestInsideTheMonsterLines) {
   Arrange(2, 2, true);
   bot->X = 510.5;  // heading 63 steps to x = 512.59: the right border wall
-  Map(3, MapCols) = true;
-  bot->Monster->HandleEvent(4);
+  game.Map(3, MapCols) = true;
+  bot->HandleEvent(Monster, 4);
   EXPECT_EQ(Messages(), (Lines{MStart(2, 4), AStart(2, 4), "Игрок \"Бот0\" столкнулся со стеной", AFinish(4, 2),
                                MFinish(4, 2)}));
 }

@@ -19,7 +19,7 @@ if [[ -s $tmp/complaints ]]; then
   cat "$tmp/complaints" >&2
   exit 1
 fi
-for node in monster_0 monster_1 monster_2 attack_0 attack_1 attack_2 attack_3; do
+for node in Monster_0 Monster_1 Monster_2 Attack_0 Attack_1 Attack_2 Attack_3; do
   grep -q "<title>$node</title>" "$tmp/automata.svg" || { echo "no node $node" >&2; exit 1; }
 done
 edges=$(grep -c 'class="edge"' "$tmp/automata.svg")

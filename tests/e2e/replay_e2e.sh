@@ -6,9 +6,12 @@
 #    saves its seed and keys; the recording run headless, with no display at
 #    all, writes the same log.txt bytes as the played game.
 # 2. --replay plays it back in the windows: the same log.txt bytes again, and
-#    keys typed meanwhile change nothing.
+#    keys typed meanwhile change nothing; at its end the caption says so.
 # 3. --headless needs no display and no Qt platform plugin; a bad script or an
 #    unknown option gives exit status 2 and writes no log.txt.
+# 4. A game whose recording cannot be saved at exit (its folder removed while
+#    the game runs) ends with exit status 1 and names the file of its own in
+#    $TMPDIR that holds the recording, which plays the game again.
 set -uo pipefail
 
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
@@ -24,9 +27,10 @@ start_game() {
   app_pid=$!
 }
 
-# Focuses the main window, then types Escape and waits for a clean exit.
+# Focuses the main window, then types Escape and waits for the exit, with
+# status 0 unless another is given.
 close_game() {
-  local id=$1 what=$2
+  local id=$1 what=$2 expected=${3:-0}
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   xdotool key Escape
   local i
@@ -40,7 +44,8 @@ close_game() {
   wait "$app_pid"
   local status=$?
   app_pid=
-  ((status == 0)) || fail "$what: exit status $status, expected 0 ($(cat "$workdir"/*/err 2>/dev/null | tail -n 3))"
+  ((status == expected)) ||
+    fail "$what: exit status $status, expected $expected ($(cat "$workdir"/*/err 2>/dev/null | tail -n 3))"
 }
 
 start_xvfb || fatal "could not start Xvfb"
@@ -88,6 +93,10 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.1
 done
 grep -q 'the replay ended' "$replayed/err" || fail "the replay did not end within 30 s"
+ticks=$(awk '/^[0-9]+ / { n += $1 } END { print n + 0 }' "$played/game.txt")
+caption=$(xdotool getwindowname "$id")
+[[ $caption == "Skirmo App - replay ended at tick $ticks (B steps back, Esc quits)" ]] ||
+  fail "at the end of the replay of $ticks ticks the caption is \"$caption\""
 close_game "$id" "replay"
 cmp -s "$played/log.txt" "$replayed/log.txt" || fail "the replay wrote another log.txt than the played game"
 
@@ -106,8 +115,41 @@ status=$?
 grep -q "unknown option '--frobnicate'" "$bad/err" || fail "unknown option: stderr was '$(cat "$bad/err")'"
 [[ -e $bad/log.txt ]] && fail "a failed headless run wrote log.txt"
 
+# --- 4. a recording that cannot be saved ------------------------------------------
+# As root a read-only folder is still written to: the folder is removed.
+lost=$workdir/lost
+mkdir -p "$lost/rec" "$lost/tmp"
+(cd "$lost" && TMPDIR="$lost/tmp" exec "$skirmo" --seed 9 --record rec/game.txt >"$lost/out" 2>"$lost/err" </dev/null) &
+app_pid=$!
+id=$(find_window 'Skirmo App' 30)
+[[ -n $id ]] || fatal "the main window of the game whose recording is lost did not appear"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+xdotool keydown Up keydown space; sleep 0.6; xdotool keyup Up keyup space
+xdotool keydown Left; sleep 0.3; xdotool keyup Left
+rm -rf "$lost/rec"
+close_game "$id" "a recording that cannot be saved" 1
+mapfile -t fallbacks < <(find "$lost/tmp" -maxdepth 1 -name 'skirmo-recording-??????.txt')
+if ((${#fallbacks[@]} != 1)); then
+  fail "${#fallbacks[@]} files skirmo-recording-XXXXXX.txt in \$TMPDIR, expected one ($(cat "$lost/err"))"
+else
+  fallback=${fallbacks[0]}
+  err=$(tail -n 1 "$lost/err")  # after whatever Qt says
+  [[ $err == "skirmo: the recording was not saved to rec/game.txt: "*"No such file or directory; it is in $fallback" ]] ||
+    fail "the message does not name the file the recording is in: \"$err\""
+  grep -qx 'seed 9' "$fallback" || fail "the file of its own does not hold 'seed 9'"
+  # It is the recording: played headless, it writes the played game's log.txt.
+  again=$workdir/again
+  mkdir -p "$again"
+  (cd "$again" && env -u DISPLAY "$skirmo" --headless "$fallback" >out 2>err)
+  status=$?
+  ((status == 0)) || fail "the saved recording does not run headless: status $status ($(cat "$again/err"))"
+  [[ -s $lost/log.txt ]] || fail "the game whose recording is lost wrote no log.txt"
+  cmp -s "$lost/log.txt" "$again/log.txt" ||
+    fail "the recording in $fallback does not play the game again (another log.txt)"
+fi
+
 if ((failures > 0)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "PASS: recorded, replayed headless and in the windows, the same log.txt"
+echo "PASS: recorded, replayed headless and in the windows, the same log.txt; a recording that could not be saved is kept"

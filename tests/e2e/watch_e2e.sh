@@ -3,9 +3,11 @@
 # screen:
 #  - the Automata window opens beside the main window and lies wholly on the
 #    screen;
-#  - P pauses: a band over the top of the arena says so; B and N step through
-#    the history without writing a byte to log.txt;
-#  - --replay FILE --at T opens paused with the band shown;
+#  - P pauses: the caption says so, and nothing darkens the arena (its top
+#    row of tiles shows); B and N step through the history, as the caption
+#    says, without writing a byte to log.txt;
+#  - --replay FILE --at T opens paused at tick T, as the caption says, also
+#    at the replay's last tick; one tick more is refused;
 #  - a game recorded across a step back and P (a new branch) is saved and runs
 #    headless.
 #
@@ -31,15 +33,38 @@ type_keys() {
   done
 }
 
-# How many of the top band's pixels are dark: the band is black, half see-through.
-band_darkness() {
-  import -window "$1" "$workdir/band.png" 2>/dev/null || { echo 0; return; }
-  convert "$workdir/band.png" -crop 512x14+0+20 +repage -depth 8 -compress none ppm:- | awk '
+# How many pixels of the arena's top row of tiles (512 x 32) are dark. The
+# arena's own colours are bright (red and blue tiles, the white grid, yellow
+# and lime players); only missiles are black. Anything laid over the arena
+# that darkens it makes nearly all of them dark.
+top_row_darkness() {
+  import -window "$1" "$workdir/top.png" 2>/dev/null || { echo -1; return; }
+  convert "$workdir/top.png" -crop 512x32+0+0 +repage -depth 8 -compress none ppm:- | awk '
     /^#/ { next }
     { for (i = 1; i <= NF; i++) { t = $i; if (n < 4) { n++; continue } c[v % 3] = t + 0
         if (v % 3 == 2 && c[0] < 140 && c[1] < 140 && c[2] < 140) dark++
         v++ } }
     END { print dark + 0 }'
+}
+
+# The top row is not darkened: at most a few missiles' worth of dark pixels.
+check_top_row() {
+  local dark
+  dark=$(top_row_darkness "$1")
+  echo "dark pixels in the top row of tiles ($2): $dark"
+  ((dark >= 0 && dark < 1000)) || fail "the top row of the arena is darkened ($2): $dark of 16384 pixels dark"
+}
+
+# The main window's caption: exactly $2, within a second or so.
+check_caption() {
+  local id=$1 want=$2 name i
+  for ((i = 0; i < 20; i++)); do
+    name=$(xdotool getwindowname "$id" 2>/dev/null)
+    [[ $name == "$want" ]] && return 0
+    sleep 0.1
+  done
+  fail "the caption is \"$name\", expected \"$want\""
+  return 1
 }
 
 quit() {
@@ -71,41 +96,65 @@ else
 fi
 
 sleep 1
-running=$(band_darkness "$main_id")
+check_caption "$main_id" "Skirmo App"
 type_keys "$main_id" p
 sleep 0.3
-paused=$(band_darkness "$main_id")
-echo "dark pixels in the band: running $running, paused $paused"
-((paused > running + 2000)) || fail "no band over the arena while paused"
+# Paused at some tick N: the caption names it and the keys.
+caption=$(xdotool getwindowname "$main_id")
+echo "paused: \"$caption\""
+paused_re='^Skirmo App - paused at tick ([0-9]+) \(P resumes, N steps, B steps back\)$'
+if [[ $caption =~ $paused_re ]]; then
+  tick=${BASH_REMATCH[1]}
+else
+  fail "the caption does not say the game is paused: \"$caption\""
+  tick=0
+fi
+check_top_row "$main_id" "paused"
 
-band_picture() {
-  import -window "$1" "$workdir/b.png" 2>/dev/null
-  convert "$workdir/b.png" -crop 512x40+0+0 +repage -depth 8 ppm:- | md5sum
-}
-paused_band=$(band_picture "$main_id")
 log_before=$(cat log.txt 2>/dev/null | md5sum)
 type_keys "$main_id" b b b b b b b b b b n n n
 sleep 0.3
-[[ $(band_picture "$main_id") != "$paused_band" ]] || fail "B and N changed nothing on the band (looking back)"
+if ((tick >= 10)); then
+  check_caption "$main_id" \
+    "Skirmo App - looking back: tick $((tick - 7)) of $tick (P plays on from here, N steps, B steps back)"
+else
+  fail "paused at tick $tick, too early to step back 10 ticks"
+fi
+check_top_row "$main_id" "looking back"
 [[ $(cat log.txt 2>/dev/null | md5sum) == "$log_before" ]] || fail "stepping back and forth wrote to log.txt"
 quit "$main_id" || fail "Escape: exit status $?"
 
 # --- --at -------------------------------------------------------------------------------
 "$skirmo" --replay game.txt --at 120 >app.out 2>app.err </dev/null &
 app_pid=$!
-main_id=$(find_window 'Skirmo App' 30)
+main_id=$(find_window 'Skirmo App.*' 30)
 [[ -n $main_id ]] || fatal "no main window with --at"
 sleep 0.5
-at=$(band_darkness "$main_id")
-echo "dark pixels in the band with --at 120: $at"
-((at > running + 2000)) || fail "--at does not open paused"
+check_caption "$main_id" "Skirmo App - paused at tick 120 (P resumes, N steps, B steps back)"
+check_top_row "$main_id" "--at 120"
 [[ ! -s log.txt || $(cat log.txt | md5sum) == "$log_before" ]] || fail "--at wrote the ticks up to 120 to log.txt"
 quit "$main_id" || fail "Escape after --at: exit status $?"
+
+# At the replay's last tick: it opens there, and P finds nothing left to play.
+"$skirmo" --replay game.txt --at 5000 >app.out 2>app.err </dev/null &
+app_pid=$!
+main_id=$(find_window 'Skirmo App.*' 30)
+if [[ -z $main_id ]]; then
+  fail "no main window with --at 5000 (the replay's last tick): $(cat app.err)"
+  wait "$app_pid"
+  app_pid=
+else
+  check_caption "$main_id" "Skirmo App - paused at tick 5000 (P resumes, N steps, B steps back)"
+  type_keys "$main_id" p  # nothing left to play: the replay ends there
+  check_caption "$main_id" "Skirmo App - replay ended at tick 5000 (B steps back, Esc quits)"
+  quit "$main_id" || fail "Escape after --at 5000: exit status $?"
+fi
 
 "$skirmo" --replay game.txt --at 5001 >app.out 2>app.err </dev/null
 status=$?
 ((status == 2)) || fail "--at beyond the replay: status $status, expected 2"
-grep -q 'has only 5000 ticks' app.err || fail "--at beyond the replay: $(cat app.err)"
+[[ $(cat app.err) == "skirmo: --at 5001: game.txt has only 5000 ticks" ]] ||
+  fail "--at beyond the replay: $(cat app.err)"
 
 # --- a recording across a branch -----------------------------------------------------------
 rm -f log.txt

@@ -7,15 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "game/frame.h"
-#include "world/keys.h"
-#include "world/map.h"
+#include "base/canvas.h"
 #include "bot/cpuplayer.h"
+#include "game/frame.h"
 #include "game_fixture.h"
 #include "log/cp1251.h"
 #include "objects/humanplayer.h"
-#include "base/random.h"
-#include "base/vkeys.h"
+#include "world/keys.h"
+#include "world/map.h"
 
 namespace {
 
@@ -71,14 +70,14 @@ class GameLog : public TGameTest {};
 // t54     Nothing: B at (284.5, 198.0) is still 15.5 px from H. It has been
 //         near since about t35 but in sight all along, so no event 1.
 TEST_F(GameLog, HumanFiresBotLooksAroundAttacksAndMissilesHit) {
-  OpenArena();
-  Map(4, 9) = true;
-  Map(0, 0) = true;
-  Map(6, 3) = true;
-  Map(11, 15) = true;
-  Randomize(5);
-  auto *human = new THumanPlayer();
-  auto *bot = new TCPUPlayer();
+  OpenArena(game);
+  game.Map(4, 9) = true;
+  game.Map(0, 0) = true;
+  game.Map(6, 3) = true;
+  game.Map(11, 15) = true;
+  game.Randomize(5);
+  auto *human = new THumanPlayer(game);
+  auto *bot = new TCPUPlayer(game);
   human->X = 300;
   human->Y = 198;
   human->Direction = 32;
@@ -116,21 +115,21 @@ TEST_F(GameLog, HumanFiresBotLooksAroundAttacksAndMissilesHit) {
   };
 
   std::vector<std::pair<int, std::string>> written;
+  TNullCanvas canvas;
   for (int tick = 1; tick <= 54; ++tick) {
-    ClearKeys();
-    Keys[VK_SPACE] = tick <= 9 || tick == 40;
+    const unsigned keys = tick <= 9 || tick == 40 ? KeyFire : 0;
     const size_t before = Messages().size();
-    TickObjects();
-    DrawScene();
+    PlayTick(game, keys);
+    DrawScene(game, canvas, ClientWidth, ClientHeight);
     const auto all = Messages();
     for (size_t i = before; i < all.size(); ++i) written.emplace_back(tick, all[i]);
 
     if (tick == 26) {
-      EXPECT_FALSE(Unhurt);
-      EXPECT_EQ(bot->Monster->Attack->State, 2);
+      EXPECT_FALSE(bot->Unhurt);
+      EXPECT_EQ(bot->State[1], 2);
     }
     if (tick == 27) {
-      EXPECT_EQ(bot->Monster->Attack->State, 3) << "the tick event moved it, silently";
+      EXPECT_EQ(bot->State[1], 3) << "the tick event moved it, silently";
     }
   }
 
@@ -141,10 +140,12 @@ TEST_F(GameLog, HumanFiresBotLooksAroundAttacksAndMissilesHit) {
 
   EXPECT_EQ(human->Lives, 3);
   EXPECT_EQ(bot->Lives, 3);
-  EXPECT_EQ(bot->Monster->State, 2);
-  EXPECT_EQ(NextNumber, 8);
-  ASSERT_EQ(GameObjects.size(), 5u);
-  for (size_t i = 2; i < GameObjects.size(); ++i) EXPECT_EQ(GameObjects[i], nullptr) << "every missile is gone";
+  EXPECT_EQ(bot->State[0], 2);
+  EXPECT_EQ(game.Ticks, 54u);
+  EXPECT_EQ(game.NextNumber, 8);
+  ASSERT_EQ(game.GameObjects.size(), 5u);
+  for (size_t i = 2; i < game.GameObjects.size(); ++i)
+    EXPECT_EQ(game.GameObjects[i], nullptr) << "every missile is gone";
   EXPECT_NEAR(bot->X, 284.55, 0.01);
   EXPECT_NEAR(bot->Y, 197.98, 0.01);
 }

@@ -1,32 +1,46 @@
+// The start of a game: who stands in which slot, and starting anew in place.
 #include <gtest/gtest.h>
 
-#include "game/frame.h"
 #include "bot/cpuplayer.h"
+#include "game/frame.h"
+#include "game/start.h"
 #include "game_fixture.h"
 #include "objects/humanplayer.h"
 
 class GameStart : public TGameTest {};
 
 TEST_F(GameStart, HumanInSlotZeroBotInSlotOneNumberedZero) {
-  StartGame(1, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  ASSERT_EQ(GameObjects.size(), 2u);
-  EXPECT_NE(dynamic_cast<THumanPlayer *>(GameObjects[0]), nullptr);
-  auto *bot = dynamic_cast<TCPUPlayer *>(GameObjects[1]);
+  StartGame(game, 1);
+  ASSERT_EQ(game.GameObjects.size(), 2u);
+  EXPECT_NE(dynamic_cast<THumanPlayer *>(game.GameObjects[0]), nullptr);
+  auto *bot = dynamic_cast<TCPUPlayer *>(game.GameObjects[1]);
   ASSERT_NE(bot, nullptr);
   EXPECT_EQ(bot->Number, 0);
   EXPECT_EQ(bot->GetName(), "Бот0");
-  EXPECT_EQ(NextNumber, 1);
-  ASSERT_TRUE(bot->Monster);
-  EXPECT_EQ(bot->Monster->Target, GameObjects[0]);
+  EXPECT_EQ(game.NextNumber, 1);
+  EXPECT_EQ(bot->Target, 0);
+  EXPECT_EQ(game.Ticks, 0u);
 }
 
-TEST_F(GameStart, CloseFreesEverySlot) {
-  StartGame(7, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  for (int i = 0; i < 500; ++i) {
-    TickObjects();
-    DrawScene();
-  }
-  CloseGame();
-  EXPECT_EQ(Buffer, nullptr);
-  for (auto *slot : GameObjects) EXPECT_EQ(slot, nullptr);
+// Starting anew frees everything of the game before (run under a leak
+// checker) and keeps where it reports; freeing every object leaves every
+// slot empty.
+TEST_F(GameStart, StartingAnewAndFreeingEmptyEverySlot) {
+  TGameWatcher watcher;
+  game.Watcher = &watcher;
+  StartGame(game, 7);
+  for (int i = 0; i < 500; ++i) PlayTick(game, 0);
+
+  StartGame(game, 7);
+  EXPECT_EQ(game.GameObjects.size(), 2u);
+  EXPECT_EQ(game.Ticks, 0u);
+  EXPECT_EQ(game.NextNumber, 1);
+  EXPECT_EQ(game.Log, &log_);
+  EXPECT_EQ(game.Watcher, &watcher);
+  for (auto *o : game.GameObjects) EXPECT_EQ(&o->Game(), &game);
+
+  for (int i = 0; i < 500; ++i) PlayTick(game, 0);
+  game.FreeAllObjects();
+  ASSERT_GE(game.GameObjects.size(), 2u);
+  for (auto *slot : game.GameObjects) EXPECT_EQ(slot, nullptr);
 }

@@ -1,18 +1,19 @@
 // A counter pushed to its limit inside a tick: the checked increment raises
-// EIntOverflow out of the tick pass, the objects after the failing one are not
-// ticked in that pass, nothing is half-done, and the next pass runs normally
-// once the counter is back in range.
+// EIntOverflow out of PlayTick, the objects after the failing one are not
+// ticked in that tick, nothing is half-done, the tick counts as played, and
+// the next tick runs normally once the counter is back in range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "game/frame.h"
+#include "base/errors.h"
 #include "bot/cpuplayer.h"
+#include "game/frame.h"
+#include "game/start.h"
+#include "game_fixture.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
-#include "objects_fixture.h"
-#include "base/errors.h"
 
 namespace {
 
@@ -20,16 +21,16 @@ class TickOverflow : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+    StartGame(game, 5);
     // Open ground, the players far apart: nothing but counting and flying.
-    objtest::OpenArena();
-    Human = dynamic_cast<THumanPlayer *>(GameObjectAt(0));
-    Bot = dynamic_cast<TCPUPlayer *>(GameObjectAt(1));
+    OpenArena(game);
+    Human = dynamic_cast<THumanPlayer *>(game.GameObjectAt(0));
+    Bot = dynamic_cast<TCPUPlayer *>(game.GameObjectAt(1));
     ASSERT_TRUE(Human && Bot);
     Human->X = 100, Human->Y = 100, Human->Direction = 0;
     Bot->X = 400, Bot->Y = 300, Bot->Direction = 16;
-    Shot = new TMissle(Human);  // slot 2, flying to the right
-    ASSERT_EQ(GameObjectAt(2), Shot);
+    Shot = new TMissle(game, Human);  // slot 2, flying to the right
+    ASSERT_EQ(game.GameObjectAt(2), Shot);
   }
   THumanPlayer *Human = nullptr;
   TCPUPlayer *Bot = nullptr;
@@ -50,21 +51,24 @@ TEST_F(TickOverflow, CounterAtItsLimitEndsThePassAndTheNextPassRunsNormally) {
     failing->ReloadCount = Max;
     const int32_t humanReload = Human->ReloadCount, botReload = Bot->ReloadCount;
     const double shotX = Shot->X;
+    const uint64_t ticks = game.Ticks;
 
-    EXPECT_THROW(TickObjects(), EIntOverflow);
+    EXPECT_THROW(PlayTick(game, 0), EIntOverflow);
+    EXPECT_EQ(game.Ticks, ticks + 1) << "the tick counts as played";
     EXPECT_EQ(failing->ReloadCount, Max) << "the counter changed although the increment failed";
     EXPECT_EQ(Human->ReloadCount, c.HumanOverflows ? Max : humanReload + 1);
     EXPECT_EQ(Bot->ReloadCount, botReload) << "the bot was ticked after the error";
     EXPECT_EQ(Shot->X, shotX) << "the missile was ticked after the error";
-    EXPECT_EQ(GameObjects.size(), 3u);
+    EXPECT_EQ(game.GameObjects.size(), 3u);
 
     failing->ReloadCount = 0;
     const int32_t humanBefore = Human->ReloadCount, botBefore = Bot->ReloadCount;
-    EXPECT_NO_THROW(TickObjects());
+    EXPECT_NO_THROW(PlayTick(game, 0));
+    EXPECT_EQ(game.Ticks, ticks + 2);
     EXPECT_EQ(Human->ReloadCount, humanBefore + 1);
     EXPECT_EQ(Bot->ReloadCount, botBefore + 1);
     EXPECT_GT(Shot->X, shotX);
-    EXPECT_EQ(GameObjectAt(2), Shot);
+    EXPECT_EQ(game.GameObjectAt(2), Shot);
   }
   EXPECT_TRUE(Messages().empty()) << "an error in a tick wrote to the log";
 }

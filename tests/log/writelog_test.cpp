@@ -1,5 +1,5 @@
-// WriteLog: the memo lines, the exact bytes of log.txt, and what happens when
-// log.txt cannot be written.
+// A game's log: the memo lines, the exact bytes of log.txt, and what happens
+// when log.txt cannot be written.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,6 +38,7 @@ int CountLines(const std::string &text) { return static_cast<int>(std::count(tex
 class WriteLogTest : public TGameTest {
  protected:
   std::string LogPath() const { return (fs::current_path() / "log.txt").string(); }
+  void WriteLog(const std::string &message) { game.WriteLog(message); }
 };
 
 TEST_F(WriteLogTest, FileGetsTheBareMessageInWindows1251WithCrLfAfterEarlierContent) {
@@ -83,7 +84,7 @@ TEST_F(WriteLogTest, MissingFileIsCreatedAndReopenedForEveryMessage) {
   fs::remove("log.txt");
   WriteLog("two");
   EXPECT_EQ(LogBytes(), "two\r\n");
-  EXPECT_FALSE(LogFileFailing());
+  EXPECT_FALSE(file_.Failing());
   EXPECT_EQ(memo_.Lines(), (std::vector<std::string>{"Program Log", "12:00:00 - one", "12:00:00 - two"}));
 }
 
@@ -110,9 +111,10 @@ TEST_F(WriteLogTest, RealClockWritesTheLocalTimeOfDay) {
   std::vector<std::string> expected;
   around(LocalTimeText, expected);
 
-  // WriteLog without a clock of its own uses it.
-  ResetLog();
-  SetLogMemo(&memo_);
+  // A game log made without a clock of its own uses it.
+  TLogFile file("log.txt");
+  TGameLog log(&memo_, &file);
+  game.Log = &log;
   expected.clear();
   around([this] {
     WriteLog("ход");
@@ -145,13 +147,20 @@ TEST_F(WriteLogTest, MemoKeepsAtMost129LinesDroppingTheOldestFirst) {
 
 class Unwritable : public WriteLogTest {
  protected:
+  // What the game's log says when log.txt fails, in the memo and on stderr.
+  std::string Failure(const std::string &reason) const {
+    return "cannot write " + LogPath() + ": " + reason +
+           "; the log window shows the messages (its last 129 lines) until it works again";
+  }
+  std::string Recovery() const { return "writing " + LogPath() + " works again"; }
+
   // Breaks log.txt, writes three messages, mends it and writes two more. The
   // failure must be reported once, naming the path and the reason, and the
-  // recovery once; every message keeps its memo line; the failed messages
-  // leave nothing in the file.
+  // recovery once, each in the memo and on stderr; every message keeps its
+  // memo line; the failed messages leave nothing in the file.
   void Check(const std::string &reason, const std::function<void()> &breakIt, const std::function<void()> &mend,
              const std::string &bytesBefore) {
-    EXPECT_FALSE(LogFileIncomplete());
+    EXPECT_FALSE(file_.Incomplete());
     breakIt();
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(WriteLog("first"));
@@ -162,15 +171,12 @@ class Unwritable : public WriteLogTest {
     const auto &lines = memo_.Lines();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "12:00:00 - first");
-    EXPECT_NE(lines[2].find(LogPath()), std::string::npos) << lines[2];
-    EXPECT_NE(lines[2].find(reason), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2], "12:00:00 - " + Failure(reason));
     EXPECT_EQ(lines[3], "12:00:00 - second");
     EXPECT_EQ(lines[4], "12:00:00 - third");
-    EXPECT_EQ(CountLines(failErr), 1) << failErr;
-    EXPECT_NE(failErr.find(LogPath()), std::string::npos) << failErr;
-    EXPECT_NE(failErr.find(reason), std::string::npos) << failErr;
-    EXPECT_TRUE(LogFileFailing());
-    EXPECT_TRUE(LogFileIncomplete());
+    EXPECT_EQ(failErr, "skirmo: " + Failure(reason) + "\n");
+    EXPECT_TRUE(file_.Failing());
+    EXPECT_TRUE(file_.Incomplete());
 
     mend();
     testing::internal::CaptureStderr();
@@ -180,16 +186,15 @@ class Unwritable : public WriteLogTest {
 
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[5], "12:00:00 - fourth");
-    EXPECT_NE(lines[6].find("works again"), std::string::npos) << lines[6];
-    EXPECT_NE(lines[6].find(LogPath()), std::string::npos) << lines[6];
+    EXPECT_EQ(lines[6], "12:00:00 - " + Recovery());
     EXPECT_EQ(lines[7], "12:00:00 - fifth");
-    EXPECT_EQ(CountLines(mendErr), 1) << mendErr;
-    EXPECT_NE(mendErr.find("works again"), std::string::npos) << mendErr;
-    EXPECT_FALSE(LogFileFailing());
-    EXPECT_TRUE(LogFileIncomplete()) << "the lost messages are still lost";
+    EXPECT_EQ(mendErr, "skirmo: " + Recovery() + "\n");
+    EXPECT_FALSE(file_.Failing());
+    EXPECT_TRUE(file_.Incomplete()) << "the lost messages are still lost";
     EXPECT_EQ(LogBytes(), bytesBefore + "fourth\r\nfifth\r\n");
-    ResetLog();
-    EXPECT_FALSE(LogFileIncomplete());
+    // What was lost belongs to this file object: the log of the next run
+    // starts whole.
+    EXPECT_FALSE(TLogFile("log.txt").Incomplete());
   }
 };
 
@@ -233,12 +238,14 @@ TEST_F(Unwritable, LineCutShortByAFileSizeLimitIsTakenBack) {
     if (lines.size() != 3) _exit(11);
     if (lines[2].find("File too large") == std::string::npos) _exit(12);
     if (lines[2].find("partial") != std::string::npos) _exit(13);
+    if (lines[2] != "12:00:00 - " + Failure("File too large")) _exit(14);
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: memo lines, 12: reason, 13: partial line reported";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "10: setrlimit failed, 11: memo lines, 12: reason, 13: partial line reported, 14: report text";
   EXPECT_EQ(LogBytes(), "0123456789\r\n");
 }
 

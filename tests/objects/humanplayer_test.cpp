@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "world/keys.h"
+#include "base/vkeys.h"
 #include "objects/humanplayer.h"
 #include "objects_fixture.h"
-#include "base/random.h"
-#include "base/vkeys.h"
+#include "world/keys.h"
 
 using namespace objtest;
 
@@ -18,8 +17,8 @@ namespace {
 
 class HumanPlayerTest : public TObjectTest {
  protected:
-  static THumanPlayer *HumanAt(double x, double y, int32_t d, int32_t reload) {
-    auto *h = new THumanPlayer();
+  THumanPlayer *HumanAt(double x, double y, int32_t d, int32_t reload) {
+    auto *h = new THumanPlayer(game);
     h->X = x;
     h->Y = y;
     h->Direction = d;
@@ -34,10 +33,10 @@ TEST_F(HumanPlayerTest, IsMadeYellowWithRadiusSixFourLivesAndARandomPlace) {
   std::mt19937 g(31);
   auto draw = [&](uint32_t n) { return static_cast<int32_t>((static_cast<uint64_t>(g()) * n) >> 32); };
   const int32_t x = draw(512), y = draw(384), d = draw(16);
-  NextNumber = 3;
-  Randomize(31);
-  auto *h = new THumanPlayer();
-  EXPECT_EQ(GameObjects.back(), h);
+  game.NextNumber = 3;
+  game.Randomize(31);
+  auto *h = new THumanPlayer(game);
+  EXPECT_EQ(game.GameObjects.back(), h);
   EXPECT_EQ(h->GetName(), "Игрок-человек");
   EXPECT_EQ(h->Radius, 6);
   EXPECT_EQ(h->Color, clYellow);
@@ -47,7 +46,7 @@ TEST_F(HumanPlayerTest, IsMadeYellowWithRadiusSixFourLivesAndARandomPlace) {
   EXPECT_EQ(h->X, x);
   EXPECT_EQ(h->Y, y);
   EXPECT_EQ(h->Direction, d);
-  EXPECT_EQ(NextNumber, 3);  // the human player takes no number
+  EXPECT_EQ(game.NextNumber, 3);  // the human player takes no number
 }
 
 TEST_F(HumanPlayerTest, HeldKeysActOnceATickLeftRightUpSpaceInThatOrder) {
@@ -74,9 +73,12 @@ TEST_F(HumanPlayerTest, HeldKeysActOnceATickLeftRightUpSpaceInThatOrder) {
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     Fresh();
-    NextNumber = 1;
+    game.NextNumber = 1;
     auto *h = HumanAt(200, 200, 10, 8);
-    for (int k : c.keys) Keys[k] = true;
+    // The keys as the main window hands them to the game.
+    TKeyTable keys{};
+    for (int k : c.keys) keys[k] = true;
+    game.Keys = KeyMaskOf(keys);
     h->Tick();
     EXPECT_EQ(h->Direction, c.direction);
     const double x = c.moves ? StepX(200, c.direction, 2.1L) : 200;
@@ -101,7 +103,7 @@ TEST_F(HumanPlayerTest, SpaceHeldFiresOnTheNinthTickThenEveryNinthAndAtOnceAfter
   std::vector<int> shots;
   for (int tick = 1; tick <= 43; ++tick) {
     // Held for ticks 1..30, released for 31..42, pressed again on tick 43.
-    Keys[VK_SPACE] = tick <= 30 || tick == 43;
+    game.Keys = tick <= 30 || tick == 43 ? KeyFire : 0;
     const size_t before = Missiles().size();
     h->Tick();
     if (Missiles().size() > before) shots.push_back(tick);
@@ -112,7 +114,7 @@ TEST_F(HumanPlayerTest, SpaceHeldFiresOnTheNinthTickThenEveryNinthAndAtOnceAfter
 
 TEST_F(HumanPlayerTest, UpHeldIntoAWallWritesTheWallLineEveryTick) {
   auto *h = HumanAt(510.5, 100, 0, 0);
-  Keys[VK_UP] = true;
+  game.Keys = KeyUp;
   h->Tick();
   // Windows-1251, CR LF.
   const std::string line =
@@ -130,8 +132,8 @@ TEST_F(HumanPlayerTest, UpHeldIntoAWallWritesTheWallLineEveryTick) {
 TEST_F(HumanPlayerTest, FireTellsTheOthersBeforeContactsAreCheckedFromTheNewPosition) {
   // 13.5 pixels apart before the step up, 11.4 after it.
   auto *h = HumanAt(200, 213, 16, 8);
-  new TTestPlayer("O", 200, 199.5);
-  Keys[VK_UP] = Keys[VK_SPACE] = true;
+  new TTestPlayer(game, "O", 200, 199.5);
+  game.Keys = KeyUp | KeyFire;
   h->Tick();
   EXPECT_EQ(Journal, (std::vector<std::string>{"O.OnEnemyFired", "log: Игрок \"Игрок-человек\" был ранен", "O.OnWounded",
                                                "log: Игрок \"O\" был ранен"}));

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "world/buffer.h"
 #include "game/frame.h"
-#include "world/map.h"
 #include "objects/humanplayer.h"
 #include "objects_fixture.h"
 #include "recording_canvas.h"
+#include "world/map.h"
 
 using namespace objtest;
 
@@ -22,24 +21,26 @@ class MissileTest : public TObjectTest {
  protected:
   // A missile with the given number, launched by `shooter` and then put at
   // (x, y) heading d by hand.
-  static TMissle *MissileAt(TPlayer *shooter, double x, double y, int32_t d, int32_t number = 1) {
-    NextNumber = number;
+  TMissle *MissileAt(TPlayer *shooter, double x, double y, int32_t d, int32_t number = 1) {
+    game.NextNumber = number;
     shooter->Direction = d;
-    auto *m = new TMissle(shooter);
+    auto *m = new TMissle(game, shooter);
     m->X = x;
     m->Y = y;
     return m;
   }
-  static int SlotOf(const TGameObject *o) {
-    return static_cast<int>(std::find(GameObjects.begin(), GameObjects.end(), o) - GameObjects.begin());
+  int SlotOf(const TGameObject *o) const {
+    const auto &slots = game.GameObjects;
+    return static_cast<int>(std::find(slots.begin(), slots.end(), o) - slots.begin());
   }
-  static bool Live(int slot) { return GameObjects.at(static_cast<size_t>(slot)) != nullptr; }
+  bool Live(int slot) const { return game.GameObjects.at(static_cast<size_t>(slot)) != nullptr; }
 };
 
 TEST_F(MissileTest, LaunchesElevenPointSixAheadBitForBitAndTakesTheNextNumber) {
   const std::pair<double, double> starts[] = {{5.5, 12.3}, {200.3, 150.7}};
-  auto *s = new TTestPlayer("S", 0, 0);
-  NextNumber = 1;
+  new TTestPlayer(game, "A", 0, 0);  // the shooter is in slot 1
+  auto *s = new TTestPlayer(game, "S", 0, 0);
+  game.NextNumber = 1;
   int32_t number = 1;
   for (const auto &[x, y] : starts)
     for (int32_t d = 0; d < 64; ++d) {
@@ -47,14 +48,15 @@ TEST_F(MissileTest, LaunchesElevenPointSixAheadBitForBitAndTakesTheNextNumber) {
       s->X = x;
       s->Y = y;
       s->Direction = d;
-      auto *m = new TMissle(s);
+      auto *m = new TMissle(game, s);
       // The cosine times 5.8, times 2, added to the shooter's X in long double.
       EXPECT_EQ(Bits(m->X), Bits(static_cast<double>(x + cosl(AngleOf(d)) * 5.8L * 2)));
       EXPECT_EQ(Bits(m->Y), Bits(static_cast<double>(y + sinl(AngleOf(d)) * 5.8L * 2)));
       EXPECT_EQ(m->Direction, d);
       EXPECT_EQ(m->Radius, 3);
       EXPECT_EQ(m->Number, number++);
-      EXPECT_EQ(NextNumber, number);
+      EXPECT_EQ(game.NextNumber, number);
+      EXPECT_EQ(m->Shooter, 1);
       EXPECT_EQ(s->X, x);
       EXPECT_EQ(s->Y, y);
       delete m;
@@ -62,7 +64,7 @@ TEST_F(MissileTest, LaunchesElevenPointSixAheadBitForBitAndTakesTheNextNumber) {
 }
 
 TEST_F(MissileTest, NameIsSnaryadAndTheNumber) {
-  auto *s = new TTestPlayer("S", 400, 300);
+  auto *s = new TTestPlayer(game, "S", 400, 300);
   const struct {
     int32_t number;
     std::string name;
@@ -72,7 +74,7 @@ TEST_F(MissileTest, NameIsSnaryadAndTheNumber) {
 
 TEST_F(MissileTest, FliesThreePointSevenATickBitForBit) {
   const std::pair<double, double> starts[] = {{7.7, 9.9}, {300.3, 200.7}};
-  auto *s = new TTestPlayer("S", 480, 360);
+  auto *s = new TTestPlayer(game, "S", 480, 360);
   for (const auto &[x, y] : starts)
     for (int32_t d = 0; d < 64; ++d) {
       SCOPED_TRACE(testing::Message() << x << "," << y << " heading " << d);
@@ -88,8 +90,8 @@ TEST_F(MissileTest, FliesThreePointSevenATickBitForBit) {
 }
 
 TEST_F(MissileTest, EndsSilentlyPastTheTopOrLeftEdgeAndWithTheWallLineInAWallTile) {
-  Map(3, 1) = true;  // x 32..63, y 96..127
-  Map(6, 0) = true;  // x 0..31, y 192..223
+  game.Map(3, 1) = true;  // x 32..63, y 96..127
+  game.Map(6, 0) = true;  // x 0..31, y 192..223
   // Heading 48 moves down and leaves X as it is; heading 0 moves right and
   // leaves Y exactly as it is (sin(-0) is -0).
   ASSERT_EQ(StepX(31.5, 48, 3.7L), 31.5);
@@ -118,7 +120,7 @@ TEST_F(MissileTest, EndsSilentlyPastTheTopOrLeftEdgeAndWithTheWallLineInAWallTil
       {40.0, 127.5, 0, Flies},  // rounds to 128: row 4
       {40.0, 127.4, 0, Wall},
   };
-  auto *s = new TTestPlayer("S", 480, 300);
+  auto *s = new TTestPlayer(game, "S", 480, 300);
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " heading " << c.d);
     const size_t before = Messages().size();
@@ -141,10 +143,10 @@ TEST_F(MissileTest, EndsSilentlyPastTheTopOrLeftEdgeAndWithTheWallLineInAWallTil
 }
 
 TEST_F(MissileTest, LaunchPointInAWallIsAcceptedAndTheWallEndsItOnItsFirstStep) {
-  Map(3, 1) = true;
-  auto *s = new TTestPlayer("S", 22, 110, 0);
-  NextNumber = 1;
-  auto *m = new TMissle(s);  // at 33.6: column 1
+  game.Map(3, 1) = true;
+  auto *s = new TTestPlayer(game, "S", 22, 110, 0);
+  game.NextNumber = 1;
+  auto *m = new TMissle(game, s);  // at 33.6: column 1
   const int slot = SlotOf(m);
   EXPECT_TRUE(Messages().empty());
   m->Tick();
@@ -170,9 +172,9 @@ TEST_F(MissileTest, TouchesAtExactlyItsReachNinePixelsToAPlayerSixToAMissile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << (c.missile ? "missile " : "player ") << c.tx << "," << c.ty);
     Fresh();
-    auto *s = new TTestPlayer("S", 480, 360);
+    auto *s = new TTestPlayer(game, "S", 480, 360);
     TGameObject *target = c.missile ? static_cast<TGameObject *>(MissileAt(s, c.tx, c.ty, 0, 7))
-                                    : new TTestPlayer("T", c.tx, c.ty);
+                                    : new TTestPlayer(game, "T", c.tx, c.ty);
     const int targetSlot = SlotOf(target);
     auto *m = MissileAt(s, 100, 100, 0, 3);
     const int slot = SlotOf(m);
@@ -200,13 +202,13 @@ TEST_F(MissileTest, OfTwoObjectsInReachOnlyTheLowerSlotIsTouched) {
   for (bool playerFirst : {true, false}) {
     SCOPED_TRACE(playerFirst ? "player below the missile" : "missile below the player");
     Fresh();
-    auto *s = new TTestPlayer("S", 480, 360);
+    auto *s = new TTestPlayer(game, "S", 480, 360);
     const double x1 = StepX(100, 0, 3.7L);
     TTestPlayer *p = nullptr;
     TMissle *q = nullptr;
-    if (playerFirst) p = new TTestPlayer("P", x1, 105);
+    if (playerFirst) p = new TTestPlayer(game, "P", x1, 105);
     q = MissileAt(s, x1, 97, 0, 2);
-    if (!playerFirst) p = new TTestPlayer("P", x1, 105);
+    if (!playerFirst) p = new TTestPlayer(game, "P", x1, 105);
     const int qSlot = SlotOf(q);
     auto *m = MissileAt(s, 100, 100, 0, 9);
     const int slot = SlotOf(m);
@@ -227,9 +229,9 @@ TEST_F(MissileTest, OfTwoObjectsInReachOnlyTheLowerSlotIsTouched) {
 }
 
 TEST_F(MissileTest, KillingAPlayerLogsTheContactFirstAndLeavesThePlayerPlacedAnew) {
-  auto *s = new TTestPlayer("S", 480, 360);
+  auto *s = new TTestPlayer(game, "S", 480, 360);
   const double x1 = StepX(100, 0, 3.7L);
-  auto *t = new TTestPlayer("T", x1 + 4, 100);
+  auto *t = new TTestPlayer(game, "T", x1 + 4, 100);
   t->Lives = 1;
   auto *m = MissileAt(s, 100, 100, 0, 4);
   const int slot = SlotOf(m);
@@ -242,13 +244,49 @@ TEST_F(MissileTest, KillingAPlayerLogsTheContactFirstAndLeavesThePlayerPlacedAne
   EXPECT_LT(t->Direction, 16);
 }
 
+// Whoever watches the game hears of a shot, a wound and a kill as it happens,
+// before the notifications it causes, with what caused it: the missile and
+// its shooter's slot, or the other body.
+TEST_F(MissileTest, WatcherIsToldOfShotsWoundsAndKillsWithTheirCauseFirst) {
+  struct TJournalWatcher : TGameWatcher {
+    void Played(const TPlayEvent &e) override {
+      static const char *const kinds[] = {"Shot", "Wounded", "Killed"};
+      Journal.push_back(std::string("told: ") + kinds[e.Kind] + " slot " + std::to_string(e.Slot) + " number " +
+                        std::to_string(e.Number) + " missile " + std::to_string(e.Missile) + " by " +
+                        std::to_string(e.By));
+    }
+  } watcher;
+  game.Watcher = &watcher;
+  new TTestPlayer(game, "O", 400, 300);
+  auto *s = new TTestPlayer(game, "S", 100, 100, 0);
+  auto *t = new TTestPlayer(game, "T", StepX(StepX(100, 0, 11.6L), 0, 3.7L) + 8, 100);
+  s->ReloadCount = 9;
+  game.NextNumber = 5;
+  s->Fire();
+  Missiles()[0]->Tick();
+  EXPECT_EQ(Journal, (std::vector<std::string>{
+                         "told: Shot slot 1 number 5 missile -1 by -1", "O.OnEnemyFired", "T.OnEnemyFired",
+                         "log: Снаряд \"Снаряд5\" уничтожен: столкновение с объектом (\"T\")",
+                         "told: Wounded slot 2 number 3 missile 5 by 1", "T.OnWounded", "log: Игрок \"T\" был ранен"}));
+
+  Journal.clear();
+  t->Lives = 1;
+  s->X = t->X - 12;
+  t->CheckContacts();
+  EXPECT_EQ(Journal, (std::vector<std::string>{
+                         "told: Killed slot 2 number 0 missile -1 by 1", "T.OnKilled",
+                         "log: Игрок \"T\" был убит и восстановлен на новом месте", "O.OnEnemyKilled",
+                         "S.OnEnemyKilled", "told: Wounded slot 1 number 3 missile -1 by 2", "S.OnWounded",
+                         "log: Игрок \"S\" был ранен"}));
+}
+
 TEST_F(MissileTest, CanHitItsOwnShooterButNotOnLeaving) {
-  auto *h = new THumanPlayer();
+  auto *h = new THumanPlayer(game);
   h->X = 100;
   h->Y = 100;
   h->Direction = 0;
   h->ReloadCount = 9;
-  NextNumber = 1;
+  game.NextNumber = 1;
   h->Fire();
   ASSERT_EQ(Missiles().size(), 1u);
   TMissle *m = Missiles()[0];
@@ -266,10 +304,8 @@ TEST_F(MissileTest, CanHitItsOwnShooterButNotOnLeaving) {
 }
 
 TEST_F(MissileTest, DrawsABlackCircleOfRadiusThreeAroundTheRoundedCentre) {
-  auto bitmap = std::make_unique<TRecordingBitmap>(ClientWidth, ClientHeight);
-  TRecordingCanvas &canvas = bitmap->Rec;
-  Buffer = std::move(bitmap);
-  auto *s = new TTestPlayer("S", 480, 360);
+  TRecordingCanvas canvas;
+  auto *s = new TTestPlayer(game, "S", 480, 360);
   const struct {
     double x, y;
     int width;
@@ -280,7 +316,7 @@ TEST_F(MissileTest, DrawsABlackCircleOfRadiusThreeAroundTheRoundedCentre) {
     canvas.SetPenColor(clYellow);
     canvas.SetBrushColor(clYellow);
     canvas.SetPenWidth(c.width);  // left by the drawing before: kept
-    MissileAt(s, c.x, c.y, 0)->Draw();
+    MissileAt(s, c.x, c.y, 0)->Draw(canvas);
     EXPECT_EQ(canvas.Ops, (std::vector<TCanvasOp>{{TCanvasOp::Ellipse, 97, 47, 103, 53, clBlack, c.width, clBlack}}));
   }
 }
@@ -302,15 +338,13 @@ TEST_F(MissileTest, FiredIntoAnEmptySlotAboveTheShooterItMovesInTheSameFrame) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.layout);
     Fresh();
-    auto bitmap = std::make_unique<TRecordingBitmap>(ClientWidth, ClientHeight);
-    TRecordingCanvas &canvas = bitmap->Rec;
-    Buffer = std::move(bitmap);
+    TRecordingCanvas canvas;
     std::vector<TGameObject *> made;
     for (char ch : c.layout) {
-      auto *p = new TTestPlayer(std::string(1, ch), ch == 'G' ? 400 : 100, ch == 'G' ? 300 : 100);
+      auto *p = new TTestPlayer(game, std::string(1, ch), ch == 'G' ? 400 : 100, ch == 'G' ? 300 : 100);
       if (ch == 'F')
         p->OnTick = [](TTestPlayer &self) {
-          if (NextNumber > 1) return;
+          if (self.Game().NextNumber > 1) return;
           self.ReloadCount = 9;
           self.Fire();
         };
@@ -318,13 +352,13 @@ TEST_F(MissileTest, FiredIntoAnEmptySlotAboveTheShooterItMovesInTheSameFrame) {
     }
     for (size_t i = 0; i < made.size(); ++i)
       if (c.layout[i] == '.') delete made[i];
-    NextNumber = 1;
+    game.NextNumber = 1;
 
-    TickObjects();
+    PlayTick(game, 0);
     ASSERT_EQ(Missiles().size(), 1u);
     TMissle *m = Missiles()[0];
     EXPECT_EQ(Bits(m->X), Bits(c.afterFirst));
-    DrawScene();
+    DrawScene(game, canvas, ClientWidth, ClientHeight);
     // Drawn in the frame it was fired in, where it stands after the ticks.
     int drawn = 0;
     for (const auto &op : canvas.Ops)
@@ -333,7 +367,7 @@ TEST_F(MissileTest, FiredIntoAnEmptySlotAboveTheShooterItMovesInTheSameFrame) {
         EXPECT_EQ(op.A, static_cast<int>(nearbyint(c.afterFirst)) - 3);
       }
     EXPECT_EQ(drawn, 1);
-    TickObjects();
+    PlayTick(game, 0);
     EXPECT_EQ(Bits(m->X), Bits(c.afterSecond));
   }
 }

@@ -8,11 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "world/buffer.h"
-#include "world/map.h"
 #include "objects_fixture.h"
-#include "base/random.h"
 #include "recording_canvas.h"
+#include "world/map.h"
 
 using namespace objtest;
 
@@ -29,7 +27,7 @@ TEST_F(PlayerTest, TurnsStayWithin0To63) {
   const struct {
     int32_t from, left, right;
   } cases[] = {{0, 1, 63}, {63, 0, 62}, {31, 32, 30}};
-  auto *p = new TTestPlayer("P", 100, 100);
+  auto *p = new TTestPlayer(game, "P", 100, 100);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.from);
     p->Direction = c.from;
@@ -45,7 +43,7 @@ TEST_F(PlayerTest, MoveForwardStepsAlongEveryHeadingBitForBit) {
   // Small coordinates keep the double's last bits fine enough that a step
   // computed with double literals, double sines or M_PI lands elsewhere.
   const std::pair<double, double> starts[] = {{3.3, 4.75}, {250.25, 200.3}};
-  auto *p = new TTestPlayer("P", 0, 0);
+  auto *p = new TTestPlayer(game, "P", 0, 0);
   for (const auto &[x, y] : starts)
     for (int32_t d = 0; d < 64; ++d) {
       SCOPED_TRACE(testing::Message() << x << "," << y << " heading " << d);
@@ -75,7 +73,7 @@ TEST_F(PlayerTest, MoveForwardStopsAt001AtTheLeftAndTopEdgesSilently) {
       {1.0, 1.0, 24, 0.01, 0.01},                // up and left
       {0.5, 300.0, 20, 0.01, StepY(300.0, 20, 2.1L)},  // the other axis follows the heading
   };
-  auto *p = new TTestPlayer("P", 0, 0);
+  auto *p = new TTestPlayer(game, "P", 0, 0);
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " heading " << c.d);
     p->X = c.x;
@@ -89,7 +87,7 @@ TEST_F(PlayerTest, MoveForwardStopsAt001AtTheLeftAndTopEdgesSilently) {
 }
 
 TEST_F(PlayerTest, MoveForwardIntoAWallTileOfTheRoundedCentreLogsAndStays) {
-  Map(3, 1) = true;  // x 32..63, y 96..127
+  game.Map(3, 1) = true;  // x 32..63, y 96..127
   // Heading 0 adds exactly 2.1L to X; heading 48 adds 2.1L to Y and leaves X.
   ASSERT_EQ(StepX(29.4, 0, 2.1L), 31.5);
   ASSERT_EQ(StepY(93.4, 48, 2.1L), 95.5);
@@ -106,7 +104,7 @@ TEST_F(PlayerTest, MoveForwardIntoAWallTileOfTheRoundedCentreLogsAndStays) {
       {40.0, 93.4, 48, true},    // 95.5 rounds to 96: row 3
       {40.0, 93.3, 48, false},
   };
-  auto *p = new TTestPlayer("P", 0, 0);
+  auto *p = new TTestPlayer(game, "P", 0, 0);
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " heading " << c.d);
     const size_t before = Messages().size();
@@ -135,10 +133,10 @@ TEST_F(PlayerTest, FireNeedsAReloadOfNineAndTellsEveryOtherPlayer) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.reload);
     Fresh();
-    auto *a = new TTestPlayer("A", 50, 300);
-    auto *s = new TTestPlayer("S", 200.3, 150.7, 5);
-    auto *b = new TTestPlayer("B", 400, 300);
-    NextNumber = 5;
+    auto *a = new TTestPlayer(game, "A", 50, 300);
+    auto *s = new TTestPlayer(game, "S", 200.3, 150.7, 5);
+    auto *b = new TTestPlayer(game, "B", 400, 300);
+    game.NextNumber = 5;
     s->ReloadCount = c.reload;
     // What the others see when they are told: the missile exists and the
     // shooter's reload has started again.
@@ -148,7 +146,7 @@ TEST_F(PlayerTest, FireNeedsAReloadOfNineAndTellsEveryOtherPlayer) {
     if (!c.fires) {
       EXPECT_TRUE(Missiles().empty());
       EXPECT_EQ(s->ReloadCount, c.reload);
-      EXPECT_EQ(NextNumber, 5);
+      EXPECT_EQ(game.NextNumber, 5);
       EXPECT_TRUE(Journal.empty());
       continue;
     }
@@ -156,7 +154,7 @@ TEST_F(PlayerTest, FireNeedsAReloadOfNineAndTellsEveryOtherPlayer) {
     TMissle *m = Missiles()[0];
     EXPECT_EQ(m->Number, 5);
     EXPECT_EQ(m->GetName(), "Снаряд5");
-    EXPECT_EQ(NextNumber, 6);
+    EXPECT_EQ(game.NextNumber, 6);
     EXPECT_EQ(m->Direction, 5);
     EXPECT_EQ(m->Radius, 3);
     EXPECT_EQ(s->ReloadCount, 0);
@@ -170,8 +168,8 @@ TEST_F(PlayerTest, HitWithLivesLeftWoundsAndTheWoundedHearsFirst) {
   for (int32_t lives : {4, 2}) {
     SCOPED_TRACE(lives);
     Journal.clear();
-    auto *v = new TTestPlayer("V", 150.25, 60.5, 40);
-    auto *o = new TTestPlayer("O", 300, 300);
+    auto *v = new TTestPlayer(game, "V", 150.25, 60.5, 40);
+    auto *o = new TTestPlayer(game, "O", 300, 300);
     v->Lives = lives;
     v->Hit();
     EXPECT_EQ(v->Lives, lives - 1);
@@ -186,9 +184,9 @@ TEST_F(PlayerTest, HitWithLivesLeftWoundsAndTheWoundedHearsFirst) {
 }
 
 TEST_F(PlayerTest, LastLifeKillsTellsTheOthersWhereItFellThenPlacesAnew) {
-  auto *a = new TTestPlayer("A", 10, 10);
-  auto *v = new TTestPlayer("V", 150.25, 60.5, 40);
-  auto *b = new TTestPlayer("B", 400, 300);
+  auto *a = new TTestPlayer(game, "A", 10, 10);
+  auto *v = new TTestPlayer(game, "V", 150.25, 60.5, 40);
+  auto *b = new TTestPlayer(game, "B", 400, 300);
   v->Lives = 1;
   v->ReloadCount = 5;
   v->TurnCount = 3;
@@ -198,7 +196,7 @@ TEST_F(PlayerTest, LastLifeKillsTellsTheOthersWhereItFellThenPlacesAnew) {
   };
   v->OnNote = a->OnNote = b->OnNote = look;
 
-  Randomize(77);
+  game.Randomize(77);
   std::mt19937 g(77);
   const int32_t x = Draw(g, 512), y = Draw(g, 384), d = Draw(g, 16);  // the open arena takes the first try
   v->Hit();
@@ -221,36 +219,36 @@ TEST_F(PlayerTest, PlaceAtRandomDrawsXYAndHeadingOnEveryAttempt) {
   const int32_t x2 = Draw(g, 512), y2 = Draw(g, 384), d2 = Draw(g, 16);
   ASSERT_NE(std::make_pair(y1 / 32, x1 / 32), std::make_pair(y2 / 32, x2 / 32));
   ASSERT_NE(d1, d2);
-  Map(y1 / 32, x1 / 32) = true;  // the first attempt is rejected
+  game.Map(y1 / 32, x1 / 32) = true;  // the first attempt is rejected
 
-  auto *p = new TTestPlayer("P", 0.5, 0.5, 63);
+  auto *p = new TTestPlayer(game, "P", 0.5, 0.5, 63);
   p->Lives = 1;
-  Randomize(seed);
+  game.Randomize(seed);
   p->PlaceAtRandom();
   EXPECT_EQ(p->X, x2);
   EXPECT_EQ(p->Y, y2);
   EXPECT_EQ(p->Direction, d2);
   EXPECT_EQ(p->Lives, 4);
   // Exactly six draws were taken.
-  EXPECT_EQ(Random(1000), Draw(g, 1000));
+  EXPECT_EQ(game.Random(1000), Draw(g, 1000));
 }
 
 TEST_F(PlayerTest, PlaceAtRandomPutsTheCentreOnAFreeTileWithAHeadingBelow16) {
-  auto *p = new TTestPlayer("P", 0, 0);
+  auto *p = new TTestPlayer(game, "P", 0, 0);
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
-    Randomize(seed);
-    BuildMap();
+    game.Randomize(seed);
+    BuildMap(game.Map, game.Generator);
     for (int r = 0; r < MapRows; ++r)
       for (int c = 0; c < MapCols; ++c)
-        if ((r + c) % 3 != 0) Map(r, c) = true;  // most attempts are rejected
+        if ((r + c) % 3 != 0) game.Map(r, c) = true;  // most attempts are rejected
     p->PlaceAtRandom();
     EXPECT_LT(p->Direction, 16);
     EXPECT_GE(p->Direction, 0);
     EXPECT_EQ(p->X, std::floor(p->X));
     EXPECT_EQ(p->Y, std::floor(p->Y));
     ASSERT_TRUE(p->X >= 0 && p->X < 512 && p->Y >= 0 && p->Y < 384);
-    EXPECT_FALSE(Map(static_cast<int>(p->Y) / 32, static_cast<int>(p->X) / 32));
+    EXPECT_FALSE(game.Map(static_cast<int>(p->Y) / 32, static_cast<int>(p->X) / 32));
   }
 }
 
@@ -272,8 +270,8 @@ TEST_F(PlayerTest, ContactReachIs12InclusiveAndTheCheckerIsHitFirst) {
     SCOPED_TRACE(testing::Message() << c.bx << "," << c.by);
     Fresh();
     // The other player is in the lower slot; the checker is still hit first.
-    auto *b = new TTestPlayer("B", c.bx, c.by);
-    auto *a = new TTestPlayer("A", 200, 200);
+    auto *b = new TTestPlayer(game, "B", c.bx, c.by);
+    auto *a = new TTestPlayer(game, "A", 200, 200);
     a->CheckContacts();
     if (c.contact) {
       EXPECT_EQ(Journal, (std::vector<std::string>{"A.OnWounded", "log: Игрок \"A\" был ранен", "B.OnWounded",
@@ -286,15 +284,45 @@ TEST_F(PlayerTest, ContactReachIs12InclusiveAndTheCheckerIsHitFirst) {
   }
 }
 
+// The distance of two centres is taken in long double. Each pair lies where
+// the same sum in double decides the other way: a difference that double
+// rounds to exactly 12 while it is 12 + 8.9e-16, and squares that double
+// rounds up past 144 while the distance is 12 - 1.4e-17.
+TEST_F(PlayerTest, ContactIsDecidedInLongDoubleWhereDoubleWouldDecideOtherwise) {
+  const struct {
+    double ax, ay, bx, by;
+    bool contact;
+  } cases[] = {
+      {18.272717779855288, 100, 6.2727177798552871, 100, false},
+      {14.635288075801428, 6.0342690083347641, 3.6019072842680755, 1.315740815240773, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " and " << c.bx << "," << c.by);
+    const double dx = c.ax - c.bx, dy = c.ay - c.by;
+    ASSERT_EQ(std::sqrt(dx * dx + dy * dy) <= 12, !c.contact) << "double decides as the game does";
+    const long double ldx = static_cast<long double>(c.ax) - c.bx, ldy = static_cast<long double>(c.ay) - c.by;
+    ASSERT_EQ(sqrtl(ldx * ldx + ldy * ldy) <= 12, c.contact);
+    // Either of them checking.
+    for (bool aChecks : {true, false}) {
+      Fresh();
+      auto *a = new TTestPlayer(game, "A", c.ax, c.ay);
+      auto *b = new TTestPlayer(game, "B", c.bx, c.by);
+      (aChecks ? a : b)->CheckContacts();
+      EXPECT_EQ(a->Lives, c.contact ? 3 : 4) << (aChecks ? "A checks" : "B checks");
+      EXPECT_EQ(b->Lives, c.contact ? 3 : 4) << (aChecks ? "A checks" : "B checks");
+    }
+  }
+}
+
 TEST_F(PlayerTest, ContactWalkGoesOnAfterAHitAndPassesMissilesOver) {
-  auto *a = new TTestPlayer("A", 200, 200);
-  auto *shooter = new TTestPlayer("S", 400, 300);
-  new TMissle(shooter);
+  auto *a = new TTestPlayer(game, "A", 200, 200);
+  auto *shooter = new TTestPlayer(game, "S", 400, 300);
+  new TMissle(game, shooter);
   auto *m = Missiles()[0];
   m->X = 201;
   m->Y = 200;
-  auto *b = new TTestPlayer("B", 205, 200);
-  auto *c = new TTestPlayer("C", 200, 195);
+  auto *b = new TTestPlayer(game, "B", 205, 200);
+  auto *c = new TTestPlayer(game, "C", 200, 195);
   a->CheckContacts();
   EXPECT_EQ(Journal, (std::vector<std::string>{"A.OnWounded", "log: Игрок \"A\" был ранен", "B.OnWounded",
                                                "log: Игрок \"B\" был ранен", "A.OnWounded", "log: Игрок \"A\" был ранен",
@@ -309,12 +337,12 @@ TEST_F(PlayerTest, ContactWalkGoesOnAfterAHitAndPassesMissilesOver) {
 TEST_F(PlayerTest, ContactsAfterTheCheckerIsKilledAreMeasuredFromItsNewPlace) {
   // Only tile (0, 0) is free, so the new place is far from everyone.
   for (int r = 0; r < MapRows; ++r)
-    for (int c = 0; c < MapCols; ++c) Map(r, c) = r != 0 || c != 0;
-  auto *a = new TTestPlayer("A", 300, 300);
-  auto *b = new TTestPlayer("B", 300, 310);
-  auto *c = new TTestPlayer("C", 310, 300);
+    for (int c = 0; c < MapCols; ++c) game.Map(r, c) = r != 0 || c != 0;
+  auto *a = new TTestPlayer(game, "A", 300, 300);
+  auto *b = new TTestPlayer(game, "B", 300, 310);
+  auto *c = new TTestPlayer(game, "C", 310, 300);
   a->Lives = 1;
-  Randomize(5);
+  game.Randomize(5);
   a->CheckContacts();
   EXPECT_EQ(Journal, (std::vector<std::string>{"A.OnKilled", "log: Игрок \"A\" был убит и восстановлен на новом месте",
                                                "B.OnEnemyKilled", "C.OnEnemyKilled", "B.OnWounded",
@@ -330,22 +358,19 @@ class PlayerDraw : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    auto bitmap = std::make_unique<TRecordingBitmap>(ClientWidth, ClientHeight);
-    Canvas = &bitmap->Rec;
-    Buffer = std::move(bitmap);
     // The state the arena drawing leaves.
-    Canvas->SetPenColor(clWhite);
-    Canvas->SetPenWidth(1);
-    Canvas->SetBrushColor(clBlue);
+    Canvas.SetPenColor(clWhite);
+    Canvas.SetPenWidth(1);
+    Canvas.SetBrushColor(clBlue);
   }
-  TRecordingCanvas *Canvas = nullptr;
+  TRecordingCanvas Canvas;
 };
 
 TEST_F(PlayerDraw, OneLifeIsOnePairOfMarksUnderTheBodyAndTheBarrelOnTop) {
-  auto *p = new TTestPlayer("P", 100, 50, 0);
+  auto *p = new TTestPlayer(game, "P", 100, 50, 0);
   p->Color = clYellow;
   p->Lives = 1;
-  p->Draw();
+  p->Draw(Canvas);
   using K = TCanvasOp;
   // Marks at heading -8 and +8 (45 degrees either side): 12 * cos(pi/4) = 8.49.
   const std::vector<TCanvasOp> expected = {
@@ -354,11 +379,11 @@ TEST_F(PlayerDraw, OneLifeIsOnePairOfMarksUnderTheBodyAndTheBarrelOnTop) {
       {K::Ellipse, 94, 44, 106, 56, clYellow, 2, clYellow}, {K::Move, 100, 50, 0, 0, clYellow, 3, clYellow},
       {K::Line, 112, 50, 0, 0, clYellow, 3, clYellow},
   };
-  EXPECT_EQ(Canvas->Ops, expected);
+  EXPECT_EQ(Canvas.Ops, expected);
   // The next object starts from this.
-  EXPECT_EQ(Canvas->PenColor(), clYellow);
-  EXPECT_EQ(Canvas->PenWidth(), 3);
-  EXPECT_EQ(Canvas->BrushColor(), clYellow);
+  EXPECT_EQ(Canvas.PenColor(), clYellow);
+  EXPECT_EQ(Canvas.PenWidth(), 3);
+  EXPECT_EQ(Canvas.BrushColor(), clYellow);
 }
 
 TEST_F(PlayerDraw, MarksPerLifeAtTheirHeadingsFromTheHalfToEvenCentre) {
@@ -375,10 +400,10 @@ TEST_F(PlayerDraw, MarksPerLifeAtTheirHeadingsFromTheHalfToEvenCentre) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " heading " << c.d << " lives " << c.lives);
-    Canvas->Ops.clear();
-    auto *p = new TTestPlayer("P", c.x, c.y, c.d);
+    Canvas.Ops.clear();
+    auto *p = new TTestPlayer(game, "P", c.x, c.y, c.d);
     p->Lives = c.lives;
-    p->Draw();
+    p->Draw(Canvas);
     auto end = [&](int32_t h) {
       return std::make_pair(static_cast<int>(nearbyintl(c.x + 12.0L * cosl(AngleOf(h)))),
                             static_cast<int>(nearbyintl(c.y + 12.0L * sinl(AngleOf(h)))));
@@ -389,7 +414,7 @@ TEST_F(PlayerDraw, MarksPerLifeAtTheirHeadingsFromTheHalfToEvenCentre) {
       expected.push_back(end(c.d + (5 * i + 3)));
     }
     expected.push_back(end(c.d));
-    for (const auto &op : Canvas->Ops) {
+    for (const auto &op : Canvas.Ops) {
       if (op.Kind == TCanvasOp::Line) lines.push_back({op.A, op.B});
       if (op.Kind == TCanvasOp::Move) {
         EXPECT_EQ(op.A, c.cx);

@@ -1,21 +1,19 @@
-// The arena drawn on a real QImage: tile colours from Map, the white grid,
+// The arena drawn on a real QImage: tile colours from the map, the white grid,
 // and the pen and brush it leaves for the objects drawn after it.
 #include <gtest/gtest.h>
 
-#include "world/buffer.h"
-#include "world/map.h"
 #include "game_fixture.h"
 #include "pixels.h"
-#include "base/random.h"
+#include "world/map.h"
 
 namespace {
 
 // What each pixel of the arena must be: a white line on the first pixel
 // column or row of every tile but those in column 0 or row 0, the tile's
 // colour elsewhere.
-TColor ExpectedArenaPixel(int x, int y) {
+TColor ExpectedArenaPixel(const TMap &map, int x, int y) {
   if ((x % TileSize == 0 && x > 0) || (y % TileSize == 0 && y > 0)) return clWhite;
-  return Map(y / TileSize, x / TileSize) ? clRed : clBlue;
+  return map(y / TileSize, x / TileSize) ? clRed : clBlue;
 }
 
 struct TArenaCase {
@@ -30,21 +28,21 @@ void PrintTo(const TArenaCase &c, std::ostream *os) { *os << c.name; }
 class ArenaPixels : public TGameTest, public ::testing::WithParamInterface<TArenaCase> {};
 
 TEST_P(ArenaPixels, EveryPixelIsItsTileOrTheGrid) {
-  Randomize(GetParam().seed);
-  BuildMap();
-  Map(0, 0) = true;  // the corner tile must show no line even as a wall
-  Map(MapRows - 1, MapCols - 1) = GetParam().lastTileWall;
+  game.Randomize(GetParam().seed);
+  BuildMap(game.Map, game.Generator);
+  game.Map(0, 0) = true;  // the corner tile must show no line even as a wall
+  game.Map(MapRows - 1, MapCols - 1) = GetParam().lastTileWall;
   TQtBitmap bitmap(ClientWidth, ClientHeight);
   bitmap.Canvas().SetPenWidth(4);  // whatever the objects left last frame
   bitmap.Canvas().SetPenColor(clLime);
 
-  DrawArena(bitmap.Canvas(), bitmap.Width(), bitmap.Height());
+  DrawArena(game.Map, bitmap.Canvas(), bitmap.Width(), bitmap.Height());
 
   const QImage &image = bitmap.Image();
   int wrong = 0;
   for (int y = 0; y < ClientHeight; ++y)
     for (int x = 0; x < ClientWidth; ++x)
-      if (PixelAt(image, x, y) != ExpectedArenaPixel(x, y) && ++wrong <= 5)
+      if (PixelAt(image, x, y) != ExpectedArenaPixel(game.Map, x, y) && ++wrong <= 5)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << PixelAt(image, x, y);
   EXPECT_EQ(wrong, 0);
 

@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 
-#include "bot/attack.h"
-#include "bot/monstr.h"
+#include "bot/analysis.h"
+#include "bot/builtin.h"
 #include "duel_fixture.h"
 #include "qt/automataform.h"
 #include "qt/timeline_view.h"
@@ -20,9 +20,11 @@ namespace {
 
 TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
   TGraphsView view;
+  view.SetBot(BuiltinBot);
+  ASSERT_EQ(view.Graphs(), 2);
   for (int i = 0; i < 2; ++i) {
     const TGraphShape &g = view.Graph(i);
-    SCOPED_TRACE(g.Rules->Title);
+    SCOPED_TRACE(std::string(g.Rules->Title));
     EXPECT_EQ(g.Crowded, 0);
     size_t lines = 0;
     for (const auto &state : g.Rules->States) lines += state.Rules.size();
@@ -45,25 +47,39 @@ TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
 
 TEST(AutomataLegend, SaysWhatEveryEventStateInputAndActionMeans) {
   QTextBrowser legend;
-  legend.setHtml(LegendHtml());
+  legend.setHtml(LegendHtml(BuiltinBot));
   const QString text = legend.toPlainText();
-  for (const TAutomatonRules *rules : {&MonsterRules, &AttackRules}) {
-    for (const TStateRules &state : rules->States) EXPECT_TRUE(text.contains(state.Caption)) << state.Caption;
-    for (const TEventMeaning &m : rules->EventMeanings)
-      EXPECT_TRUE(text.contains(QStringLiteral("e%1: %2").arg(m.Event).arg(m.Meaning))) << m.Meaning;
-    for (const TInputMeaning &m : rules->InputMeanings)
-      EXPECT_TRUE(text.contains(QStringLiteral("%1: %2").arg(m.Input, m.Meaning))) << m.Meaning;
-    for (const TActionMeaning &m : rules->ActionMeanings)
-      EXPECT_TRUE(text.contains(QString::fromStdString(ActionText(m.Action) + ": " + m.Meaning))) << m.Meaning;
-  }
-  // Every event a rule reacts to is explained.
-  for (const TAutomatonRules *rules : {&MonsterRules, &AttackRules})
-    for (const TStateRules &state : rules->States)
+  auto has = [&text](const std::string &words) { return text.contains(QString::fromStdString(words)); };
+  const TBotAnalysis analysis = AnalyzeBot(BuiltinBot);
+  ASSERT_EQ(BuiltinBot.Automata.size(), 2u);
+  for (int a = 0; a < 2; ++a) {
+    const TAutomatonRules &rules = BuiltinBot.Automata[static_cast<size_t>(a)];
+    SCOPED_TRACE(std::string(rules.Title));
+    for (const TState &state : rules.States) EXPECT_TRUE(has(std::string(state.Caption))) << state.Caption;
+    // Every event, input and action with its meaning.
+    for (const std::string &line : LegendLines(BuiltinBot, analysis, a)) EXPECT_TRUE(has(line)) << line;
+    for (int n = 1; n <= MaxInputs; ++n)
+      if (rules.Inputs[static_cast<size_t>(n)] != TSource::Unbound) {
+        EXPECT_TRUE(has("x" + std::to_string(n) + " = " + InputMeaning(rules, n))) << n;
+      }
+    for (int n = 1; n <= MaxActions; ++n)
+      if (rules.Actions[static_cast<size_t>(n)].Count > 0) {
+        EXPECT_TRUE(has("z" + std::to_string(n) + " = " + ActionMeaning(rules, n))) << n;
+      }
+    // Every event a rule reacts to is explained, in the legend when it can
+    // reach the automaton.
+    const std::vector<int32_t> &reaching = analysis.Automata[static_cast<size_t>(a)].Events;
+    for (const TState &state : rules.States)
       for (const TRule &rule : state.Rules)
         for (int32_t e = 0; e < 32; ++e)
           if (!rule.On.Every && rule.On.Has(e)) {
-            EXPECT_NE(EventMeaning(*rules, e), nullptr) << rules->Title << " e" << e;
+            const std::string meaning = EventMeaning(BuiltinBot, a, e);
+            EXPECT_NE(meaning, "an event") << rules.Title << " e" << e;
+            if (std::find(reaching.begin(), reaching.end(), e) != reaching.end()) {
+              EXPECT_TRUE(has("e" + std::to_string(e) + ": " + meaning)) << rules.Title << " e" << e;
+            }
           }
+  }
   for (const TBotInputInfo &info : BotInputInfo) EXPECT_TRUE(text.contains(info.Name)) << info.Name;
 }
 
@@ -93,7 +109,8 @@ class TimelineList : public TDuelTest {};
 
 TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
   TTimeline timeline;
-  TTimelinePanel panel(timeline);
+  game.Watcher = &timeline;
+  TTimelinePanel panel(timeline, game);
   Apart();
   timeline.BeginTick(3);
   human->ReloadCount = 9;

@@ -12,8 +12,7 @@
 #include "qt/first_frame.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
-#include "replay/key_source.h"
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 #include "widget_support.h"
 
 namespace {
@@ -22,7 +21,7 @@ class FirstFrame : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    main_ = std::make_unique<TMainForm>(3, &keys_);
+    main_ = std::make_unique<TMainForm>(GameSetup(3));
     main_->MainTimer.setInterval(3600 * 1000);  // only the first frame plays
     main_->Stats = &stats_;
     log_ = std::make_unique<TLogForm>(main_.get());
@@ -43,7 +42,9 @@ class FirstFrame : public TGameTest {
     return ColoursOf(log_->LogMemo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32)).size() > 1;
   }
 
-  TKeyboardKeys keys_;
+  // The ticks played.
+  uint64_t Ticks() const { return main_->Session().Latest(); }
+
   TFrameStats stats_;
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TLogForm> log_;
@@ -56,13 +57,13 @@ TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
   ASSERT_FALSE(main_->windowHandle()->isExposed());
   EXPECT_FALSE(LogShowsText());
   main_->MainTimerTimer();
-  EXPECT_EQ(keys_.Ticks(), 1u);
+  EXPECT_EQ(Ticks(), 1u);
   EXPECT_FALSE(stats_.FirstFrameShown());
   QApplication::processEvents();
   EXPECT_TRUE(LogShowsText());
 
   // Exposed: the next frame comes at once, not an interval later.
-  ASSERT_TRUE(WaitFor([&] { return keys_.Ticks() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Ticks() == 2; }));
   EXPECT_TRUE(stats_.FirstFrameShown());
   EXPECT_TRUE(main_->MainTimer.isActive());
 
@@ -72,14 +73,14 @@ TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
   main_->show();
   ASSERT_TRUE(WaitFor([&] { return main_->windowHandle()->isExposed(); }));
   QApplication::processEvents();
-  EXPECT_EQ(keys_.Ticks(), 2u);
+  EXPECT_EQ(Ticks(), 2u);
 }
 
 TEST_F(FirstFrame, PausedNoFrameIsPlayedButTheLogShowsItsText) {
   main_->TogglePause();
   ASSERT_TRUE(WaitFor([&] { return main_->windowHandle()->isExposed(); }));
   QApplication::processEvents();
-  EXPECT_EQ(keys_.Ticks(), 0u);
+  EXPECT_EQ(Ticks(), 0u);
   EXPECT_FALSE(main_->MainTimer.isActive());
   EXPECT_TRUE(WaitFor([&] { return LogShowsText(); }));
 }

@@ -1,21 +1,23 @@
 // Going back in the windows: B and N while paused, a timeline entry chosen,
-// P playing on from the tick shown, --at; the band that says the game is
-// paused or the replay has ended; what is shown is exactly the tick.
+// P playing on from the tick shown (with the keys held then, not the ones
+// played before), --at; the caption that says the game is paused, looked back
+// at or at the end of its replay; what is shown is exactly the tick, and
+// playing it again writes nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "aggressive_script.h"
-#include "game/game.h"
+#include "game/frame.h"
 #include "game_fixture.h"
+#include "objects/player.h"
 #include "pixels.h"
 #include "qt/automataform.h"
+#include "qt/logform.h"
 #include "qt/mainform.h"
 #include "qt/timeline_view.h"
-#include "replay/key_source.h"
 #include "watch/automata_model.h"
 #include "widget_support.h"
-#include "world/buffer.h"
 
 namespace {
 
@@ -23,7 +25,6 @@ class GoingBack : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    Buffer.reset();
     script_ = AggressiveScript(21, 900);
   }
   void TearDown() override {
@@ -31,20 +32,27 @@ class GoingBack : public TGameTest {
     TGameTest::TearDown();
   }
 
-  // A replay of the script in a main window of its own, its timer stopped.
-  TMainForm &Replay() {
+  // A main window of its own for the game, its timer stopped; the game's
+  // messages go to the test's memo and log.txt.
+  TMainForm &Open(TSession::TSetup setup) {
     forms_.clear();
-    keys_ = std::make_unique<TScriptKeys>(script_);
-    ResetGame();
-    SetLogMemo(&memo_);
-    SetLogClock([] { return std::string("12:00:00"); });
-    forms_.push_back(std::make_unique<TMainForm>(script_.Seed, keys_.get()));
+    setup.Log = &log_;
+    forms_.push_back(std::make_unique<TMainForm>(setup));
     TMainForm &form = *forms_.back();
     form.MainTimer.stop();
     return form;
   }
-  static QImage Frame() { return dynamic_cast<TQtBitmap *>(Buffer.get())->Image().copy(); }
+  // A replay of the script.
+  TMainForm &Replay() { return Open(GameSetup(script_.Seed, &script_)); }
+
+  static QImage Frame(TMainForm &form) { return form.Buffer->Image().copy(); }
   static QImage Grab(QWidget &w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // The game's scene at the tick shown, drawn afresh.
+  static QImage Scene(TMainForm &form) {
+    TQtBitmap scene(ClientWidth, ClientHeight);
+    DrawScene(form.Game(), scene.Canvas(), scene.Width(), scene.Height());
+    return scene.Image().copy();
+  }
   // Everything the tick shows: the arena, the automata, the timeline's mark.
   struct TShown {
     QImage Arena;
@@ -54,11 +62,14 @@ class GoingBack : public TGameTest {
   };
   static TShown ShownOf(TMainForm &form) {
     form.ShowAutomata();
-    return {Frame(), form.AutomataForm()->Picture(), form.AutomataForm()->Timeline()->Rows().MarkedRow()};
+    return {Frame(form), form.AutomataForm()->Picture(), form.AutomataForm()->Timeline()->Rows().MarkedRow()};
+  }
+  static void Tap(TMainForm &form, int qtKey) {
+    Press(form, qtKey);
+    Release(form, qtKey);
   }
 
   TScript script_;
-  std::unique_ptr<TScriptKeys> keys_;
   std::vector<std::unique_ptr<TMainForm>> forms_;
 };
 
@@ -71,28 +82,28 @@ TEST_F(GoingBack, BAndNMoveAlongTheHistoryShowingEachTickAsPlayedAndWritingNothi
     Press(form, Qt::Key_N);  // paused at the latest tick: N plays a new one
     played.push_back(ShownOf(form));
   }
-  ASSERT_EQ(form.Playback().Latest(), 400u);
+  ASSERT_EQ(form.Session().Latest(), 400u);
   const std::string log = LogBytes();
   const size_t memoLines = memo_.Lines().size();
-  const size_t entries = form.Playback().Timeline().Size();
+  const size_t entries = form.Session().Timeline().Size();
 
   for (int i = 0; i < 30; ++i) Press(form, Qt::Key_B, i > 0);  // held down: it steps on
-  EXPECT_EQ(form.Playback().Shown(), 370u);
+  EXPECT_EQ(form.Session().Shown(), 370u);
   EXPECT_TRUE(ShownOf(form) == played[369]) << "tick 370 as it was played";
   Press(form, Qt::Key_N);
-  EXPECT_EQ(form.Playback().Shown(), 371u);
+  EXPECT_EQ(form.Session().Shown(), 371u);
   EXPECT_TRUE(ShownOf(form) == played[370]);
-  EXPECT_EQ(form.Playback().Latest(), 400u) << "N along the history plays nothing new";
+  EXPECT_EQ(form.Session().Latest(), 400u) << "N along the history plays nothing new";
   EXPECT_EQ(LogBytes(), log);
   EXPECT_EQ(memo_.Lines().size(), memoLines);
-  EXPECT_EQ(form.Playback().Timeline().Size(), entries);
+  EXPECT_EQ(form.Session().Timeline().Size(), entries);
 
   // An entry of the timeline: the game right after its tick.
   TTimelinePanel &timeline = *form.AutomataForm()->Timeline();
   const int row = 5;
   const uint64_t tick = timeline.Rows().TickOfRow(row);
   emit timeline.TickChosen(tick);
-  EXPECT_EQ(form.Playback().Shown(), tick);
+  EXPECT_EQ(form.Session().Shown(), tick);
   EXPECT_TRUE(ShownOf(form) == played[tick - 1]);
   EXPECT_GE(timeline.Rows().MarkedRow(), row);
   EXPECT_EQ(timeline.Rows().TickOfRow(timeline.Rows().MarkedRow()), tick);
@@ -100,12 +111,77 @@ TEST_F(GoingBack, BAndNMoveAlongTheHistoryShowingEachTickAsPlayedAndWritingNothi
   // P plays on from there: the later ticks are gone.
   Press(form, Qt::Key_P);
   EXPECT_FALSE(form.Paused());
-  EXPECT_EQ(form.Playback().Latest(), tick);
+  EXPECT_EQ(form.Session().Latest(), tick);
   form.MainTimerTimer();
-  EXPECT_EQ(form.Playback().Latest(), tick + 1);
+  EXPECT_EQ(form.Session().Latest(), tick + 1);
   EXPECT_TRUE(ShownOf(form) == played[tick]) << "a replay plays on with its own keys";
   for (int i = 0; i < 300 && LogBytes().size() == log.size(); ++i) form.MainTimerTimer();
   EXPECT_GT(LogBytes().size(), log.size()) << "ticks played anew are logged";
+}
+
+// Playing a tick again to show it is quiet: the log window's lines stay as
+// they are, word for word (a full memo keeps its count whatever is written).
+TEST_F(GoingBack, BAndNLeaveTheLogWindowsLinesAsTheyAre) {
+  TMainForm &form = Replay();
+  TLogForm window(&form);
+  struct TDetach {
+    TGameLog &log;
+    ~TDetach() { log.SetMemo(nullptr); }
+  } detach{log_};
+  log_.SetMemo(window.LogMemo);
+  Press(form, Qt::Key_P);
+  for (int i = 0; i < 400; ++i) Press(form, Qt::Key_N);
+  ASSERT_EQ(window.LogMemo->LineCount(), MemoLineLimit) << "the memo is full";
+  auto memoLines = [&window] {
+    std::vector<std::string> lines;
+    for (const QString &line : window.LogMemo->Lines()) lines.push_back(line.toStdString());
+    return lines;
+  };
+  const std::vector<std::string> lines = memoLines();
+
+  for (int i = 0; i < 5; ++i) {
+    Press(form, Qt::Key_B);
+    ASSERT_EQ(memoLines(), lines) << "B " << i + 1;
+  }
+  for (int i = 0; i < 5; ++i) {
+    Press(form, Qt::Key_N);
+    ASSERT_EQ(memoLines(), lines) << "N " << i + 1;
+  }
+  EXPECT_EQ(form.Session().Shown(), 400u);
+  EXPECT_EQ(form.Session().Latest(), 400u);
+}
+
+// The keyboard drives the game: after going back, P plays on with the keys
+// held from then on, not with those played after the tick shown.
+TEST_F(GoingBack, PlayingOnFromAnEarlierTickTakesTheKeysHeldNow) {
+  TMainForm &form = Open(GameSetup(42));
+  auto human = [&form] { return form.Game().PlayerAt(0); };
+  std::vector<std::pair<double, double>> at{{human()->X, human()->Y}};
+  Press(form, Qt::Key_Up);
+  for (int i = 0; i < 20; ++i) {
+    form.MainTimerTimer();
+    at.emplace_back(human()->X, human()->Y);
+  }
+  Release(form, Qt::Key_Up);
+  ASSERT_EQ(form.Session().History().KeysOf(20), KeyUp);
+  ASSERT_NE(at[15], at[20]) << "the human player walked on after tick 15";
+
+  Tap(form, Qt::Key_P);
+  for (int i = 0; i < 5; ++i) Tap(form, Qt::Key_B);
+  ASSERT_EQ(form.Session().Shown(), 15u);
+  ASSERT_EQ(std::make_pair(human()->X, human()->Y), at[15]);
+  const int32_t direction = human()->Direction;
+  Tap(form, Qt::Key_P);  // no key held
+  ASSERT_FALSE(form.Paused());
+  for (uint64_t t = 16; t <= 20; ++t) {
+    form.MainTimerTimer();
+    SCOPED_TRACE(t);
+    EXPECT_EQ(form.Session().Latest(), t);
+    EXPECT_EQ(form.Game().Keys, 0u);
+    EXPECT_EQ(form.Session().History().KeysOf(t), 0u);
+    EXPECT_EQ(std::make_pair(human()->X, human()->Y), at[15]) << "the human player stands";
+    EXPECT_EQ(human()->Direction, direction);
+  }
 }
 
 TEST_F(GoingBack, BDoesNothingWhileRunningNorBeforeTheFirstTick) {
@@ -113,19 +189,19 @@ TEST_F(GoingBack, BDoesNothingWhileRunningNorBeforeTheFirstTick) {
   form.MainTimerTimer();
   form.MainTimerTimer();
   Press(form, Qt::Key_B);
-  EXPECT_EQ(form.Playback().Shown(), 2u);
+  EXPECT_EQ(form.Session().Shown(), 2u);
   Press(form, Qt::Key_P);
   Press(form, Qt::Key_B);
   Press(form, Qt::Key_B);
   Press(form, Qt::Key_B);
-  EXPECT_EQ(form.Playback().Shown(), 0u);
+  EXPECT_EQ(form.Session().Shown(), 0u);
 }
 
 TEST_F(GoingBack, AtTAndAtTPlusOneThenBShowTheSamePicture) {
   TMainForm &first = Replay();
   first.OpenAt(300);
   EXPECT_TRUE(first.Paused());
-  EXPECT_EQ(first.Playback().Shown(), 300u);
+  EXPECT_EQ(first.Session().Shown(), 300u);
   EXPECT_TRUE(LogBytes().empty()) << "the ticks up to T write nothing";
   const TShown at = ShownOf(first);
 
@@ -136,24 +212,33 @@ TEST_F(GoingBack, AtTAndAtTPlusOneThenBShowTheSamePicture) {
   EXPECT_NE(second.StatusText().indexOf("tick 300 of 301"), -1) << second.StatusText().toStdString();
 }
 
-TEST_F(GoingBack, WhileRunningTheWindowShowsExactlyBufferAndWhilePausedABandSaysSo) {
+// Nothing lies over the arena, paused or not: its top row shows. The caption
+// says how the run stands.
+TEST_F(GoingBack, TheWindowShowsTheGameAloneAndTheCaptionSaysHowTheRunStands) {
   TMainForm &form = Replay();
   form.show();
   ASSERT_TRUE(WaitFor([&] { return form.isVisible(); }));
   form.MainTimerTimer();
-  EXPECT_EQ(Grab(form), Frame());
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App"));
+  EXPECT_EQ(Grab(form), Frame(form));
+  EXPECT_EQ(Grab(form), Scene(form));
 
   Press(form, Qt::Key_P);
-  const QImage paused = Grab(form), frame = Frame();
-  EXPECT_NE(paused, frame);
-  EXPECT_EQ(paused.copy(0, 40, 512, 344), frame.copy(0, 40, 512, 344)) << "the band lies over the top only";
-  EXPECT_GT(ColoursOf(paused.copy(0, 0, 512, 40)).count(clWhite), 0u) << "words in white";
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App - paused at tick 1 (P resumes, N steps, B steps back)"));
+  EXPECT_EQ(Grab(form), Frame(form));
+  EXPECT_EQ(Grab(form).copy(0, 0, ClientWidth, TileSize), Scene(form).copy(0, 0, ClientWidth, TileSize))
+      << "the top row of the arena as the game draws it";
+  EXPECT_EQ(Grab(form), Scene(form));
   EXPECT_NE(form.StatusText().indexOf("paused"), -1);
 
   Press(form, Qt::Key_B);
+  EXPECT_EQ(form.windowTitle(),
+            QString("Skirmo App - looking back: tick 0 of 1 (P plays on from here, N steps, B steps back)"));
   EXPECT_NE(form.StatusText().indexOf("looking back"), -1);
+  EXPECT_EQ(Grab(form), Scene(form));
   Press(form, Qt::Key_P);
-  EXPECT_EQ(Grab(form), Frame());
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App"));
+  EXPECT_EQ(Grab(form), Frame(form));
 }
 
 TEST_F(GoingBack, TheEndOfAReplayIsShownAndItCanBeSteppedBackFrom) {
@@ -163,15 +248,21 @@ TEST_F(GoingBack, TheEndOfAReplayIsShownAndItCanBeSteppedBackFrom) {
   EXPECT_TRUE(form.ReplayEnded());
   EXPECT_TRUE(form.Paused());
   EXPECT_NE(form.StatusText().indexOf("the replay has ended"), -1);
-  const QImage ended = form.ShownImage();
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App - replay ended at tick 40 (B steps back, Esc quits)"));
+  EXPECT_EQ(form.ShownImage(), Scene(form));
   Press(form, Qt::Key_P);
   EXPECT_FALSE(form.MainTimer.isActive()) << "nothing left to play";
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App - replay ended at tick 40 (B steps back, Esc quits)"));
   Press(form, Qt::Key_B);
-  EXPECT_EQ(form.Playback().Shown(), 39u);
+  EXPECT_EQ(form.Session().Shown(), 39u);
   EXPECT_FALSE(form.ReplayEnded());
-  EXPECT_NE(form.ShownImage().copy(0, 0, 512, 40), ended.copy(0, 0, 512, 40)) << "the band says so no more";
+  EXPECT_EQ(form.windowTitle(),
+            QString("Skirmo App - looking back: tick 39 of 40 (P plays on from here, N steps, B steps back)"))
+      << "the caption says so no more";
+  EXPECT_EQ(form.ShownImage(), Scene(form));
   Press(form, Qt::Key_N);
   EXPECT_TRUE(form.ReplayEnded());
+  EXPECT_EQ(form.windowTitle(), QString("Skirmo App - replay ended at tick 40 (B steps back, Esc quits)"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The log window: its look, its place under the main window (and where the
-// user puts it), its memo as WriteLog's memo with its 129 lines, what it shows
-// after each frame, scrolling, selecting and copying, and closing it.
+// user puts it), its memo as the game log's memo with its 129 lines, what it
+// shows after each frame, scrolling, selecting and copying, and closing it.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,10 +29,6 @@ namespace {
 // The line that the n-th message of a test (counted from 1) makes.
 QString Line(int n) { return QStringLiteral("12:00:00 - m%1").arg(n); }
 
-void WriteMessages(int from, int to) {
-  for (int i = from; i <= to; ++i) WriteLog("m" + std::to_string(i));
-}
-
 // As between two frames: the event loop runs until nothing is left to do.
 void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -40,20 +38,28 @@ class LogForm : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    main_ = std::make_unique<TMainForm>(3);
+    main_ = std::make_unique<TMainForm>(GameSetup(3));
     main_->MainTimer.stop();  // the frames play no part here
-    log_ = std::make_unique<TLogForm>(main_.get());
+    window_ = std::make_unique<TLogForm>(main_.get());
+    // The game's messages go to the log window's memo and to log.txt, as in
+    // the windowed run.
+    log_.SetMemo(window_->LogMemo);
   }
   void TearDown() override {
-    log_.reset();
+    log_.SetMemo(nullptr);
+    window_.reset();
     main_.reset();
     TGameTest::TearDown();
   }
-  TLogMemoView &Memo() const { return *log_->LogMemo; }
+  void WriteLog(const std::string &message) { game.WriteLog(message); }
+  void WriteMessages(int from, int to) {
+    for (int i = from; i <= to; ++i) WriteLog("m" + std::to_string(i));
+  }
+  TLogMemoView &Memo() const { return *window_->LogMemo; }
 
   void ShowLog() {
-    log_->show();
-    ASSERT_TRUE(WaitFor([&] { return log_->isVisible(); }));
+    window_->show();
+    ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
     Settle();
   }
 
@@ -66,9 +72,9 @@ class LogForm : public TGameTest {
   // the same painted anew from the lines.
   QImage Shown() const {
     const QWidget &view = *Memo().viewport();
-    const QPoint at = view.mapTo(log_.get(), QPoint(0, 0));
-    return log_->screen()
-        ->grabWindow(log_->winId(), at.x(), at.y(), view.width(), view.height())
+    const QPoint at = view.mapTo(window_.get(), QPoint(0, 0));
+    return window_->screen()
+        ->grabWindow(window_->winId(), at.x(), at.y(), view.width(), view.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
@@ -94,20 +100,41 @@ class LogForm : public TGameTest {
     QMouseEvent event(type, at, Memo().viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
     QApplication::sendEvent(Memo().viewport(), &event);
   }
+  // Where the memo lays a line out: its head, the time and " - ", then the
+  // rest at the head's width, each part as wide as its laid-out text rounded
+  // up to a whole pixel (a whole line's advance can be a pixel or two less).
+  int PartWidth(const QString &part) const {
+    QStaticText layout(part);
+    layout.setTextFormat(Qt::PlainText);
+    layout.prepare(QTransform(), Memo().font());
+    return static_cast<int>(std::ceil(layout.size().width()));
+  }
+  static int HeadLength(const QString &text) {
+    const qsizetype dash = text.indexOf(QLatin1String(" - "));
+    return dash < 0 ? 0 : static_cast<int>(dash) + 3;
+  }
+  int LineWidth(const QString &text) const {
+    const int head = HeadLength(text);
+    return (head > 0 ? PartWidth(text.left(head)) : 0) + PartWidth(text.mid(head));
+  }
   // The x of the left edge of a column of a line held.
   int ColumnX(int line, int column) const {
-    return TLogMemoView::Margin + Memo().fontMetrics().horizontalAdvance(Memo().Lines()[line].left(column)) -
-           Memo().horizontalScrollBar()->value();
+    const QString text = Memo().Lines()[line];
+    const QFontMetrics metrics = Memo().fontMetrics();
+    const int head = HeadLength(text);
+    const int x = column <= head ? metrics.horizontalAdvance(text.left(column))
+                                 : PartWidth(text.left(head)) + metrics.horizontalAdvance(text.mid(head, column - head));
+    return TLogMemoView::Margin + x - Memo().horizontalScrollBar()->value();
   }
 
   std::unique_ptr<TMainForm> main_;
-  std::unique_ptr<TLogForm> log_;
+  std::unique_ptr<TLogForm> window_;
 };
 
 TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyMemo) {
-  EXPECT_EQ(log_->windowTitle(), QString("Log"));
-  EXPECT_EQ(log_->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-  EXPECT_NE(log_->minimumSize(), log_->maximumSize());
+  EXPECT_EQ(window_->windowTitle(), QString("Log"));
+  EXPECT_EQ(window_->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_NE(window_->minimumSize(), window_->maximumSize());
   const TLogMemoView &memo = Memo();
   EXPECT_EQ(memo.objectName(), QString("LogMemo"));
   EXPECT_EQ(memo.Lines(), QStringList({"Program Log"}));
@@ -131,23 +158,23 @@ TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyMemo) {
       green = c.green() > 200 && c.red() < 60 && c.blue() < 60;
     }
   EXPECT_TRUE(green) << "no lime text drawn";
-  log_->resize(600, 300);
-  EXPECT_EQ(memo.geometry(), log_->rect());
+  window_->resize(600, 300);
+  EXPECT_EQ(memo.geometry(), window_->rect());
 }
 
 TEST_F(LogForm, SitsDirectlyUnderTheMainWindowAsWideAsIt) {
   // As at start-up: the log window is made before the main window is shown,
   // when the main window's frame is not known yet.
-  log_->show();
+  window_->show();
   main_->show();
   auto placed = [&] {
-    const QRect mainOuter = main_->frameGeometry(), logOuter = log_->frameGeometry();
-    return main_->isVisible() && log_->isVisible() && mainOuter != main_->geometry() &&
+    const QRect mainOuter = main_->frameGeometry(), logOuter = window_->frameGeometry();
+    return main_->isVisible() && window_->isVisible() && mainOuter != main_->geometry() &&
            logOuter.topLeft() == mainOuter.bottomLeft() + QPoint(0, 1) && logOuter.width() == mainOuter.width() &&
            logOuter.height() == 151;
   };
   WaitFor(placed);
-  const QRect mainOuter = main_->frameGeometry(), logOuter = log_->frameGeometry();
+  const QRect mainOuter = main_->frameGeometry(), logOuter = window_->frameGeometry();
   EXPECT_EQ(mainOuter.topLeft(), QPoint(64, 64));
   EXPECT_EQ(main_->geometry().size(), QSize(512, 384));
   EXPECT_EQ(logOuter.left(), mainOuter.left());
@@ -160,16 +187,16 @@ TEST_F(LogForm, StaysWhereTheUserMovesIt) {
   // Moved by the user before the main window is shown: the main window's
   // frame arriving must not take it back under the main window.
   ShowLog();
-  const QPoint moved = log_->frameGeometry().topLeft() + QPoint(150, 60);
-  log_->move(moved);
+  const QPoint moved = window_->frameGeometry().topLeft() + QPoint(150, 60);
+  window_->move(moved);
   Settle();
   main_->show();
   ASSERT_TRUE(WaitFor([&] { return main_->isVisible() && main_->frameGeometry() != main_->geometry(); }));
   Settle();
-  EXPECT_EQ(log_->frameGeometry().topLeft(), moved);
+  EXPECT_EQ(window_->frameGeometry().topLeft(), moved);
   main_->move(200, 100);
   Settle();
-  EXPECT_EQ(log_->frameGeometry().topLeft(), moved);
+  EXPECT_EQ(window_->frameGeometry().topLeft(), moved);
 }
 
 TEST_F(LogForm, WriteLogFillsTheMemoUpTo129LinesAndThenKeepsTheLast129) {
@@ -282,8 +309,8 @@ TEST_F(LogForm, ALongLineScrollsSidewaysUntilItIsGone) {
   const std::string longMessage(300, 'W');
   WriteLog(longMessage);
   Settle();
-  const int wide = Memo().fontMetrics().horizontalAdvance(QString::fromStdString("12:00:00 - " + longMessage));
-  EXPECT_NEAR(bar.maximum(), wide + 2 * TLogMemoView::Margin - Memo().viewport()->width(), 1);
+  const int wide = LineWidth(QString::fromStdString("12:00:00 - " + longMessage));
+  EXPECT_EQ(bar.maximum(), wide + 2 * TLogMemoView::Margin - Memo().viewport()->width());
   bar.setValue(bar.maximum());
   Settle();
   EXPECT_EQ(StalePixels(), 0);
@@ -342,7 +369,10 @@ TEST_F(LogForm, SelectedLinesAndTextAreCopied) {
 }
 
 TEST_F(LogForm, WriteLogLeavesTheMemoWhenTheWindowIsGone) {
-  log_.reset();
+  // As the windowed run closes: the game's log lets go of the memo, then
+  // the window goes.
+  log_.SetMemo(nullptr);
+  window_.reset();
   WriteLog("after");  // must not reach a deleted memo
   EXPECT_EQ(LogBytes(), "after\r\n");
 }
@@ -351,9 +381,9 @@ TEST_F(LogForm, ClosingItClosesTheMainWindow) {
   int closed = 0;
   QObject::connect(main_.get(), &TMainForm::GameClosed, [&] { ++closed; });
   main_->show();
-  log_->show();
-  log_->close();
-  EXPECT_FALSE(log_->isVisible());
+  window_->show();
+  window_->close();
+  EXPECT_FALSE(window_->isVisible());
   EXPECT_FALSE(main_->isVisible());
   EXPECT_TRUE(main_->Closed());
   EXPECT_EQ(closed, 1);

@@ -6,8 +6,7 @@
 #include <set>
 #include <string>
 
-#include "world/buffer.h"
-#include "game/game.h"
+#include "objects/game.h"
 #include "objects/missle.h"
 #include "objects/player.h"
 #include "pixels.h"
@@ -17,7 +16,7 @@ namespace {
 // A player placed by hand, without random draws.
 class TDrawnPlayer : public TPlayer {
  public:
-  TDrawnPlayer(double x, double y, int32_t direction, int32_t lives) {
+  TDrawnPlayer(TGame &game, double x, double y, int32_t direction, int32_t lives) : TPlayer(game) {
     Radius = 6;
     Color = clYellow;
     X = x;
@@ -25,24 +24,21 @@ class TDrawnPlayer : public TPlayer {
     Direction = direction;
     Lives = lives;
   }
-  std::string GetName() override { return "P"; }
+  std::string GetName() const override { return "P"; }
   void Tick() override {}
 };
 
 class ObjectDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGame();
-    auto bitmap = std::make_unique<TQtBitmap>(ClientWidth, ClientHeight);
-    Bitmap = bitmap.get();
-    Buffer = std::move(bitmap);
+    game.FreeAllObjects();
+    Bitmap = std::make_unique<TQtBitmap>(ClientWidth, ClientHeight);
     // A blue floor and the pen the arena drawing leaves.
     Canvas().SetBrushColor(clBlue);
     Canvas().FillRect(0, 0, ClientWidth, ClientHeight);
     Canvas().SetPenColor(clWhite);
     Canvas().SetPenWidth(1);
   }
-  void TearDown() override { ResetGame(); }
 
   TCanvas &Canvas() { return Bitmap->Canvas(); }
   const QImage &Image() { return Bitmap->Image(); }
@@ -54,7 +50,8 @@ class ObjectDraw : public ::testing::Test {
                    static_cast<int>(nearbyintl(cy + len * sinl(a))));
   }
 
-  TQtBitmap *Bitmap = nullptr;
+  TGame game;
+  std::unique_ptr<TQtBitmap> Bitmap;
 };
 
 TEST_F(ObjectDraw, PlayerShowsOnePairOfWhiteMarksPerLife) {
@@ -62,7 +59,7 @@ TEST_F(ObjectDraw, PlayerShowsOnePairOfWhiteMarksPerLife) {
   for (int32_t n : lives) {
     SCOPED_TRACE(n);
     SetUp();
-    (new TDrawnPlayer(100, 100, 5, n))->Draw();
+    (new TDrawnPlayer(game, 100, 100, 5, n))->Draw(Canvas());
     for (int32_t i = 1; i <= 4; ++i) {
       const TColor expected = i <= n ? clWhite : clBlue;
       const int32_t spread = 5 * i + 3;  // 8, 13, 18, 23 heading units
@@ -76,12 +73,11 @@ TEST_F(ObjectDraw, PlayerShowsOnePairOfWhiteMarksPerLife) {
     if (n <= 0) {
       EXPECT_EQ(ColoursOf(Image()), (std::set<TColor>{clBlue, clYellow}));
     }
-    ResetGame();
   }
 }
 
 TEST_F(ObjectDraw, PlayerBodyIsAFilledDiscWithTheBarrelOnTop) {
-  (new TDrawnPlayer(100, 100, 0, 4))->Draw();
+  (new TDrawnPlayer(game, 100, 100, 0, 4))->Draw(Canvas());
   for (int dy = -4; dy <= 4; ++dy)
     for (int dx = -4; dx <= 4; ++dx) {
       if (dx * dx + dy * dy <= 16) {
@@ -116,28 +112,27 @@ TEST_F(ObjectDraw, PlayerAndMissileCentresRoundHalfToEven) {
       SetUp();
       const double x = k == 0 ? c.x : c.rx, y = k == 0 ? c.y : c.ry;
       // Heading 16, no lives: the barrel end, Round(X + ~0), Round(Y - 12), rounds like the centre.
-      auto *p = new TDrawnPlayer(x, y, 16, 0);
+      auto *p = new TDrawnPlayer(game, x, y, 16, 0);
       if (c.missile) {
-        auto *m = new TMissle(p);
+        auto *m = new TMissle(game, p);
         m->X = x;
         m->Y = y;
-        m->Draw();
+        m->Draw(Canvas());
       } else {
-        p->Draw();
+        p->Draw(Canvas());
       }
       images[k] = Image().copy();
-      ResetGame();
     }
     EXPECT_TRUE(images[0] == images[1]);
   }
 }
 
 TEST_F(ObjectDraw, MissileIsABlackDiscInTheRectangle97_47To103_53) {
-  auto *p = new TDrawnPlayer(400, 300, 0, 0);
-  auto *m = new TMissle(p);
+  auto *p = new TDrawnPlayer(game, 400, 300, 0, 0);
+  auto *m = new TMissle(game, p);
   m->X = 100;
   m->Y = 50;
-  m->Draw();
+  m->Draw(Canvas());
   // With a 1-pixel pen the outline lies within left..right-1, top..bottom-1.
   EXPECT_EQ(ExtentOf(Image(), clBlue), QRect(QPoint(97, 47), QPoint(102, 52)));
   EXPECT_EQ(ColoursOf(Image()), (std::set<TColor>{clBlue, clBlack}));
@@ -146,12 +141,12 @@ TEST_F(ObjectDraw, MissileIsABlackDiscInTheRectangle97_47To103_53) {
 }
 
 TEST_F(ObjectDraw, MissileDrawnAfterAPlayerKeepsItsThreePixelPen) {
-  auto *p = new TDrawnPlayer(400, 300, 0, 4);
-  auto *m = new TMissle(p);
+  auto *p = new TDrawnPlayer(game, 400, 300, 0, 4);
+  auto *m = new TMissle(game, p);
   m->X = 100;
   m->Y = 50;
-  p->Draw();
-  m->Draw();
+  p->Draw(Canvas());
+  m->Draw(Canvas());
   EXPECT_EQ(Canvas().PenWidth(), 3);
   const QImage around = Image().copy(80, 30, 40, 40);
   const QRect extent = ExtentOf(around, clBlue).translated(80, 30);

@@ -6,37 +6,36 @@
 #include <QDeadlineTimer>
 #include <memory>
 
-#include "qt/automataform.h"
-#include "world/buffer.h"
-#include "game/frame.h"
-#include "world/keys.h"
-#include "qt/mainform.h"
-#include "world/map.h"
+#include "base/vkeys.h"
 #include "bot/cpuplayer.h"
-#include "watch/sensor_overlay.h"
+#include "game/frame.h"
 #include "game_fixture.h"
 #include "objects/gameobject.h"
 #include "objects/humanplayer.h"
 #include "pixels.h"
-#include "base/vkeys.h"
+#include "qt/automataform.h"
+#include "qt/mainform.h"
+#include "replay/script.h"
+#include "watch/sensor_overlay.h"
 #include "widget_support.h"
+#include "world/keys.h"
+#include "world/map.h"
 
 namespace {
 
 struct TCounting : TGameObject {
+  using TGameObject::TGameObject;
   int ticks = 0;
   void Tick() override { ++ticks; }
-  void Draw() override {}
-  std::string GetName() override { return "counting"; }
+  void Draw(TCanvas &) override {}
+  std::string GetName() const override { return "counting"; }
 };
 
 class Watching : public TGameTest {
  protected:
   void SetUp() override {
     TGameTest::SetUp();
-    form_ = std::make_unique<TMainForm>(42);
-    bot = dynamic_cast<TCPUPlayer *>(GameObjects.at(1));
-    human = dynamic_cast<THumanPlayer *>(GameObjects.at(0));
+    Open(GameSetup(42));
     ASSERT_NE(bot, nullptr);
     ASSERT_NE(human, nullptr);
   }
@@ -44,7 +43,23 @@ class Watching : public TGameTest {
     form_.reset();
     TGameTest::TearDown();
   }
-  QImage Frame() { return dynamic_cast<TQtBitmap *>(Buffer.get())->Image().copy(); }
+  // A main window of its own for the game, with its players.
+  void Open(const TSession::TSetup &setup) {
+    form_.reset();
+    form_ = std::make_unique<TMainForm>(setup);
+    bot = dynamic_cast<TCPUPlayer *>(form_->Game().GameObjects.at(1));
+    human = dynamic_cast<THumanPlayer *>(form_->Game().GameObjects.at(0));
+  }
+  TGame &FormGame() { return TestAccess(form_->Game()); }
+  const TKeyTable &Keys() const { return form_->Keys; }
+  QImage Frame() { return form_->Buffer->Image().copy(); }
+  // The game's own frame drawn into Buffer as DrawScene would: the arena,
+  // then every object.
+  void DrawOwnFrame() {
+    TCanvas &canvas = form_->Buffer->Canvas();
+    DrawArena(form_->Game().Map, canvas, ClientWidth, ClientHeight);
+    form_->Game().ForEachObject([&canvas](TGameObject *o) { o->Draw(canvas); });
+  }
   // What the main window shows.
   QImage Shown() { return form_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   static void RunEvents(int ms) {
@@ -59,11 +74,11 @@ class Watching : public TGameTest {
 
 TEST_F(Watching, PStopsTheFrameTimerNStepsOneFrameAndPResumes) {
   form_->show();
-  auto *counting = new TCounting;
+  auto *counting = new TCounting(FormGame());
   ASSERT_TRUE(WaitFor([&] { return counting->ticks >= 2; }));
 
   Press(*form_, Qt::Key_P);
-  EXPECT_TRUE(Keys['P']) << "stored like any key";
+  EXPECT_TRUE(Keys()['P']) << "stored like any key";
   Release(*form_, Qt::Key_P);
   EXPECT_TRUE(form_->Paused());
   EXPECT_FALSE(form_->MainTimer.isActive());
@@ -73,7 +88,7 @@ TEST_F(Watching, PStopsTheFrameTimerNStepsOneFrameAndPResumes) {
 
   Press(*form_, Qt::Key_N);
   EXPECT_EQ(counting->ticks, paused + 1);
-  EXPECT_TRUE(Keys['N']);
+  EXPECT_TRUE(Keys()['N']);
   Press(*form_, Qt::Key_N, true);  // held: the auto-repeat steps on
   EXPECT_EQ(counting->ticks, paused + 2);
   Release(*form_, Qt::Key_N);
@@ -93,27 +108,27 @@ TEST_F(Watching, PStopsTheFrameTimerNStepsOneFrameAndPResumes) {
   EXPECT_EQ(counting->ticks, before);
 }
 
-// A replay of three ticks.
-struct TThreeTicks : TKeySource {
-  uint64_t ticks = 0;
-  bool KeyboardDrives() const override { return false; }
-  bool NextTick() override { return ticks < 3 && ++ticks; }
-  uint64_t Ticks() const override { return ticks; }
-  void Seek(uint64_t t) override { ticks = t; }
-};
-
 TEST_F(Watching, PauseAndStepAlsoWhileAReplayDrivesTheKeys) {
-  TThreeTicks replay;
-  form_.reset();
-  ResetGame();
-  form_ = std::make_unique<TMainForm>(42, &replay);
-  auto *counting = new TCounting;
+  TScript replay;  // three ticks
+  replay.Seed = 42;
+  replay.Runs = {{3, 0}};
+  Open(GameSetup(replay.Seed, &replay));
+  auto *counting = new TCounting(FormGame());
   form_->MainTimer.stop();
   Press(*form_, Qt::Key_P);
   EXPECT_TRUE(form_->Paused());
-  EXPECT_FALSE(Keys['P']) << "the keyboard does not drive the game";
-  for (int i = 0; i < 5; ++i) Press(*form_, Qt::Key_N);
+  // Keys held meanwhile do not drive the game: the script's keys do.
+  Press(*form_, Qt::Key_Up);
+  Press(*form_, Qt::Key_Space);
+  const double x = human->X, y = human->Y;
+  for (int i = 0; i < 5; ++i) {
+    Press(*form_, Qt::Key_N);
+    EXPECT_EQ(form_->Game().Keys, 0u) << "the keyboard does not drive the game";
+  }
   EXPECT_EQ(counting->ticks, 3) << "the replay ended after three";
+  EXPECT_EQ(form_->Session().Recording().Runs, replay.Runs);
+  EXPECT_EQ(human->X, x);
+  EXPECT_EQ(human->Y, y);
   EXPECT_TRUE(form_->ReplayEnded());
   Press(*form_, Qt::Key_P);
   EXPECT_FALSE(form_->MainTimer.isActive()) << "an ended replay is not resumed";
@@ -123,14 +138,15 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   form_->MainTimer.stop();
   EXPECT_EQ(form_->AutomataForm(), nullptr);
   Press(*form_, Qt::Key_F2);
-  EXPECT_TRUE(Keys[VK_F2]);
+  EXPECT_TRUE(Keys()[VK_F2]);
   TAutomataForm *view = form_->AutomataForm();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->windowTitle(), QString("Automata"));
   Release(*form_, Qt::Key_F2);
-  EXPECT_EQ(view->Picture().MonsterState, 0);
-  EXPECT_FALSE(view->Picture().Monster.Taken);
+  EXPECT_EQ(view->BotSlot(), 1);
+  EXPECT_EQ(view->Picture().Automata[0].State, 0);
+  EXPECT_FALSE(view->Picture().Automata[0].Last.Taken);
 
   // The human in the bot's view cone: the next frame's bot tick raises e3.
   bot->X = 200;
@@ -140,23 +156,24 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   human->Y = 100;
   form_->MainTimerTimer();
   const TAutomataPicture &p = view->Picture();
+  const TAutomatonLive &monster = p.Automata[0], &attack = p.Automata[1];
   EXPECT_EQ(p.Tick, 1u);
-  EXPECT_EQ(p.MonsterState, 2);
-  EXPECT_EQ(p.AttackState, 2);
-  EXPECT_TRUE(p.Monster.Taken);
-  EXPECT_EQ(p.Monster.From, 0);
-  EXPECT_EQ(p.Monster.To, 2);
-  EXPECT_EQ(p.Monster.Event, 3);
-  EXPECT_EQ(p.Attack.To, 2);
-  EXPECT_EQ(p.Attack.Event, 0);
-  EXPECT_TRUE(p.MonsterLit);
+  EXPECT_EQ(monster.State, 2);
+  EXPECT_EQ(attack.State, 2);
+  EXPECT_TRUE(monster.Last.Taken);
+  EXPECT_EQ(monster.Last.From, 0);
+  EXPECT_EQ(monster.Last.To, 2);
+  EXPECT_EQ(monster.Last.Event, 3);
+  EXPECT_EQ(attack.Last.To, 2);
+  EXPECT_EQ(attack.Last.Event, 0);
+  EXPECT_TRUE(monster.Lit);
   EXPECT_TRUE(p.Inputs.EnemyInSight);
   EXPECT_TRUE(p.Inputs.EnemyWasVisible);
   for (uint64_t i = 1; i < HighlightTicks; ++i) form_->MainTimerTimer();
-  EXPECT_TRUE(view->Picture().MonsterLit) << "13 ticks";
+  EXPECT_TRUE(view->Picture().Automata[0].Lit) << "13 ticks";
   form_->MainTimerTimer();
-  EXPECT_FALSE(view->Picture().MonsterLit);
-  EXPECT_EQ(view->Picture().Monster.To, 2);
+  EXPECT_FALSE(view->Picture().Automata[0].Lit);
+  EXPECT_EQ(view->Picture().Automata[0].Last.To, 2);
 
   const QImage shown = view->grab().toImage();
   EXPECT_GT(ColoursOf(shown.convertToFormat(QImage::Format_RGB32)).size(), 2u) << "something is drawn";
@@ -169,7 +186,7 @@ TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame)
   Press(*form_, Qt::Key_F2);
   Press(*view, Qt::Key_P);
   EXPECT_TRUE(form_->Paused());
-  EXPECT_FALSE(Keys['P']) << "only the main window's keys reach the table";
+  EXPECT_FALSE(Keys()['P']) << "only the main window's keys reach the table";
 
   form_->close();
   EXPECT_FALSE(view->isVisible());
@@ -183,16 +200,15 @@ TEST_F(Watching, F3ShowsTheSensorsOverTheGamesOwnFrameWhichStaysInBuffer) {
   human->X = 240;  // ahead and near: both sensors on
   human->Y = 150;
   // The game's own frame: the arena, then every object.
-  DrawArena(BufferCanvas(), ClientWidth, ClientHeight);
-  ForEachObject([](TGameObject *o) { o->Draw(); });
+  DrawOwnFrame();
   const QImage own = Frame();
 
-  DrawScene();
+  DrawScene(form_->Game(), form_->Buffer->Canvas(), ClientWidth, ClientHeight);
   EXPECT_EQ(Frame(), own);
   EXPECT_EQ(Shown(), own);
 
   Press(*form_, Qt::Key_F3);  // shown at once while the timer stands
-  EXPECT_TRUE(Keys[VK_F3]);
+  EXPECT_TRUE(Keys()[VK_F3]);
   EXPECT_TRUE(form_->SensorsShown());
   EXPECT_EQ(Frame(), own) << "Buffer keeps the game's own frame";
   const QImage with = Shown();
@@ -219,8 +235,7 @@ TEST_F(Watching, F3ShowsTheSensorsOverTheGamesOwnFrameWhichStaysInBuffer) {
   // Out of sight and far away: everything in grey.
   human->X = 20;
   human->Y = 300;
-  DrawArena(BufferCanvas(), ClientWidth, ClientHeight);
-  ForEachObject([](TGameObject *o) { o->Draw(); });
+  DrawOwnFrame();
   const QImage farOwn = Frame();
   Press(*form_, Qt::Key_F3);
   const QImage grey = Shown();

@@ -9,16 +9,19 @@
 #include <ranges>
 #include <sstream>
 
-#include "game/frame.h"
-#include "world/keys.h"
-#include "world/map.h"
-#include "game_fixture.h"
-#include "objects/gameobject.h"
+#include "base/canvas.h"
 #include "base/vkeys.h"
+#include "game/frame.h"
+#include "game/start.h"
+#include "game_fixture.h"
+#include "game_state.h"
+#include "objects/gameobject.h"
 #include "replay/headless.h"
-#include "replay/key_mask.h"
+#include "replay/history.h"
 #include "replay/recorder.h"
 #include "replay/trace.h"
+#include "world/arena.h"
+#include "world/keys.h"
 
 namespace {
 
@@ -39,56 +42,70 @@ std::vector<std::string> Lines(const std::string &text) {
   return out;
 }
 
+// Runs the script headless with a log file and a trace of its own; returns
+// the trace's bytes.
+std::string RunWithTrace(const TScript &script, TLogSink *log, const std::string &tracePath) {
+  TTraceWriter trace(tracePath);
+  const THeadlessResult result = RunHeadless(script, log, &trace);
+  EXPECT_EQ(result.Ticks, script.TickCount());
+  EXPECT_EQ(result.Errors, 0);
+  EXPECT_EQ(trace.Close(), "");
+  return ReadFile(tracePath);
+}
+
 }  // namespace
 
 class Headless : public TGameTest {};
 
 TEST_F(Headless, SameScriptGivesTheSameTraceAndLog) {
   const TScript script = BusyScript(2024);
-  RunHeadless(script, "a.csv");
-  const std::string logA = LogBytes();
-  std::filesystem::rename("log.txt", "log-a.txt");
-  ResetGame();
-  RunHeadless(script, "b.csv");
-  EXPECT_EQ(ReadFile("a.csv"), ReadFile("b.csv"));
-  EXPECT_EQ(logA, LogBytes());
-  EXPECT_GT(logA.size(), 1000u);  // the game really happened
+  std::string traces[2], logs[2];
+  for (int i = 0; i < 2; ++i) {
+    TLogFile log("log-" + std::to_string(i) + ".txt");
+    traces[i] = RunWithTrace(script, &log, "trace-" + std::to_string(i) + ".csv");
+    logs[i] = ReadFile("log-" + std::to_string(i) + ".txt");
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_GT(logs[0].size(), 1000u);  // the game really happened
 }
 
 TEST_F(Headless, RecordedGameReplaysToTheSameLogBytes) {
-  // Play with keys set tick by tick, as the window does, recording them.
+  // Play with keys held tick by tick, as the window does, keeping the keys
+  // of every tick in the game's history, which is its recording.
   const TScript script = BusyScript(77);
-  TRecorder rec(script.Seed);
-  StartGame(script.Seed, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
+  TGameHistory history(script.Seed);
+  StartGame(game, script.Seed);
+  TNullCanvas canvas;
+  TKeyTable keys;
   for (const auto &run : script.Runs)
     for (uint64_t i = 0; i < run.Count; ++i) {
-      ClearKeys();
-      Keys[VK_LEFT] = run.Keys & KeyLeft;
-      Keys[VK_RIGHT] = run.Keys & KeyRight;
-      Keys[VK_UP] = run.Keys & KeyUp;
-      Keys[VK_SPACE] = run.Keys & KeyFire;
-      Keys['Q'] = true;  // other keys play no part
-      rec.RecordTick(CurrentKeyMask());
-      TickObjects();
-      DrawScene();
+      keys.Fill(false);
+      keys[VK_LEFT] = run.Keys & KeyLeft;
+      keys[VK_RIGHT] = run.Keys & KeyRight;
+      keys[VK_UP] = run.Keys & KeyUp;
+      keys[VK_SPACE] = run.Keys & KeyFire;
+      keys['Q'] = true;  // other keys play no part
+      history.Record(KeyMaskOf(keys));
+      PlayTick(game, KeyMaskOf(keys));
+      DrawScene(game, canvas, ClientWidth, ClientHeight);
     }
-  CloseGame();
-  ASSERT_EQ(rec.Save("game.txt"), "");
+  game.FreeAllObjects();
+  ASSERT_EQ(SaveOrFallback("game.txt", FormatScript(history.Script())), "");
   const std::string played = LogBytes();
-  std::filesystem::remove("log.txt");
-  ResetGame();
-  const THeadlessResult r = RunHeadless(LoadScript("game.txt"), "");
+  ASSERT_FALSE(played.empty());
+  TLogFile replayed("replayed.txt");
+  const THeadlessResult r = RunHeadless(LoadScript("game.txt"), &replayed);
   EXPECT_EQ(r.Ticks, script.TickCount());
   EXPECT_EQ(r.Errors, 0);
-  EXPECT_EQ(LogBytes(), played);
+  EXPECT_EQ(ReadFile("replayed.txt"), played);
 }
 
 TEST_F(Headless, TraceRowsPerTickInSlotOrder) {
   TScript script;
   script.Seed = 5;
   script.Runs = {{9, KeyFire}, {1, 0}};
-  RunHeadless(script, "t.csv");
-  const auto rows = Lines(ReadFile("t.csv"));
+  const auto rows = Lines(RunWithTrace(script, nullptr, "t.csv"));
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[0], "tick,slot,class,name,x,y,direction,lives,reload,turn,monster,attack");
   EXPECT_EQ(rows[1].rfind("0,0,human,Игрок-человек,", 0), 0u) << rows[1];
@@ -115,10 +132,10 @@ TEST_F(Headless, TraceRowsPerTickInSlotOrder) {
 // as the very same double; so do the positions of a busy game, missiles in
 // flight among them.
 TEST_F(Headless, TracePositionsReadBackBitForBit) {
-  StartGame(5, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  auto expectRoundTrip = [](int slot) {
-    const TGameObject *o = GameObjects[static_cast<size_t>(slot)];
-    std::istringstream fields(TraceRow(7, slot));
+  StartGame(game, 5);
+  auto expectRoundTrip = [&](int slot) {
+    const TGameObject *o = game.GameObjects[static_cast<size_t>(slot)];
+    std::istringstream fields(TraceRow(game, 7, slot));
     std::string f[12];
     for (auto &x : f) std::getline(fields, x, ',');
     EXPECT_EQ(std::bit_cast<uint64_t>(std::strtod(f[4].c_str(), nullptr)), std::bit_cast<uint64_t>(o->X))
@@ -126,19 +143,18 @@ TEST_F(Headless, TracePositionsReadBackBitForBit) {
     EXPECT_EQ(std::bit_cast<uint64_t>(std::strtod(f[5].c_str(), nullptr)), std::bit_cast<uint64_t>(o->Y))
         << f[5] << " for " << o->Y;
   };
-  GameObjects[0]->X = 0.1 + 0.2;  // 0.30000000000000004
-  GameObjects[0]->Y = std::nextafter(200.7, 0.0);
-  GameObjects[1]->X = 123.45678901234567;
-  GameObjects[1]->Y = 1.0 / 3.0;
+  game.GameObjects[0]->X = 0.1 + 0.2;  // 0.30000000000000004
+  game.GameObjects[0]->Y = std::nextafter(200.7, 0.0);
+  game.GameObjects[1]->X = 123.45678901234567;
+  game.GameObjects[1]->Y = 1.0 / 3.0;
   expectRoundTrip(0);
   expectRoundTrip(1);
 
   int missiles = 0;
   for (const unsigned keys : BusyScript(5).Runs | std::views::transform(&TScriptRun::Keys)) {
-    ApplyKeyMask(keys);
     for (int i = 0; i < 5; ++i) {
-      TickObjects();
-      ForEachSlot([&](int slot, TGameObject *o) {
+      PlayTick(game, keys);
+      game.ForEachSlot([&](int slot, TGameObject *o) {
         missiles += o->AsPlayer() == nullptr;
         expectRoundTrip(slot);
       });
@@ -148,16 +164,38 @@ TEST_F(Headless, TracePositionsReadBackBitForBit) {
   EXPECT_GT(missiles, 50);
 }
 
-TEST_F(Headless, StartsLikeTheWindowedGameAndFreesEverything) {
+// Without a window, the game starts as the windowed one does (the same
+// start), and start-up writes nothing.
+TEST_F(Headless, StartsLikeTheWindowedGameAndWritesNothingAtStartUp) {
   TScript script;
   script.Seed = 99;
-  RunHeadless(script, "");
-  for (auto *slot : GameObjects) EXPECT_EQ(slot, nullptr);
-  EXPECT_EQ(LogBytes(), "");  // start-up writes nothing
-  // The same seed builds the same map as a plain start.
-  TMap headlessMap = Map;
-  ResetGame();
-  StartGame(99, std::make_unique<TNullBitmap>(ClientWidth, ClientHeight));
-  for (int r = -1; r <= MapRows; ++r)
-    for (int c = -1; c <= MapCols; ++c) EXPECT_EQ(headlessMap(r, c), Map(r, c)) << r << "," << c;
+  const auto rows = Lines(RunWithTrace(script, &log_, "t.csv"));
+  EXPECT_EQ(LogBytes(), "");
+  EXPECT_TRUE(Messages().empty());
+  StartGame(game, 99);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()), TraceRows(game, 0));
+}
+
+// A trace whose file stops taking bytes (a full disk) does not stop the game:
+// it plays to its end, the log is the game's as without a trace, and the
+// failure is told by Close.
+TEST_F(Headless, ATraceThatCannotBeWrittenLetsTheGamePlayToItsEnd) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const TScript script = BusyScript(31);
+  TLogFile plain("plain.txt");
+  RunHeadless(script, &plain);
+
+  TLogFile log("log.txt");
+  TTraceWriter trace("/dev/full");
+  testing::internal::CaptureStderr();
+  const THeadlessResult result = RunHeadless(script, &log, &trace);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.Ticks, script.TickCount());
+  EXPECT_EQ(result.Errors, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(LogBytes(), ReadFile("plain.txt"));
+  EXPECT_GT(LogBytes().size(), 1000u);
+  EXPECT_EQ(trace.Close(), "/dev/full: cannot write: No space left on device");
+  EXPECT_EQ(trace.Close(), "") << "closed once";
 }

@@ -1,14 +1,16 @@
 // Where the keys of a tick come from, and the game's history: a script handed
-// out tick by tick and taken up again at any tick; a recording and a history
-// cut back to a tick when the game goes on from there.
+// out tick by tick and taken up again at any tick; the history, which is the
+// recording, cut back to a tick when the game goes on from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "replay/history.h"
 #include "replay/key_source.h"
-#include "replay/recorder.h"
+#include "replay/script.h"
+#include "world/keys.h"
 
 namespace {
 
@@ -43,23 +45,26 @@ TEST(ScriptPlayer, SeeksToAnyTickAndGoesOnFromThere) {
   EXPECT_TRUE(Rest(beyond).empty());
 }
 
-TEST(Recorder, TruncatedToATickKeepsExactlyTheTicksUpToIt) {
+// The history is the game's recording: cut back to a tick, it keeps exactly
+// the ticks up to it, its script hands out their keys again, and new ticks
+// follow the kept ones.
+TEST(GameHistory, TruncatedToATickKeepsExactlyTheTicksUpToIt) {
+  const TScript sample = Sample();
   for (uint64_t t = 0; t <= 10; ++t) {
-    TRecorder rec(9);
     TGameHistory history(9);
-    for (const TScriptRun &run : Sample().Runs)
-      for (uint64_t i = 0; i < run.Count; ++i) {
-        rec.RecordTick(run.Keys);
-        history.Record(run.Keys);
-      }
-    rec.Truncate(t);
+    for (const TScriptRun &run : sample.Runs)
+      for (uint64_t i = 0; i < run.Count; ++i) history.Record(run.Keys);
     history.Truncate(t);
     const uint64_t kept = std::min<uint64_t>(t, 9);
-    EXPECT_EQ(rec.Script().TickCount(), kept) << t;
+    const TScript recording = history.Script();
+    EXPECT_EQ(recording.Seed, 9u);
+    EXPECT_EQ(recording.TickCount(), kept) << t;
     EXPECT_EQ(history.Ticks(), kept) << t;
-    EXPECT_EQ(FormatScript(rec.Script()), FormatScript(history.Script())) << t;
-    const TScript sample = Sample();
-    TScriptPlayer player(rec.Script()), whole(sample);
+    // Saved and read back, the recording is the same script.
+    const TScript back = ParseScript(FormatScript(recording), "recording.txt");
+    EXPECT_EQ(back.Seed, 9u);
+    EXPECT_EQ(back.Runs, recording.Runs) << t;
+    TScriptPlayer player(recording), whole(sample);
     for (uint64_t i = 0; i < kept; ++i) {
       unsigned a, b;
       ASSERT_TRUE(player.Next(a));
@@ -67,11 +72,32 @@ TEST(Recorder, TruncatedToATickKeepsExactlyTheTicksUpToIt) {
       EXPECT_EQ(a, b);
       EXPECT_EQ(history.KeysOf(i + 1), b);
     }
+    unsigned more;
+    EXPECT_FALSE(player.Next(more)) << "nothing after the kept ticks";
     // New ticks follow the kept ones.
-    rec.RecordTick(KeyRight);
-    EXPECT_EQ(rec.Script().TickCount(), kept + 1);
-    EXPECT_EQ(rec.Script().Runs.back().Keys, KeyRight);
+    history.Record(KeyRight);
+    EXPECT_EQ(history.Script().TickCount(), kept + 1);
+    EXPECT_EQ(history.Script().Runs.back(), (TScriptRun{1, KeyRight}));
+    EXPECT_EQ(history.KeysOf(kept + 1), KeyRight);
   }
+}
+
+// A script drives with its own keys, whatever is held on the keyboard (the
+// keys held then only work the windows), from any tick it is taken up at.
+TEST(KeySources, AScriptGivesItsOwnKeysNotTheKeysHeld) {
+  const TScript script = Sample();
+  TScriptKeys scripted(script);
+  unsigned keys = 99;
+  EXPECT_FALSE(scripted.KeyboardDrives());
+  std::vector<unsigned> got;
+  while (scripted.Next(KeyRight, keys)) got.push_back(keys);
+  EXPECT_EQ(got, (std::vector<unsigned>{KeyUp, KeyUp, KeyUp, 0, 0, KeyLeft | KeyFire, KeyLeft | KeyFire,
+                                        KeyLeft | KeyFire, KeyLeft | KeyFire}));
+  scripted.Seek(4);
+  got.clear();
+  while (scripted.Next(KeyRight, keys)) got.push_back(keys);
+  EXPECT_EQ(got, (std::vector<unsigned>{0, KeyLeft | KeyFire, KeyLeft | KeyFire, KeyLeft | KeyFire,
+                                        KeyLeft | KeyFire}));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // A whole headless game against a log.txt that cannot be written, from the
 // start or from the middle of the run on: the game must play exactly as with
 // a good file, the window must keep every message, the failure and the
-// recovery must each be reported once, and the file must hold whole lines
-// only. (Single WriteLog calls against a broken file are covered with
-// WriteLog's own tests.)
+// recovery must each be reported once, the file must hold whole lines only,
+// and it must say that it lacks messages. Written a message at a time, as the
+// windows do, and in blocks, as a run without windows does. (Single messages
+// against a broken file are covered with the log file's own tests.)
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,12 +22,12 @@
 #include <vector>
 
 #include "aggressive_script.h"
-#include "game/game.h"
 #include "game_fixture.h"
 #include "log/cp1251.h"
 #include "log/memo.h"
 #include "log/writelog.h"
 #include "replay/headless.h"
+#include "replay/trace.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ struct TRun {
   std::string Trace, Log, Err;
   std::vector<std::string> Memo;  // every line shown, without the time
   THeadlessResult Result;
+  bool Incomplete = false, Failing = false;  // the log file's, after the run
 };
 
 // The file bytes of a list of messages.
@@ -91,17 +93,23 @@ class LogFaults : public TGameTest {
     ASSERT_EQ(good_.Log, Earlier + FileBytes(good_.Memo, 0, good_.Memo.size()));
   }
 
+  // The game in its window's log: each message a memo line, then a line
+  // of log.txt.
   TRun Play(std::function<void(size_t)> beforeMessage) {
-    ResetGame();
-    SetLogClock([] { return std::string("12:00:00"); });
     TFaultMemo memo;
     memo.BeforeMessage = std::move(beforeMessage);
-    SetLogMemo(&memo);
+    TLogFile file("log.txt");
     TRun run;
-    testing::internal::CaptureStderr();
-    run.Result = RunHeadless(script_, "trace.csv");
-    run.Err = testing::internal::GetCapturedStderr();
-    SetLogMemo(nullptr);
+    {
+      TGameLog log(&memo, &file, NoonClock);
+      TTraceWriter trace("trace.csv");
+      testing::internal::CaptureStderr();
+      run.Result = RunHeadless(script_, &log, &trace);
+      run.Err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(trace.Close(), "");
+    }
+    run.Incomplete = file.Incomplete();
+    run.Failing = file.Failing();
     run.Memo = memo.All;
     run.Trace = ReadFile("trace.csv");
     fs::remove("trace.csv");
@@ -138,7 +146,7 @@ class LogFaults : public TGameTest {
     if (failAt != SIZE_MAX) {
       EXPECT_EQ(reportAfter[0], failAt + 1);
       EXPECT_EQ(reports[0], "cannot write " + LogPath() + ": " + reason +
-                                "; messages are kept in the log window only until it works again");
+                                "; the log window shows the messages (its last 129 lines) until it works again");
       EXPECT_EQ(errLines[0], "skirmo: " + reports[0]);
     }
     if (mendAt != SIZE_MAX) {
@@ -146,6 +154,9 @@ class LogFaults : public TGameTest {
       EXPECT_EQ(reports[1], "writing " + LogPath() + " works again");
       EXPECT_EQ(errLines[1], "skirmo: " + reports[1]);
     }
+    // The file lacks messages once one has missed it, also when writing works again.
+    EXPECT_EQ(run.Incomplete, failAt != SIZE_MAX);
+    EXPECT_EQ(run.Failing, failAt != SIZE_MAX && mendAt == SIZE_MAX);
   }
 
   TScript script_;
@@ -219,8 +230,6 @@ TEST_F(LogFaults, LinesCutShortByAFillingDiskAreTakenBack) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
-    ResetGame();
-    SetLogClock([] { return std::string("12:00:00"); });
     TFaultMemo memo;
     bool limited = false;
     memo.BeforeMessage = [&](size_t k) {
@@ -232,12 +241,14 @@ TEST_F(LogFaults, LinesCutShortByAFillingDiskAreTakenBack) {
         setrlimit(RLIMIT_FSIZE, &saved);
       }
     };
-    SetLogMemo(&memo);
+    TLogFile file("log.txt");
+    TGameLog log(&memo, &file, NoonClock);
     // stderr goes into the pipe too: a pipe knows no file size limit.
     dup2(fds[1], 2);
-    const THeadlessResult r = RunHeadless(script_, "");
-    SetLogMemo(nullptr);
-    std::string out = "limited " + std::to_string(limited) + "\nerrors " + std::to_string(r.Errors) + "\n";
+    const THeadlessResult r = RunHeadless(script_, &log);
+    std::string out = "limited " + std::to_string(limited) + "\nerrors " + std::to_string(r.Errors) + "\n" +
+                      "incomplete " + std::to_string(file.Incomplete()) + "\nfailing " +
+                      std::to_string(file.Failing()) + "\n";
     for (const auto &line : memo.All) out += "memo " + line + "\n";
     for (size_t done = 0; done < out.size();) {
       const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
@@ -266,11 +277,119 @@ TEST_F(LogFaults, LinesCutShortByAFillingDiskAreTakenBack) {
       run.Memo.push_back(line.substr(5));
     else if (line.starts_with("errors "))
       run.Result.Errors = std::stoi(line.substr(7));
+    else if (line.starts_with("incomplete "))
+      run.Incomplete = line == "incomplete 1";
+    else if (line.starts_with("failing "))
+      run.Failing = line == "failing 1";
     else
       ASSERT_EQ(line, "limited 1") << "the file size limit could not be set";
   }
   ExpectPlayedThrough(run, FillAt, "File too large", FreeAt);
   EXPECT_EQ(ReadFile("log.txt"), Earlier + FileBytes(good_.Memo, 0, FillAt) + FileBytes(good_.Memo, FreeAt, SIZE_MAX));
+}
+
+// Hands every message on to a sink and calls BeforeMessage(k) as the k-th
+// message (from 0) arrives, before the sink has it.
+class THookedSink : public TLogSink {
+ public:
+  explicit THookedSink(TLogSink &to) : to_(to) {}
+  void WriteLog(const std::string &message) override {
+    if (BeforeMessage) BeforeMessage(messages_);
+    ++messages_;
+    to_.WriteLog(message);
+  }
+  std::function<void(size_t)> BeforeMessage;
+
+ private:
+  TLogSink &to_;
+  size_t messages_ = 0;
+};
+
+// A run without windows writes log.txt in blocks of 64 KiB and once more at
+// the end. While the disk is full, the block written then is lost whole: the
+// file keeps the blocks before and after it, whole lines only; the failure and
+// the recovery are each reported once, and the file says that it lacks
+// messages.
+TEST_F(LogFaults, ABatchedBlockThatFailsIsLostWholeAndReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const TScript script = AggressiveScript(8, 20000);
+  struct TBatchRun {
+    std::string Trace, Log, Err;
+    std::vector<std::string> Reports;
+    bool Incomplete, Failing;
+  };
+  auto play = [&](bool batched, std::function<void(size_t)> beforeMessage) {
+    WriteFile("log.txt", Earlier);
+    TBatchRun run;
+    {
+      TLogFile file("log.txt", batched);
+      file.Report = [&](const std::string &text) { run.Reports.push_back(text); };
+      THookedSink sink(file);
+      sink.BeforeMessage = std::move(beforeMessage);
+      TTraceWriter trace("trace.csv");
+      testing::internal::CaptureStderr();
+      const THeadlessResult result = RunHeadless(script, &sink, &trace);
+      file.Flush();
+      run.Err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(result.Errors, 0);
+      EXPECT_EQ(trace.Close(), "");
+      run.Incomplete = file.Incomplete();
+      run.Failing = file.Failing();
+    }
+    run.Trace = ReadFile("trace.csv");
+    run.Log = ReadFile("log.txt");
+    fs::remove("log.txt");
+    return run;
+  };
+
+  const TBatchRun single = play(false, {});
+  const TBatchRun good = play(true, {});
+  EXPECT_EQ(good.Log, single.Log) << "blocks hold the bytes of single messages";
+  EXPECT_TRUE(good.Reports.empty());
+  EXPECT_FALSE(good.Incomplete);
+
+  // The lines of the good game, and the blocks they are written in: a block
+  // goes out as soon as it holds 64 KiB, inside the message that fills it.
+  std::vector<std::string> lines;
+  for (size_t pos = Earlier.size(); pos < single.Log.size();) {
+    const size_t end = single.Log.find("\r\n", pos) + 2;
+    lines.push_back(single.Log.substr(pos, end - pos));
+    pos = end;
+  }
+  struct TBlock {
+    std::string Bytes;
+    size_t Last;  // the message whose writing sent it out
+  };
+  std::vector<TBlock> blocks(1);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    blocks.back().Bytes += lines[k];
+    blocks.back().Last = k;
+    if (blocks.back().Bytes.size() >= 64 * 1024) blocks.emplace_back();
+  }
+  ASSERT_GE(blocks.size(), 4u) << "too quiet a game for blocks to fail in the middle";
+
+  // The disk is full while the second block goes out.
+  const size_t fillAt = blocks[0].Last + 1, freeAt = blocks[1].Last + 1;
+  const TBatchRun run = play(true, [&](size_t k) {
+    if (k == fillAt) {
+      fs::rename("log.txt", "log.kept");
+      fs::create_symlink("/dev/full", "log.txt");
+    } else if (k == freeAt) {
+      fs::remove("log.txt");
+      fs::rename("log.kept", "log.txt");
+    }
+  });
+  EXPECT_TRUE(run.Trace == single.Trace) << "the game played differently";
+  std::string expected = Earlier;
+  for (size_t b = 0; b < blocks.size(); ++b)
+    if (b != 1) expected += blocks[b].Bytes;
+  EXPECT_TRUE(run.Log == expected) << "the file lost other than the failed block, or kept part of it";
+  EXPECT_EQ(run.Reports, (std::vector<std::string>{"cannot write " + LogPath() +
+                                                       ": No space left on device; the messages that miss it are lost",
+                                                   "writing " + LogPath() + " works again"}));
+  EXPECT_EQ(run.Err, "") << "the reports go where the file's Report says";
+  EXPECT_TRUE(run.Incomplete);
+  EXPECT_FALSE(run.Failing);
 }
 
 }  // namespace

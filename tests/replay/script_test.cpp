@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 
 #include "game_fixture.h"
+#include "replay/history.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "test_files.h"
@@ -141,11 +143,20 @@ TEST_F(ScriptFiles, MissingFileAndDirectoryAreClearErrors) {
   }
 }
 
+namespace {
+
+// A game's recording is its history: the seed and the keys of every tick.
+TScript Recording(uint32_t seed, std::initializer_list<unsigned> ticks) {
+  TGameHistory history(seed);
+  for (unsigned k : ticks) history.Record(k);
+  return history.Script();
+}
+
+}  // namespace
+
 TEST_F(ScriptFiles, RecordedScriptReadsBackTheSameTicks) {
-  TRecorder rec(123456);
-  const unsigned ticks[] = {0, 0, KeyUp, KeyUp, KeyUp | KeyFire, 0, KeyLeft};
-  for (unsigned k : ticks) rec.RecordTick(k);
-  ASSERT_EQ(rec.Save("game.txt"), "");
+  const TScript recording = Recording(123456, {0, 0, KeyUp, KeyUp, KeyUp | KeyFire, 0, KeyLeft});
+  ASSERT_EQ(SaveOrFallback("game.txt", FormatScript(recording)), "");
   const TScript back = LoadScript("game.txt");
   EXPECT_EQ(back.Seed, 123456u);
   const std::vector<TScriptRun> runs = {{2, 0}, {2, KeyUp}, {1, KeyUp | KeyFire}, {1, 0}, {1, KeyLeft}};
@@ -156,15 +167,14 @@ TEST_F(ScriptFiles, RecordedScriptReadsBackTheSameTicks) {
 TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   std::ofstream("game.txt") << "seed 1\n";
   std::filesystem::create_directory("game.txt.dir");
-  TRecorder rec(5);
-  rec.RecordTick(KeyUp);
+  const std::string text = FormatScript(Recording(5, {KeyUp}));
   // A destination that cannot be replaced: a directory in a missing folder.
-  const std::string reason = rec.Save("no/such/folder/game.txt");
+  const std::string reason = WriteFileAtomically("no/such/folder/game.txt", text);
   EXPECT_NE(reason.find("cannot create no/such/folder/game.txt.tmp-"), std::string::npos) << reason;
   EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
   EXPECT_EQ(LoadScript("game.txt").Seed, 1u);
   // Replacing a directory fails at the rename; nothing is left behind.
-  const std::string reason2 = rec.Save("game.txt.dir");
+  const std::string reason2 = WriteFileAtomically("game.txt.dir", text);
   EXPECT_NE(reason2.find("cannot replace game.txt.dir"), std::string::npos) << reason2;
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
@@ -174,13 +184,12 @@ TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
 // When the recording cannot be saved where asked, it goes to a file of its
 // own in $TMPDIR, and the message says where; when even that fails, it says so.
 TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
-  TRecorder rec(9);
-  rec.RecordTick(KeyFire);
+  const std::string text = FormatScript(Recording(9, {KeyFire}));
   std::filesystem::create_directory("tmp");
   std::optional<TScopedEnv> tmp;
   tmp.emplace("TMPDIR", (std::filesystem::current_path() / "tmp").string());
 
-  const std::string told = rec.SaveOrFallback("game.txt/");
+  const std::string told = SaveOrFallback("game.txt/", text);
   std::vector<std::filesystem::path> kept;
   for (auto &e : std::filesystem::directory_iterator("tmp")) kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
@@ -194,11 +203,11 @@ TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
 
   tmp.reset();
   tmp.emplace("TMPDIR", "no/such/tmp");
-  EXPECT_EQ(rec.SaveOrFallback("game.txt/"),
+  EXPECT_EQ(SaveOrFallback("game.txt/", text),
             "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
                 ": No such file or directory; nor to a file of its own: cannot create "
                 "no/such/tmp/skirmo-recording-XXXXXX.txt: No such file or directory; the recording is lost");
 
-  EXPECT_EQ(rec.SaveOrFallback("good.txt"), "");
+  EXPECT_EQ(SaveOrFallback("good.txt", text), "");
   EXPECT_EQ(LoadScript("good.txt").Runs, back.Runs);
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/random.h"
 #include "bot/cpuplayer.h"
 #include "game_fixture.h"
 #include "objects/humanplayer.h"
@@ -17,10 +16,10 @@ class TDuelTest : public TGameTest {
 
   void SetUp() override {
     TGameTest::SetUp();
-    OpenArena();
-    Randomize(1);
-    human = new THumanPlayer();
-    bot = new TCPUPlayer();
+    OpenArena(game);
+    game.Randomize(1);
+    human = new THumanPlayer(game);
+    bot = new TCPUPlayer(game);
   }
 
   // Puts an object at (x, y) with the heading.

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh game for each test: its own temporary working directory (so log.txt
-// never lands in the tree), every global reset, the log captured in a memo
-// with a fixed clock, and a back buffer that draws nothing.
+// never lands in the tree), the game's log captured in a memo with a fixed
+// clock and written to log.txt there, and no objects yet.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "log/memo.h"
 #include "log/writelog.h"
+#include "objects/game.h"
 #include "test_files.h"
-#include "world/buffer.h"
 #include "world/map.h"
 
 // A memo that keeps its lines in memory, starting as the log window's does.
@@ -29,33 +28,38 @@ class TStringMemo : public TLogMemo {
   std::vector<std::string> lines_;
 };
 
-// Only the ring of walls: the whole playing area is free.
-inline void OpenArena() {
-  Map.Fill(false);
-  for (int c = -1; c <= MapCols; ++c) Map(-1, c) = Map(MapRows, c) = true;
-  for (int r = -1; r <= MapRows; ++r) Map(r, -1) = Map(r, MapCols) = true;
-}
+// The clock of the tests' memo lines.
+inline std::string NoonClock() { return "12:00:00"; }
 
-class TGameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldDir_ = std::filesystem::current_path();
+// Only the ring of walls: the whole playing area is free.
+inline void OpenArena(TGame &game) { OpenMap(game.Map); }
+
+// A folder of its own, made the working directory while the guard lives.
+class TTestFolder {
+ public:
+  TTestFolder() : old_(std::filesystem::current_path()) {
     dir_ = std::filesystem::temp_directory_path() /
            ("skirmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
-    ResetGame();
-    SetLogMemo(&memo_);
-    SetLogClock([] { return std::string("12:00:00"); });
-    Buffer = std::make_unique<TNullBitmap>(ClientWidth, ClientHeight);
   }
-
-  void TearDown() override {
-    ResetGame();
-    std::filesystem::current_path(oldDir_);
+  ~TTestFolder() {
+    std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
+  TTestFolder(const TTestFolder &) = delete;
+  TTestFolder &operator=(const TTestFolder &) = delete;
+  const std::filesystem::path &Path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+  static inline int counter_ = 0;
+};
+
+class TGameTest : public ::testing::Test {
+ protected:
+  TGameTest() { game.Log = &log_; }
 
   // The messages written so far (memo lines without the time prefix).
   std::vector<std::string> Messages() const {
@@ -68,10 +72,11 @@ class TGameTest : public ::testing::Test {
   // The bytes of log.txt in the test's directory ("" when missing).
   static std::string LogBytes() { return ReadFile("log.txt"); }
 
+  // Declared first: it is the working directory while everything else lives.
+  TTestFolder folder_;
   TStringMemo memo_;
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path oldDir_;
-  static inline int counter_ = 0;
+  TLogFile file_{"log.txt"};
+  TGameLog log_{&memo_, &file_, NoonClock};
+  TGame game;
+  const std::filesystem::path dir_ = folder_.Path();
 };

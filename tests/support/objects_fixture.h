@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "world/buffer.h"
-#include "game/game.h"
-#include "world/map.h"
 #include "game_fixture.h"
+#include "world/map.h"
 #include "log/memo.h"
 #include "objects/gameobject.h"
 #include "objects/missle.h"
@@ -47,7 +45,8 @@ class TJournalMemo : public TLogMemo {
 // runs an optional action and whose notifications go to the journal.
 class TTestPlayer : public TPlayer {
  public:
-  TTestPlayer(std::string name, double x, double y, int32_t direction = 0) : name_(std::move(name)) {
+  TTestPlayer(TGame &game, std::string name, double x, double y, int32_t direction = 0)
+      : TPlayer(game), name_(std::move(name)) {
     Radius = 6;
     Color = clLime;
     Lives = 4;
@@ -55,7 +54,7 @@ class TTestPlayer : public TPlayer {
     Y = y;
     Direction = direction;
   }
-  std::string GetName() override { return name_; }
+  std::string GetName() const override { return name_; }
   void Tick() override {
     if (OnTick) OnTick(*this);
   }
@@ -76,7 +75,6 @@ class TTestPlayer : public TPlayer {
   std::string name_;
 };
 
-using ::OpenArena;
 
 // The movement formulas, written out: the angle of heading d is -d * (pi/32)
 // with pi = acosl(-1); a coordinate moves by len * cos (or sin) of it, all in
@@ -96,16 +94,14 @@ class TObjectTest : public TGameTest {
 
   // A fresh game inside one test, for tables whose rows each need one.
   void Fresh() {
-    ResetGame();
-    Buffer = std::make_unique<TNullBitmap>(ClientWidth, ClientHeight);
-    SetLogClock([] { return std::string("12:00:00"); });
+    game = TGame();
     Prepare();
   }
 
   // The missiles in the registry, in slot order.
-  static std::vector<TMissle *> Missiles() {
+  std::vector<TMissle *> Missiles() const {
     std::vector<TMissle *> out;
-    for (auto *o : GameObjects)
+    for (auto *o : game.GameObjects)
       if (auto *m = dynamic_cast<TMissle *>(o)) out.push_back(m);
     return out;
   }
@@ -113,10 +109,11 @@ class TObjectTest : public TGameTest {
  private:
   void Prepare() {
     Journal.clear();
-    SetLogMemo(&journalMemo_);
-    OpenArena();
+    game.Log = &journalLog_;
+    OpenArena(game);
   }
   TJournalMemo journalMemo_{memo_};
+  TGameLog journalLog_{&journalMemo_, &file_, NoonClock};
 };
 
 }  // namespace objtest

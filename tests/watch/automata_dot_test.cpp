@@ -1,6 +1,7 @@
 // skirmo --dot: the output is a well-formed Graphviz digraph (read back by a
 // small reader of the DOT subset it uses) with a node for every state and an
-// arrow for every rule of both automata's tables.
+// arrow for every rule of the bot's automata, and what can never happen drawn
+// grey and dashed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +12,23 @@
 #include <tuple>
 #include <vector>
 
-#include "bot/attack.h"
+#include "bot/builtin.h"
 #include "watch/automata_dot.h"
-#include "bot/monstr.h"
 #include "watch/automaton_text.h"
 
 namespace {
 
 // ---- a reader of the DOT subset ------------------------------------------
 
+using TAttributes = std::map<std::string, std::string>;
+using TEdge = std::tuple<std::string, std::string, std::string>;  // from, to, label
+
 struct TDotGraph {
   std::string Name;
   std::map<std::string, std::string> NodeLabels;
-  std::vector<std::tuple<std::string, std::string, std::string>> Edges;  // from, to, label
-  std::vector<std::string> EdgeTooltips;                                 // in the order of Edges
+  std::map<std::string, TAttributes> NodeAttributes;
+  std::vector<TEdge> Edges;
+  std::vector<TAttributes> EdgeAttributes;  // in the order of Edges
   std::vector<std::string> Clusters;
 };
 
@@ -155,9 +159,11 @@ class TDotReader {
           const std::string to = NodeId();
           auto attributes = Attributes();
           graph_.Edges.emplace_back(id, to, attributes["label"]);
-          graph_.EdgeTooltips.push_back(attributes["tooltip"]);
+          graph_.EdgeAttributes.push_back(attributes);
         } else {
-          graph_.NodeLabels[id] = Attributes()["label"];
+          auto attributes = Attributes();
+          graph_.NodeLabels[id] = attributes["label"];
+          graph_.NodeAttributes[id] = attributes;
         }
       }
       Expect(";");
@@ -180,21 +186,24 @@ TEST(AutomataDot, TheReaderRejectsBrokenGraphs) {
 
 // ---- the output ------------------------------------------------------------
 
+std::string Dot() { return AutomataDot(BuiltinBot); }
+
 TEST(AutomataDot, EveryStateIsANodeAndEveryRuleAnArrowOfItsAutomaton) {
-  const TDotGraph g = TDotReader(AutomataDot()).Read();
-  EXPECT_EQ(g.Clusters, (std::vector<std::string>{"cluster_monster", "cluster_attack"}));
+  const TDotGraph g = TDotReader(Dot()).Read();
+  EXPECT_EQ(g.Clusters, (std::vector<std::string>{"cluster_Monster", "cluster_Attack"}));
 
   size_t rules = 0;
-  for (const TAutomatonRules *automaton : {&MonsterRules, &AttackRules}) {
-    SCOPED_TRACE(automaton->Title);
-    for (size_t s = 0; s < automaton->States.size(); ++s) {
+  for (const TAutomatonRules &automaton : BuiltinBot.Automata) {
+    SCOPED_TRACE(automaton.Title);
+    for (size_t s = 0; s < automaton.States.size(); ++s) {
       const auto from = static_cast<int32_t>(s);
-      const std::string id = DotNodeId(*automaton, from);
+      const TState &state = automaton.States[s];
+      const std::string id = DotNodeId(automaton, from);
       ASSERT_TRUE(g.NodeLabels.count(id)) << id;
-      EXPECT_EQ(g.NodeLabels.at(id).rfind(std::to_string(s) + ": " + automaton->States[s].Caption, 0), 0u);
-      for (const TRule &rule : automaton->States[s].Rules) {
-        const auto edge = std::make_tuple(id, DotNodeId(*automaton, rule.Next == NoState ? from : rule.Next),
-                                          RuleLabel(rule));
+      EXPECT_EQ(g.NodeLabels.at(id).rfind(std::to_string(s) + ": " + std::string(state.Caption), 0), 0u);
+      for (const TRule &rule : state.Rules) {
+        const TEdge edge(id, DotNodeId(automaton, rule.Next == NoState ? from : rule.Next),
+                         RuleLabel(BuiltinBot, state.Nests, rule));
         EXPECT_EQ(std::count(g.Edges.begin(), g.Edges.end(), edge), 1) << std::get<2>(edge);
         ++rules;
       }
@@ -205,41 +214,95 @@ TEST(AutomataDot, EveryStateIsANodeAndEveryRuleAnArrowOfItsAutomaton) {
 }
 
 TEST(AutomataDot, LabelsSayEventsGuardsActionsAndEntryActionsAsTheRulesDo) {
-  const TDotGraph g = TDotReader(AutomataDot()).Read();
-  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
-      {"monster_0", "monster_1", "e2 / z2"},
-      {"monster_0", "monster_0", "e7 / z3"},
-      {"monster_1", "monster_0", "e4"},
-      {"monster_2", "monster_2", "every event / Attack(e)"},
-      {"monster_2", "monster_1", "e5"},
-      {"attack_0", "attack_2", "b: e0 [x1 and not x2]"},
-      {"attack_0", "attack_3", "c: e0 [not x1]"},
-      {"attack_1", "attack_1", "a: [x1 and x2] / z1"},
-      {"attack_2", "attack_2", "a: [x1 and not x2] / z1, z2"},
-      {"attack_2", "attack_0", "d: e5, e6, e7"},
-      {"attack_3", "attack_0", "d: e5, e6, e7"},
+  const std::string dot = Dot();
+  const TDotGraph g = TDotReader(dot).Read();
+  const std::vector<TEdge> expected = {
+      {"Monster_0", "Monster_1", "e2 / z2"},
+      {"Monster_0", "Monster_0", "e7 / z3"},
+      {"Monster_1", "Monster_0", "e4"},
+      {"Monster_2", "Monster_2", "every event / Attack(e)"},
+      {"Monster_2", "Monster_1", "e5"},
+      {"Attack_0", "Attack_2", "b: e0 [x1 and not x2]"},
+      {"Attack_0", "Attack_3", "c: e0 [not x1]"},
+      {"Attack_1", "Attack_1", "a: [x1 and x2] / z1"},
+      {"Attack_2", "Attack_2", "a: [x1 and not x2] / z1, z2"},
+      {"Attack_2", "Attack_0", "d: e5, e6, e7"},
+      {"Attack_3", "Attack_0", "d: e5, e6, e7"},
   };
   for (const auto &edge : expected)
     EXPECT_EQ(std::count(g.Edges.begin(), g.Edges.end(), edge), 1) << std::get<2>(edge);
-  EXPECT_EQ(g.NodeLabels.at("monster_2"), "2: attacks\\nentry: Attack(e0)");
-  EXPECT_EQ(g.NodeLabels.at("attack_3"), "3: attacks wounded\\nentry: z1, z2");
-  EXPECT_EQ(g.NodeLabels.at("attack_0"), "0: waits to be started");
+  EXPECT_EQ(g.NodeLabels.at("Monster_2"), "2: attacks\\nentry: Attack(e0)\\nnests Attack");
+  EXPECT_EQ(g.NodeLabels.at("Attack_3"), "3: attacks wounded\\nentry: z1, z2");
+  EXPECT_EQ(g.NodeLabels.at("Attack_0"), "0: waits to be started");
   // What the events mean: beside each automaton, and on each arrow when it is
   // pointed at.
-  EXPECT_NE(AutomataDot().find("e1: enemy fired or came near unseen\\l"), std::string::npos);
-  EXPECT_NE(AutomataDot().find("e1024: tick: once every tick while the Monster automaton attacks\\l"), std::string::npos);
-  EXPECT_NE(AutomataDot().find("x2: always False"), std::string::npos);
-  const auto d = std::find(g.Edges.begin(), g.Edges.end(), std::make_tuple(std::string("attack_3"), std::string("attack_0"), std::string("d: e5, e6, e7")));
-  ASSERT_NE(d, g.Edges.end());
-  EXPECT_EQ(g.EdgeTooltips[static_cast<size_t>(d - g.Edges.begin())], "e5: enemy out of sight\\ne6: enemy killed\\ne7: killed");
-  const auto b = std::find(g.Edges.begin(), g.Edges.end(), std::make_tuple(std::string("attack_0"), std::string("attack_2"), std::string("b: e0 [x1 and not x2]")));
-  ASSERT_NE(b, g.Edges.end());
-  EXPECT_EQ(g.EdgeTooltips[static_cast<size_t>(b - g.Edges.begin())],
-            "e0: start: the Monster automaton begins its attack\\nx1: Unhurt, not wounded since last killed or since the "
-            "Monster automaton last waited\\nnot x2: always False: nothing sets it, so state 1 is never entered");
-  for (const std::string &tooltip : g.EdgeTooltips) EXPECT_FALSE(tooltip.empty());
-  // The automata's names, quotes and all, survive the quoting.
-  EXPECT_NE(AutomataDot().find("label=\"Monster \\\"Монстр\\\""), std::string::npos);
+  EXPECT_NE(dot.find("\\le1: enemy fired or came near unseen\\l"), std::string::npos);
+  EXPECT_NE(dot.find("\\le0: start: on entering Monster's state 2 (attacks)\\l"), std::string::npos);
+  EXPECT_NE(dot.find("\\le1024: tick: every tick while in Monster's state 2 (attacks)\\l"), std::string::npos);
+  EXPECT_NE(dot.find("\\lx2 = false: always False\\l"), std::string::npos);
+  auto tooltipOf = [&](const TEdge &edge) {
+    const auto at = std::find(g.Edges.begin(), g.Edges.end(), edge);
+    return at == g.Edges.end() ? std::string("no such arrow")
+                               : g.EdgeAttributes[static_cast<size_t>(at - g.Edges.begin())].at("tooltip");
+  };
+  EXPECT_EQ(tooltipOf({"Attack_3", "Attack_0", "d: e5, e6, e7"}),
+            "e5: enemy out of sight\\ne6: enemy killed\\ne7: killed");
+  EXPECT_EQ(tooltipOf({"Attack_0", "Attack_2", "b: e0 [x1 and not x2]"}),
+            "e0: start: on entering Monster's state 2 (attacks)\\nx1: Unhurt: Unhurt: not wounded since the bot "
+            "was last killed or last set it\\nnot x2: false: always False");
+  for (const TAttributes &attributes : g.EdgeAttributes) EXPECT_FALSE(attributes.at("tooltip").empty());
+  // The automata's names, quotes and all, survive the quoting; the nested one
+  // says where it is nested.
+  EXPECT_NE(dot.find("label=\"Monster \\\"Монстр\\\"\\l"), std::string::npos);
+  EXPECT_NE(dot.find("label=\"Attack \\\"Атака\\\", nested in Monster state 2\\l"), std::string::npos);
+}
+
+// The state that can never be entered (Attack's 1: x2 is always false) and
+// the rules that never apply (e4, which nothing raises; a guard that wants
+// x2; the rules of that state) are grey and dashed, and say why; nothing else
+// is.
+TEST(AutomataDot, WhatCanNeverHappenIsGreyAndDashed) {
+  const TDotGraph g = TDotReader(Dot()).Read();
+  const TAttributes never = {{"color", "gray55"}, {"fontcolor", "gray55"}, {"style", "dashed"}};
+  auto drawn = [&](const TAttributes &attributes) {
+    TAttributes out;
+    for (const char *name : {"color", "fontcolor", "style"})
+      if (attributes.count(name)) out[name] = attributes.at(name);
+    return out;
+  };
+  for (const auto &[id, attributes] : g.NodeAttributes) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(drawn(attributes), id == "Attack_1" ? never : TAttributes{});
+  }
+  EXPECT_EQ(g.NodeLabels.at("Attack_1"), "1: needs x2\\nentry: z1\\n(never entered)");
+
+  const std::vector<TEdge> neverApply = {
+      {"Monster_1", "Monster_0", "e4"},
+      {"Attack_0", "Attack_1", "a: e0 [x1 and x2]"},
+      {"Attack_1", "Attack_1", "a: [x1 and x2] / z1"},
+      {"Attack_1", "Attack_2", "b: [x1 and not x2]"},
+      {"Attack_1", "Attack_3", "c: [not x1]"},
+      {"Attack_1", "Attack_0", "d: e5, e6, e7"},
+      {"Attack_2", "Attack_1", "b: [x1 and x2]"},
+  };
+  std::vector<TEdge> grey;
+  for (size_t i = 0; i < g.Edges.size(); ++i) {
+    const TAttributes style = drawn(g.EdgeAttributes[i]);
+    if (style.empty()) continue;
+    EXPECT_EQ(style, never) << std::get<2>(g.Edges[i]);
+    grey.push_back(g.Edges[i]);
+  }
+  EXPECT_EQ(grey, neverApply);
+  // Why, where the arrow is pointed at.
+  auto tooltipOf = [&](size_t k) {
+    const auto at = std::find(g.Edges.begin(), g.Edges.end(), neverApply[k]);
+    return g.EdgeAttributes[static_cast<size_t>(at - g.Edges.begin())].at("tooltip");
+  };
+  EXPECT_EQ(tooltipOf(0),
+            "e4: never raised\\nnever applies: none of its events reaches this automaton (it gets e1, e2, e3, e5, "
+            "e6, e7)");
+  EXPECT_TRUE(tooltipOf(1).ends_with("\\nnever applies: its guard never holds: x2 is always false")) << tooltipOf(1);
+  EXPECT_TRUE(tooltipOf(5).ends_with("\\nnever applies: its state can never be entered")) << tooltipOf(5);
 }
 
 }  // namespace

@@ -16,7 +16,14 @@ class AutomataModel : public TDuelTest {
   void SetUp() override {
     TDuelTest::SetUp();
     Apart();
+    game.Watcher = &timeline;
   }
+
+  // The picture of the bot at tick t, with the transitions of the timeline.
+  TAutomataPicture Sample(uint64_t t, const TTimeline *from) const {
+    return SampleAutomata(game, from, bot->Slot(), t);
+  }
+  TAutomataPicture Sample(uint64_t t) const { return Sample(t, &timeline); }
 
   // Runs f as if inside tick t played for the first time.
   template <typename F>
@@ -34,78 +41,88 @@ class AutomataModel : public TDuelTest {
 };
 
 TEST_F(AutomataModel, FollowsTheStatesAndTheLastTransitionOfEachAutomatonUpToTheTickShown) {
-  TAutomataPicture p = SampleAutomata(&timeline, 0);
+  TAutomataPicture p = Sample(0);
   ASSERT_TRUE(p.HasAutomata);
-  EXPECT_FALSE(p.Monster.Taken);
-  EXPECT_FALSE(p.Attack.Taken);
+  EXPECT_EQ(p.Count, 2);
+  EXPECT_EQ(p.Bot, &bot->Bot());
+  EXPECT_FALSE(p.Automata[0].Last.Taken);
+  EXPECT_FALSE(p.Automata[1].Last.Taken);
 
   // The enemy enters the view cone in tick 3: Monster 0 -> 2 by its e3 rule
   // (index 2), Attack 0 -> 2 by rule b (index 1) on the entry event e0.
-  InTick(3, [&] { bot->Monster->HandleEvent(3); });
-  p = SampleAutomata(&timeline, 3);
+  InTick(3, [&] { bot->HandleEvent(0, 3); });
+  p = Sample(3);
   EXPECT_EQ(p.Tick, 3u);
-  EXPECT_EQ(p.MonsterState, 2);
-  EXPECT_EQ(p.AttackState, 2);
-  EXPECT_EQ(p.Monster, Taken(0, 2, 3, 2, 3));
-  EXPECT_EQ(p.Attack, Taken(0, 2, 0, 1, 3));
-  EXPECT_TRUE(p.MonsterLit && p.AttackLit);
+  EXPECT_EQ(p.Automata[0].State, 2);
+  EXPECT_EQ(p.Automata[1].State, 2);
+  EXPECT_EQ(p.Automata[0].Last, Taken(0, 2, 3, 2, 3));
+  EXPECT_EQ(p.Automata[1].Last, Taken(0, 2, 0, 1, 3));
+  EXPECT_TRUE(p.Automata[0].Lit && p.Automata[1].Lit);
 
   // Wounded, then the tick event: Attack 2 -> 3 by rule c, without a log line
   // but on the timeline all the same; the Monster stays in 2.
   InTick(4, [&] {
     bot->OnWounded();
-    bot->Monster->Attack->HandleEvent(1024);
+    bot->HandleEvent(1, 1024);
   });
-  p = SampleAutomata(&timeline, 4);
-  EXPECT_EQ(p.AttackState, 3);
-  EXPECT_EQ(p.Attack, Taken(2, 3, 1024, 2, 4));
-  EXPECT_EQ(p.Monster, Taken(0, 2, 3, 2, 3));
+  p = Sample(4);
+  EXPECT_EQ(p.Automata[1].State, 3);
+  EXPECT_EQ(p.Automata[1].Last, Taken(2, 3, 1024, 2, 4));
+  EXPECT_EQ(p.Automata[0].Last, Taken(0, 2, 3, 2, 3));
   EXPECT_FALSE(p.Inputs.Unhurt);
 
   // The enemy leaves the cone: rule d takes the Attack automaton back to 0,
   // the Monster goes to 1 and starts a look-around.
-  InTick(9, [&] { bot->Monster->HandleEvent(5); });
-  p = SampleAutomata(&timeline, 9);
-  EXPECT_EQ(p.MonsterState, 1);
-  EXPECT_EQ(p.AttackState, 0);
-  EXPECT_EQ(p.Attack, Taken(3, 0, 5, 1, 9));
-  EXPECT_EQ(p.Monster, Taken(2, 1, 5, 2, 9));
+  InTick(9, [&] { bot->HandleEvent(0, 5); });
+  p = Sample(9);
+  EXPECT_EQ(p.Automata[0].State, 1);
+  EXPECT_EQ(p.Automata[1].State, 0);
+  EXPECT_EQ(p.Automata[1].Last, Taken(3, 0, 5, 1, 9));
+  EXPECT_EQ(p.Automata[0].Last, Taken(2, 1, 5, 2, 9));
   EXPECT_EQ(p.Inputs.TurnCount, 64);
 
   // Shown at an earlier tick, the last transitions are those up to it.
-  p = SampleAutomata(&timeline, 8);
-  EXPECT_EQ(p.Attack, Taken(2, 3, 1024, 2, 4));
-  EXPECT_EQ(p.Monster, Taken(0, 2, 3, 2, 3));
-  EXPECT_FALSE(SampleAutomata(&timeline, 2).Monster.Taken);
+  p = Sample(8);
+  EXPECT_EQ(p.Automata[1].Last, Taken(2, 3, 1024, 2, 4));
+  EXPECT_EQ(p.Automata[0].Last, Taken(0, 2, 3, 2, 3));
+  EXPECT_FALSE(Sample(2).Automata[0].Last.Taken);
 }
 
 TEST_F(AutomataModel, ATransitionStaysLitForThirteenTicks) {
-  InTick(10, [&] { bot->Monster->HandleEvent(1); });
-  for (uint64_t t = 10; t < 10 + HighlightTicks; ++t) EXPECT_TRUE(SampleAutomata(&timeline, t).MonsterLit) << t;
-  const TAutomataPicture later = SampleAutomata(&timeline, 10 + HighlightTicks);
-  EXPECT_FALSE(later.MonsterLit);
-  EXPECT_EQ(later.Monster, Taken(0, 1, 1, 0, 10)) << "the last transition is kept";
-  EXPECT_FALSE(SampleAutomata(nullptr, 10).Monster.Taken) << "no timeline, no transitions";
+  InTick(10, [&] { bot->HandleEvent(0, 1); });
+  for (uint64_t t = 10; t < 10 + HighlightTicks; ++t) EXPECT_TRUE(Sample(t).Automata[0].Lit) << t;
+  const TAutomataPicture later = Sample(10 + HighlightTicks);
+  EXPECT_FALSE(later.Automata[0].Lit);
+  EXPECT_EQ(later.Automata[0].Last, Taken(0, 1, 1, 0, 10)) << "the last transition is kept";
+  EXPECT_FALSE(Sample(10, nullptr).Automata[0].Last.Taken) << "no timeline, no transitions";
 }
 
 TEST_F(AutomataModel, InputsAreTheBotsSensorsAndMemories) {
-  EXPECT_EQ(SampleAutomata(&timeline, 0).Inputs, (TBotInputs{true, 0, false, false, false, false}));
+  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 0, false, false, false, false}));
 
   human->X = 240;  // 40 pixels ahead: in sight and near
   human->Y = 100;
   bot->TurnCount = 7;
-  EnemyWasVisible = true;
-  EXPECT_EQ(SampleAutomata(&timeline, 0).Inputs, (TBotInputs{true, 7, true, true, true, false}));
+  bot->EnemyWasVisible = true;
+  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 7, true, true, true, false}));
 
   bot->Tick();  // the bot remembers its nearness
-  EXPECT_TRUE(SampleAutomata(&timeline, 1).Inputs.EnemyWasNear);
+  EXPECT_TRUE(Sample(1).Inputs.EnemyWasNear);
 }
 
-TEST_F(AutomataModel, WithoutABotThereIsNothingToShow) {
+TEST_F(AutomataModel, WithoutABotOrItsEnemyThereIsNothingToShow) {
+  const int slot = bot->Slot();
   delete bot;
-  EXPECT_FALSE(SampleAutomata(&timeline, 0).HasAutomata);
-  bot = new TCPUPlayer();
-  EXPECT_TRUE(SampleAutomata(&timeline, 0).HasAutomata);
+  EXPECT_FALSE(SampleAutomata(game, &timeline, slot, 0).HasAutomata);
+  EXPECT_FALSE(SampleAutomata(game, &timeline, human->Slot(), 0).HasAutomata) << "a human player has none";
+  bot = new TCPUPlayer(game);
+  ASSERT_EQ(bot->Slot(), slot);
+  EXPECT_TRUE(Sample(0).HasAutomata);
+  // A bot with no enemy runs no automaton.
+  delete human;
+  human = nullptr;
+  const TCPUPlayer *alone = new TCPUPlayer(game);
+  EXPECT_FALSE(SampleAutomata(game, &timeline, alone->Slot(), 0).HasAutomata);
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 // The sensor overlay (F3): its rays and circle are where the bot's sensors
-// draw their lines, and their colours say which sensor sees the enemy.
+// draw their lines, their colours say which sensor sees the enemy, and every
+// bot of the game has its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <utility>
+#include <vector>
 
-#include "world/buffer.h"
 #include "bot/cpuplayer.h"
-#include "watch/sensor_overlay.h"
 #include "duel_fixture.h"
 #include "objects/humanplayer.h"
-#include "base/random.h"
 #include "recording_canvas.h"
+#include "watch/sensor_overlay.h"
+#include "world/arena.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(SensorOverlay, ColoursFollowTheSensorsAndThePenIsLeftAsFound) {
     TRecordingCanvas canvas;
     canvas.SetPenColor(clYellow);
     canvas.SetPenWidth(3);
-    DrawSensorOverlay(canvas, ClientWidth, ClientHeight);
+    DrawSensorOverlay(game, canvas, ClientWidth, ClientHeight);
     std::set<TColor> lines;
     int circleLines = 0, rayLines = 0;
     for (const TCanvasOp &op : canvas.Ops) {
@@ -97,6 +99,30 @@ TEST_F(SensorOverlay, ColoursFollowTheSensorsAndThePenIsLeftAsFound) {
     EXPECT_EQ(canvas.PenColor(), clYellow);
     EXPECT_EQ(canvas.PenWidth(), 3);
   }
+}
+
+// Two bots (bot against bot): each gets its circle and its rays, drawn from
+// its own place, in slot order.
+TEST_F(SensorOverlay, EveryBotHasItsOwn) {
+  delete human;
+  human = nullptr;
+  TCPUPlayer *other = new TCPUPlayer(game);
+  ASSERT_LT(other->Slot(), bot->Slot());
+  Put(other, 100, 300, 16);
+  Put(bot, 400, 80, 40);
+  TRecordingCanvas canvas;
+  DrawSensorOverlay(game, canvas, ClientWidth, ClientHeight);
+  std::vector<std::pair<int, int>> rays;  // where each ray (a long line) starts
+  for (size_t i = 0; i + 1 < canvas.Ops.size(); ++i)
+    if (canvas.Ops[i].Kind == TCanvasOp::Move && canvas.Ops[i + 1].Kind == TCanvasOp::Line &&
+        std::hypot(canvas.Ops[i].A - canvas.Ops[i + 1].A, canvas.Ops[i].B - canvas.Ops[i + 1].B) > 100)
+      rays.emplace_back(canvas.Ops[i].A, canvas.Ops[i].B);
+  EXPECT_EQ(rays, (std::vector<std::pair<int, int>>{{100, 300}, {100, 300}, {400, 80}, {400, 80}}));
+  int circles = 0;
+  for (const TCanvasOp &op : canvas.Ops)
+    circles += op.Kind == TCanvasOp::Move && (std::abs(std::hypot(op.A - 100, op.B - 300) - NearDistance) < 1 ||
+                                              std::abs(std::hypot(op.A - 400, op.B - 80) - NearDistance) < 1);
+  EXPECT_EQ(circles, 2);
 }
 
 }  // namespace

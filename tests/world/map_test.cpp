@@ -8,10 +8,10 @@
 #include <tuple>
 #include <utility>
 
-#include "world/map.h"
-#include "game_fixture.h"
+#include "base/errors.h"
 #include "base/random.h"
 #include "recording_canvas.h"
+#include "world/map.h"
 
 namespace {
 
@@ -31,28 +31,36 @@ std::set<TTile> ExpectedWalls(uint32_t seed) {
   return walls;
 }
 
-class MapTest : public TGameTest {};
+// A map and a generator of the test's own, as a game holds them.
+class MapTest : public ::testing::Test {
+ protected:
+  void Build(uint32_t seed) {
+    generator.Randomize(seed);
+    BuildMap(Map, generator);
+  }
+
+  TMap Map;
+  TRandom generator;
+};
 
 TEST_F(MapTest, FixedSeedMarksExactlyTheDrawnTilesColumnThenRow) {
   for (uint32_t seed : {1u, 2u, 7u, 123456789u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     const auto walls = ExpectedWalls(seed);
-    Randomize(seed);
-    BuildMap();
+    Build(seed);
     for (int r = 0; r < MapRows; ++r)
       for (int c = 0; c < MapCols; ++c) EXPECT_EQ(Map(r, c), walls.count({r, c}) == 1) << "tile " << r << "," << c;
 
     // Exactly 48 draws were taken: the next one is the 49th output.
     std::mt19937 g(seed);
     g.discard(48);
-    EXPECT_EQ(Random(1000), static_cast<int32_t>((static_cast<uint64_t>(g()) * 1000) >> 32));
+    EXPECT_EQ(generator.Random(1000), static_cast<int32_t>((static_cast<uint64_t>(g()) * 1000) >> 32));
   }
 }
 
 TEST_F(MapTest, RingIsAllWallsWhateverTheSeed) {
   for (uint32_t seed : {1u, 99u}) {
-    Randomize(seed);
-    BuildMap();
+    Build(seed);
     for (int c = -1; c <= 16; ++c) {
       EXPECT_TRUE(Map(-1, c)) << "row -1 col " << c;
       EXPECT_TRUE(Map(12, c)) << "row 12 col " << c;
@@ -64,12 +72,21 @@ TEST_F(MapTest, RingIsAllWallsWhateverTheSeed) {
   }
 }
 
+TEST_F(MapTest, OpenMapLeavesOnlyTheRingWhateverWasBuiltBefore) {
+  Build(1);
+  OpenMap(Map);
+  for (int r = -1; r <= 12; ++r)
+    for (int c = -1; c <= 16; ++c) {
+      const bool ring = r == -1 || r == 12 || c == -1 || c == 16;
+      EXPECT_EQ(Map(r, c), ring) << "tile " << r << "," << c;
+    }
+}
+
 TEST_F(MapTest, TileDrawnTwiceIsOneWall) {
   // Seed 1 draws one tile twice (23 distinct tiles); seed 2 draws 24 distinct.
   for (auto [seed, distinct] : {std::pair{1u, 23}, std::pair{2u, 24}}) {
     ASSERT_EQ(static_cast<int>(ExpectedWalls(seed).size()), distinct);
-    Randomize(seed);
-    BuildMap();
+    Build(seed);
     int walls = 0;
     for (int r = 0; r < MapRows; ++r)
       for (int c = 0; c < MapCols; ++c) walls += Map(r, c);
@@ -78,10 +95,8 @@ TEST_F(MapTest, TileDrawnTwiceIsOneWall) {
 }
 
 TEST_F(MapTest, RebuildClearsTheWallsOfTheLastBuild) {
-  Randomize(1);
-  BuildMap();
-  Randomize(2);
-  BuildMap();
+  Build(1);
+  Build(2);
   const auto walls = ExpectedWalls(2);
   for (int r = 0; r < MapRows; ++r)
     for (int c = 0; c < MapCols; ++c) EXPECT_EQ(Map(r, c), walls.count({r, c}) == 1) << r << "," << c;
@@ -96,19 +111,18 @@ TEST_F(MapTest, LookupsInsideTheRingWorkAndOutsideThrow) {
 
 // ---- Drawing --------------------------------------------------------------
 
-class ArenaDrawing : public TGameTest {
+class ArenaDrawing : public MapTest {
  protected:
   // Draws the arena built from seed 1 onto a canvas whose pen and brush start
   // somewhere else, so every state the arena leaves is its own doing.
   std::vector<TCanvasOp> Draw(bool cornerWall) {
-    Randomize(1);
-    BuildMap();
+    Build(1);
     Map(11, 15) = cornerWall;
     TRecordingCanvas canvas;
     canvas.SetPenColor(clLime);
     canvas.SetPenWidth(3);
     canvas.SetBrushColor(clYellow);
-    DrawArena(canvas, ClientWidth, ClientHeight);
+    DrawArena(Map, canvas, ClientWidth, ClientHeight);
     end_ = {canvas.PenColor(), canvas.PenWidth(), canvas.BrushColor()};
     return canvas.Ops;
   }

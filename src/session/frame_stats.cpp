@@ -1,4 +1,4 @@
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 
 #include <unistd.h>
 

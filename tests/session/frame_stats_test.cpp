@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "watch/frame_stats.h"
+#include "session/frame_stats.h"
 
 namespace {
 

@@ -1,0 +1,136 @@
+#pragma once
+// A game is one value: its map, its registry of objects GameObjects,
+// NextNumber, its generator, the ticks played, the keys of the tick being
+// played and where it reports (its log sink and who watches it). The objects
+// it holds know their game, and every bot keeps its own memory, so a copy of
+// a game is a whole game that goes on exactly as the original would (a
+// snapshot is a copy; restoring one is assigning it back), and any number of
+// games can run at once, on as many threads.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/random.h"
+#include "log/writelog.h"
+#include "world/map.h"
+
+class TGameObject;
+class TPlayer;
+
+// What happens to a player, for those who watch the game: told as it happens,
+// before the notifications that it causes.
+struct TPlayEvent {
+  enum TKind : uint8_t { Shot, Wounded, Killed };
+  TKind Kind;
+  int Slot;        // who fired, or who was hit
+  int32_t Number;  // Shot: the missile's number; Wounded: the lives left; Killed: 0
+  // What hit the player (Wounded, Killed): a missile, with its number and the
+  // slot of the player who fired it, or the body of the player in slot By.
+  int32_t Missile = -1;  // -1: the bodies touched
+  int By = -1;
+};
+
+// A transition a bot's automaton has just taken: its state has changed, its
+// entry actions have not run yet.
+struct TTransition {
+  int Slot;       // the bot
+  int Automaton;  // its index among the bot's automata (0: the top one)
+  int32_t From, To, Event;
+  int Rule;  // index, in the rules of From, of the rule that chose To
+};
+
+// Who watches a game: told of every shot, wound and kill, and of every
+// transition of every automaton (the silent ones of the tick event included).
+class TGameWatcher {
+ public:
+  virtual ~TGameWatcher() = default;
+  virtual void Played(const TPlayEvent &) {}
+  virtual void Transition(const TTransition &) {}
+};
+
+class TGame {
+ public:
+  TGame() = default;
+  // A copy holds copies of every object, slot for slot, bound to the copy.
+  TGame(const TGame &other);
+  TGame &operator=(const TGame &other);
+  TGame(TGame &&other) noexcept;
+  TGame &operator=(TGame &&other) noexcept;
+  // Frees every object still registered, in slot order.
+  ~TGame();
+
+  TMap Map;
+  // The registry, the only holder of the game's objects: nullptr marks an
+  // empty slot. A constructor enters its object, a destructor empties the
+  // slot; the array never shrinks while the game runs, so an index that was
+  // valid once stays valid.
+  std::vector<TGameObject *> GameObjects;
+  // Serial numbers of the CPU players and of every missile.
+  int32_t NextNumber = 0;
+  TRandom Generator;
+  // The ticks played (tick 1 is the first).
+  uint64_t Ticks = 0;
+  // The keys held during the tick being played (KeyLeft ... as bits).
+  unsigned Keys = 0;
+  // Where the game's messages go (not owned); nullptr: nowhere.
+  TLogSink *Log = nullptr;
+  // Who watches (not owned), or nullptr.
+  TGameWatcher *Watcher = nullptr;
+
+  void Randomize(uint32_t seed) { Generator.Randomize(seed); }
+  // A uniform integer in 0..n-1 from the game's generator.
+  int32_t Random(int32_t n) { return Generator.Random(n); }
+  void WriteLog(const std::string &message) const {
+    if (Log) Log->WriteLog(message);
+  }
+  void Tell(const TPlayEvent &e) const {
+    if (Watcher) Watcher->Played(e);
+  }
+  void Tell(const TTransition &t) const {
+    if (Watcher) Watcher->Transition(t);
+  }
+
+  // The highest index of the registry (-1 when empty).
+  int HighestSlot() const { return static_cast<int>(GameObjects.size()) - 1; }
+  // Slot i, range-checked against the registry's current length.
+  TGameObject *GameObjectAt(int i) const {
+    if (i < 0 || i > HighestSlot()) [[unlikely]]
+      throw ERangeError("Range check error: registry slot " + std::to_string(i));
+    return GameObjects[static_cast<size_t>(i)];
+  }
+  // The player in slot i, or nullptr (an empty slot, a missile, no such slot).
+  TPlayer *PlayerAt(int i) const;
+
+  // Calls f(slot, object) for every live object, in slot order, by the
+  // walking rule: the highest index is read once when the walk starts, and
+  // each slot afresh when the walk comes to it, so objects may be created
+  // and freed during the walk. When f returns a bool, true ends the walk.
+  template <typename F>
+  void ForEachSlot(F &&f) const {
+    const int high = HighestSlot();
+    for (int i = 0; i <= high; ++i) {
+      TGameObject *o = GameObjectAt(i);
+      if (o == nullptr) continue;
+      if constexpr (std::is_same_v<decltype(f(i, o)), bool>) {
+        if (f(i, o)) return;
+      } else {
+        f(i, o);
+      }
+    }
+  }
+  // The same walk, for callers that need only the object.
+  template <typename F>
+  void ForEachObject(F &&f) const {
+    ForEachSlot([&](int, TGameObject *o) { return f(o); });
+  }
+
+  // Frees every registered object, in slot order, and leaves every slot empty.
+  void FreeAllObjects();
+
+ private:
+  friend class TGameObject;
+  void Swap(TGame &other) noexcept;
+  void Rebind();
+};

@@ -1,0 +1,124 @@
+#pragma once
+// A game as a session with it runs, without any window: playing it tick by
+// tick with the keys of the keyboard or of a script, pausing, stepping, going
+// back to any tick it has played and playing on from there as a new branch.
+// The windows show the session's game and forward their keys to it.
+//
+// The session's game is always at the tick shown: the latest one while the
+// game runs, an earlier one while someone looks back. Looking back takes up
+// the copy of the game kept at the last snapshot before the tick (one every
+// SnapshotTicks ticks, the start included) and plays the ticks from there with
+// their recorded keys, quietly (nothing reaches the log or the timeline), so
+// what is shown is exactly what was played. Playing on from an earlier tick
+// starts a new branch: what came after it is dropped from the history, the
+// snapshots and the timeline.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/start.h"
+#include "objects/game.h"
+#include "replay/history.h"
+#include "replay/key_source.h"
+#include "replay/script.h"
+#include "watch/timeline.h"
+
+class TSession {
+ public:
+  // A snapshot every this many ticks: looking back plays at most as many
+  // ticks again (a few milliseconds), and a game of ten hours keeps a few
+  // megabytes of them.
+  static constexpr uint64_t SnapshotTicks = 1000;
+
+  struct TSetup {
+    uint32_t Seed = 0;
+    TLineup Lineup;
+    // The keys of every tick come from here (not owned); nullptr: the keyboard.
+    const TScript *Replay = nullptr;
+    // Where the game's messages go (not owned); nullptr: nowhere.
+    TLogSink *Log = nullptr;
+    // The ticks between two snapshots (tests take them more often).
+    uint64_t Every = SnapshotTicks;
+  };
+
+  // Starts the game (tick 0) and keeps its first snapshot. The session
+  // starts running (not paused).
+  explicit TSession(const TSetup &setup);
+  ~TSession();
+  TSession(const TSession &) = delete;
+  TSession &operator=(const TSession &) = delete;
+
+  // The game at the tick shown.
+  const TGame &Game() const { return game_; }
+  uint64_t Shown() const { return game_.Ticks; }
+  uint64_t Latest() const { return history_.Ticks(); }
+  bool AtLatest() const { return Shown() == Latest(); }
+  // The keyboard drives the game (no script).
+  bool KeyboardDrives() const { return keys_->KeyboardDrives(); }
+  // The script has no more ticks (the end of a replay).
+  bool Ended() const { return ended_; }
+  // The replay has come to its end and its last tick is shown.
+  bool ReplayEnded() const { return ended_ && AtLatest(); }
+  bool Paused() const { return paused_; }
+
+  const TGameHistory &History() const { return history_; }
+  const TTimeline &Timeline() const { return timeline_; }
+  const TLineup &Lineup() const { return lineup_; }
+  // The game as played, as a script: its seed and the keys of every tick.
+  TScript Recording() const { return history_.Script(); }
+  // How many snapshots are kept.
+  size_t Snapshots() const { return snapshots_.size(); }
+
+  // How the run stands.
+  enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
+  TRunState RunState() const;
+  // In words, for a status line: "tick 120: running. P pauses".
+  std::string StatusText() const;
+  // In a few words, for the main window's caption: "" while running,
+  // "paused at tick 120 (P resumes, N steps, B steps back)" ...
+  std::string StateCaption() const;
+
+  // Plays a new tick with the keys of the key source (held: the keys held on
+  // the keyboard): only at the latest tick (else it plays on from the one
+  // shown, as Branch). False, and nothing played, when the key source has no
+  // more ticks. quiet: nothing reaches the log or the timeline. An error
+  // raised by the tick ends it and goes on to the caller; the tick counts as
+  // played.
+  bool PlayTick(unsigned held, bool quiet = false);
+
+  void Pause() { paused_ = true; }
+  // Plays on from the tick shown, dropping the later ticks; not at the end
+  // of a replay. False when it did not resume.
+  bool Resume();
+  void TogglePause();
+  // While paused: one tick forward (along the history while looking back, a
+  // new tick at the latest one), or back.
+  void StepForward(unsigned held);
+  void StepBack();
+  // Shows tick t of the history (clamped to 0..Latest()), paused: from the
+  // last snapshot before it, or from the tick shown when that is nearer, by
+  // playing the ticks between again.
+  void Show(uint64_t t);
+  // Opens the game paused right after tick t (a replay opened at a moment):
+  // the ticks up to it are played quietly.
+  void OpenAt(uint64_t t);
+  // Drops the ticks after the shown one, so that new ticks follow it.
+  void Branch();
+  // The end of the game (the main window's close): every object of the game
+  // is freed, and the snapshots go; the history stays, to be saved.
+  void Close();
+
+ private:
+  TLineup lineup_;
+  std::unique_ptr<TKeySource> keys_;
+  TLogSink *log_;
+  TGame game_;
+  TGameHistory history_;
+  TTimeline timeline_;
+  bool ended_ = false;
+  bool paused_ = false;
+  uint64_t snapshotTicks_;
+  std::map<uint64_t, TGame> snapshots_;  // by tick
+};

@@ -1,0 +1,406 @@
+// The game shown at any of its ticks: going back and forth gives exactly the
+// state that was played, a jump equals a fresh headless run to that tick, a
+// branch is what gets recorded and replays headless to the states shown, it
+// goes on with the right keys, and nothing played again reaches the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aggressive_script.h"
+#include "base/vkeys.h"
+#include "game/frame.h"
+#include "game/start.h"
+#include "game_fixture.h"
+#include "game_state.h"
+#include "objects/humanplayer.h"
+#include "replay/headless.h"
+#include "replay/key_source.h"
+#include "replay/recorder.h"
+#include "replay/trace.h"
+#include "session/session.h"
+#include "world/keys.h"
+
+namespace {
+
+using TRows = std::vector<std::string>;
+
+// The rows of a trace file, by tick.
+std::map<uint64_t, TRows> TraceByTick(const std::string &csv) {
+  std::map<uint64_t, TRows> rows;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) rows[std::stoull(line.substr(0, line.find(',')))].push_back(line);
+  return rows;
+}
+
+// The trace of a headless run of the script.
+std::map<uint64_t, TRows> HeadlessTrace(const TScript &script) {
+  {
+    TTraceWriter trace("headless.csv");
+    RunHeadless(script, nullptr, &trace);
+    EXPECT_EQ(trace.Close(), "");
+  }
+  return TraceByTick(ReadFile("headless.csv"));
+}
+
+TScript Prefix(const TScript &script, uint64_t ticks) {
+  TScript out;
+  out.Seed = script.Seed;
+  for (const TScriptRun &run : script.Runs) {
+    if (ticks == 0) break;
+    const uint64_t n = std::min(run.Count, ticks);
+    out.Runs.push_back({n, run.Keys});
+    ticks -= n;
+  }
+  return out;
+}
+
+// The keys of every tick of a script, from tick 1.
+std::vector<unsigned> KeysOf(const TScript &script) {
+  std::vector<unsigned> keys;
+  TScriptPlayer player(script);
+  for (unsigned k; player.Next(k);) keys.push_back(k);
+  return keys;
+}
+
+// The state without the game's counters and the bots' memories: what a trace shows.
+TRows Traced(TRows state) {
+  state.pop_back();
+  return state;
+}
+
+// How a session starts: a seed, the script that drives it (nullptr: the
+// keyboard), where its messages go and how often it takes a snapshot.
+TSession::TSetup SessionSetup(uint32_t seed, const TScript *replay = nullptr, TLogSink *log = nullptr,
+                       uint64_t every = TSession::SnapshotTicks) {
+  TSession::TSetup setup;
+  setup.Seed = seed;
+  setup.Replay = replay;
+  setup.Log = log;
+  setup.Every = every;
+  return setup;
+}
+
+class Session : public TGameTest {
+ protected:
+  // The state of the session's game.
+  static TRows StateOf(const TSession &session) { return GameState(session.Game(), session.Shown()); }
+
+  // Plays ticks with the keys held (a keyboard) or the script's (a replay),
+  // keeping the state after each.
+  void Play(TSession &session, uint64_t ticks, unsigned held = 0) {
+    for (uint64_t i = 0; i < ticks; ++i) {
+      ASSERT_TRUE(session.PlayTick(held));
+      played_[session.Shown()] = StateOf(session);
+    }
+  }
+  // Holds the keys of each tick of the script on the keyboard and plays it.
+  void PlayHeld(TSession &session, const TScript &script) {
+    for (unsigned k : KeysOf(script)) {
+      ASSERT_TRUE(session.PlayTick(k));
+      played_[session.Shown()] = StateOf(session);
+    }
+  }
+
+  // The session of a replay of an aggressive script, played to its end, with
+  // a snapshot every `every` ticks.
+  TSession &PlayScript(uint32_t seed, uint64_t ticks, uint64_t every = TSession::SnapshotTicks) {
+    script_ = AggressiveScript(seed, ticks);
+    session_ = std::make_unique<TSession>(SessionSetup(script_.Seed, &script_, &log_, every));
+    played_[0] = StateOf(*session_);
+    Play(*session_, ticks);
+    return *session_;
+  }
+
+  // Shows tick t and expects the state played at it.
+  void ExpectShown(TSession &session, uint64_t t) {
+    SCOPED_TRACE("tick " + std::to_string(t));
+    session.Show(t);
+    EXPECT_EQ(session.Shown(), t);
+    EXPECT_EQ(StateOf(session), played_[t]);
+  }
+
+  std::map<uint64_t, TRows> played_;
+  TScript script_;
+  std::unique_ptr<TSession> session_;
+};
+
+// With the snapshots as the game keeps them, and with one every 7 ticks, so
+// that nearly every move starts from a snapshot.
+class SessionSnapshots : public Session, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(SessionSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
+  TSession &session = PlayScript(11, 1500, GetParam());
+  EXPECT_EQ(session.Snapshots(), 1 + 1500 / GetParam());
+  ASSERT_GT(session.Timeline().Size(), 100u) << "a busy game";
+
+  for (uint64_t t : {1499, 1000, 1001, 3, 0, 750, 1500, 1, 1500}) ExpectShown(session, t);
+  // Step by step, back and then forward.
+  session.Show(1200);
+  for (uint64_t t = 1200; t > 1150; --t) session.StepBack();
+  EXPECT_EQ(session.Shown(), 1150u);
+  EXPECT_EQ(StateOf(session), played_[1150]);
+  for (uint64_t t = 1150; t < 1160; ++t) session.StepForward(0);
+  EXPECT_EQ(session.Shown(), 1160u);
+  EXPECT_EQ(StateOf(session), played_[1160]);
+  EXPECT_EQ(session.Latest(), 1500u) << "stepping along the history plays nothing new";
+  session.Show(99999);
+  EXPECT_EQ(session.Shown(), 1500u) << "no further than played";
+  // Back to the start from ticks at which the bot's memories are set: the
+  // start is the start again.
+  int checked = 0;
+  for (const auto &[t, state] : played_)
+    if (checked < 3 && (state.back().find("EnemyWasVisible 1") != std::string::npos ||
+                        state.back().find("EnemyWasNear 1") != std::string::npos)) {
+      ++checked;
+      session.Show(t);
+      session.Show(0);
+      EXPECT_EQ(StateOf(session), played_[0]) << "from " << t;
+    }
+  EXPECT_EQ(checked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, SessionSnapshots, ::testing::Values(TSession::SnapshotTicks, uint64_t{7}));
+
+TEST_F(Session, AJumpEqualsAFreshHeadlessRunToThatTick) {
+  const TScript script = AggressiveScript(12, 2000);
+  // The game on its own, without a window, to each tick.
+  std::map<uint64_t, TRows> fresh;
+  for (uint64_t t : {1777, 250}) {
+    fresh[t] = HeadlessTrace(Prefix(script, t))[t];
+    ASSERT_FALSE(fresh[t].empty());
+  }
+  TSession &session = PlayScript(12, 2000);
+  for (uint64_t t : {1777, 250}) {
+    session.Show(t);
+    EXPECT_EQ(TraceRows(session.Game(), t), fresh[t]) << t;
+  }
+}
+
+TEST_F(Session, NothingPlayedAgainReachesTheLogWindowOrLogTxtOrTheTimeline) {
+  TSession &session = PlayScript(13, 800);
+  const std::string log = LogBytes();
+  const size_t lines = memo_.Lines().size();
+  const size_t entries = session.Timeline().Size();
+  ASSERT_GT(log.size(), 0u);
+  session.Show(100);
+  session.Show(700);
+  session.Show(0);
+  session.Show(800);
+  EXPECT_EQ(LogBytes(), log);
+  EXPECT_EQ(memo_.Lines().size(), lines);
+  EXPECT_EQ(session.Timeline().Size(), entries);
+  // Played on from an earlier tick, the new tick is logged.
+  session.Show(400);
+  session.PlayTick(0);
+  EXPECT_EQ(session.Latest(), 401u);
+  EXPECT_EQ(LogBytes().substr(0, log.size()), log) << "what was written stays";
+}
+
+// The log window keeps its last 129 lines, so a count of lines cannot tell
+// whether a quiet re-run wrote to it: its lines themselves, and every byte of
+// log.txt, must be as they were right after each jump, back and forth.
+TEST_F(Session, AQuietReRunWritesNothingToTheLog) {
+  TSession &session = PlayScript(17, 900);
+  const std::vector<std::string> shown = memo_.Lines();
+  const std::string bytes = LogBytes();
+  ASSERT_EQ(shown.size(), 129u) << "a window full of lines";
+  for (uint64_t t : {850, 120, 899, 0, 900, 455, 456, 454}) {
+    SCOPED_TRACE("tick " + std::to_string(t));
+    session.Show(t);
+    ASSERT_EQ(session.Shown(), t);
+    EXPECT_EQ(memo_.Lines(), shown);
+    EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+  }
+  session.StepBack();
+  session.StepForward(0);
+  EXPECT_EQ(memo_.Lines(), shown);
+  EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+  // A replay opened at a moment: the ticks before it are played quietly too.
+  const TScript script = AggressiveScript(17, 900);
+  TSession opened(SessionSetup(script.Seed, &script, &log_));
+  opened.OpenAt(600);
+  EXPECT_EQ(opened.Shown(), 600u);
+  EXPECT_EQ(StateOf(opened), played_[600]);
+  EXPECT_EQ(memo_.Lines(), shown);
+  EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+}
+
+TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
+  // Keys held on the keyboard: the test sets the table before each tick, as
+  // the main window keeps it, and hands the session its four keys.
+  TSession session(SessionSetup(5, nullptr, &log_));
+  played_[0] = StateOf(session);
+  // Holds a script's keys on the keyboard, tick by tick; a key that plays no
+  // part (Q) is held too in the first game.
+  auto pressAndPlay = [&](const TScript &script, bool holdQ) {
+    TKeyTable keys;
+    for (unsigned k : KeysOf(script)) {
+      keys.Fill(false);
+      keys[VK_LEFT] = k & KeyLeft;
+      keys[VK_RIGHT] = k & KeyRight;
+      keys[VK_UP] = k & KeyUp;
+      keys[VK_SPACE] = k & KeyFire;
+      keys['Q'] = holdQ;
+      ASSERT_TRUE(session.PlayTick(KeyMaskOf(keys)));
+      played_[session.Shown()] = StateOf(session);
+    }
+  };
+  const TScript first = AggressiveScript(14, 600), second = AggressiveScript(15, 400);
+  pressAndPlay(first, true);
+  const size_t entriesAt250 = static_cast<size_t>(session.Timeline().LastUpTo(250) + 1);
+  // Back to tick 250, and on from there with other keys.
+  session.Show(250);
+  pressAndPlay(second, false);
+  EXPECT_EQ(session.Latest(), 650u);
+  // The recording: the seed, the first 250 ticks of the first game, then the second.
+  const TScript recording = session.Recording();
+  EXPECT_EQ(recording.Seed, 5u);
+  std::vector<unsigned> expected = KeysOf(Prefix(first, 250));
+  for (unsigned k : KeysOf(second)) expected.push_back(k);
+  EXPECT_EQ(KeysOf(recording), expected);
+  // The timeline kept what came before the branch, and nothing of what was dropped.
+  EXPECT_EQ(static_cast<size_t>(session.Timeline().LastUpTo(250) + 1), entriesAt250);
+  EXPECT_GT(session.Timeline().Size(), entriesAt250);
+
+  // The recording, saved and run headless, goes through the states shown,
+  // tick for tick.
+  ASSERT_EQ(SaveOrFallback("branch.txt", FormatScript(recording)), "");
+  const std::map<uint64_t, TRows> trace = HeadlessTrace(LoadScript("branch.txt"));
+  for (uint64_t t : {0, 1, 250, 251, 400, 650}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(trace.at(t), Traced(played_[t]));
+  }
+}
+
+TEST_F(Session, AReplayPlaysOnFromTheTickShownWithItsOwnKeys) {
+  TSession &session = PlayScript(16, 500);
+  EXPECT_FALSE(session.PlayTick(0)) << "the script has ended";
+  EXPECT_TRUE(session.Ended());
+  const TRows atEnd = StateOf(session);
+  session.Show(320);
+  session.Branch();
+  EXPECT_FALSE(session.Ended());
+  EXPECT_EQ(session.Latest(), 320u);
+  for (uint64_t t = 320; t < 500; ++t) ASSERT_TRUE(session.PlayTick(0));
+  EXPECT_EQ(StateOf(session), atEnd) << "the same keys give the same game";
+  EXPECT_FALSE(session.PlayTick(0));
+}
+
+// Going back to a tick that has a snapshot (or to the start) and playing on
+// from there: the snapshot is kept and stays as it was, the game played on is
+// exactly the game of the recording played headless, and jumps afterwards
+// still give exactly the states played, on both sides of the branch.
+TEST_F(Session, PlayingOnFromATickWithASnapshotIsTheGameOfTheRecording) {
+  struct TCase {
+    uint64_t Every, At;
+    bool ByResume;  // P, then a tick; else a tick played at once
+  } cases[] = {
+      {7, 203, true}, {7, 203, false}, {7, 0, true}, {TSession::SnapshotTicks, 1000, false},
+      {TSession::SnapshotTicks, 0, true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE("every " + std::to_string(c.Every) + ", back to " + std::to_string(c.At) +
+                 (c.ByResume ? ", resumed" : ", played at once"));
+    played_.clear();
+    TSession session(SessionSetup(21, nullptr, nullptr, c.Every));
+    played_[0] = StateOf(session);
+    PlayHeld(session, AggressiveScript(22, 1300));
+    ASSERT_EQ(session.Latest(), 1300u);
+
+    ExpectShown(session, c.At);
+    if (c.ByResume) {
+      ASSERT_TRUE(session.Resume());
+      EXPECT_FALSE(session.Paused());
+      EXPECT_EQ(session.Latest(), c.At) << "the later ticks are dropped";
+    }
+    std::erase_if(played_, [&](const auto &entry) { return entry.first > c.At; });
+    PlayHeld(session, AggressiveScript(23, 400));
+    const uint64_t latest = c.At + 400;
+    ASSERT_EQ(session.Latest(), latest);
+    EXPECT_EQ(session.Snapshots(), 1 + latest / c.Every) << "the snapshot at the branch is kept";
+
+    // The recording, played headless and played tick by tick, is the game played.
+    const TScript recording = session.Recording();
+    const std::map<uint64_t, TRows> headless = HeadlessTrace(recording);
+    TGame replayed;
+    StartGame(replayed, recording.Seed);
+    uint64_t t = 0;
+    for (unsigned keys : KeysOf(recording)) {
+      PlayTick(replayed, keys);
+      ++t;
+      ASSERT_EQ(GameState(replayed, t), played_[t]) << "tick " << t;
+      ASSERT_EQ(headless.at(t), Traced(played_[t])) << "tick " << t;
+    }
+    EXPECT_EQ(t, latest);
+
+    for (uint64_t jump : {c.At, c.At + 1, latest, c.At > 0 ? c.At - 1 : 0, uint64_t{0}, c.At + 199, c.At})
+      ExpectShown(session, jump);
+  }
+}
+
+// The keys a new tick is played with: with the keyboard driving, the keys
+// held now, never those recorded for the ticks that were dropped (the human
+// player must not move by itself); with a script driving, the script's own
+// keys from the tick the game goes on from, whatever is held.
+TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
+  {
+    SCOPED_TRACE("the keyboard");
+    for (bool byResume : {true, false}) {
+      TSession session(SessionSetup(41));
+      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(KeyUp | KeyFire | (i % 40 < 20 ? KeyLeft : 0)));
+      session.Show(150);
+      if (byResume) {
+        ASSERT_TRUE(session.Resume());
+      }
+      for (uint64_t t = 151; t <= 200; ++t) {
+        const auto *human = dynamic_cast<const THumanPlayer *>(session.Game().GameObjects[0]);
+        ASSERT_NE(human, nullptr);
+        const double x = human->X, y = human->Y;
+        const int32_t direction = human->Direction, lives = human->Lives;
+        const unsigned held = t < 180 ? 0 : KeyRight;
+        ASSERT_TRUE(session.PlayTick(held));
+        EXPECT_EQ(session.Game().Keys, held) << t;
+        EXPECT_EQ(session.History().KeysOf(t), held) << t;
+        if (held == 0 && human->Lives <= lives) {  // not killed and placed anew
+          EXPECT_EQ(human->X, x) << t;
+          EXPECT_EQ(human->Y, y) << t;
+          EXPECT_EQ(human->Direction, direction) << t;
+        }
+      }
+      EXPECT_EQ(session.Latest(), 200u);
+      std::map<uint64_t, TRows> headless = HeadlessTrace(session.Recording());
+      EXPECT_EQ(headless.at(200), TraceRows(session.Game(), 200));
+    }
+  }
+  {
+    SCOPED_TRACE("a script");
+    const TScript script = AggressiveScript(42, 400);
+    const std::vector<unsigned> keys = KeysOf(script);
+    for (bool byResume : {true, false}) {
+      TSession session(SessionSetup(script.Seed, &script));
+      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(0));
+      session.Show(150);
+      if (byResume) {
+        ASSERT_TRUE(session.Resume());
+      }
+      constexpr unsigned AllHeld = KeyLeft | KeyRight | KeyUp | KeyFire;
+      for (uint64_t t = 151; t <= 400; ++t) {
+        ASSERT_TRUE(session.PlayTick(AllHeld));
+        EXPECT_EQ(session.Game().Keys, keys[t - 1]) << t;
+        EXPECT_EQ(session.History().KeysOf(t), keys[t - 1]) << t;
+      }
+      EXPECT_FALSE(session.PlayTick(AllHeld)) << "the script has ended";
+      EXPECT_EQ(KeysOf(session.Recording()), keys);
+    }
+  }
+}
+
+}  // namespace
