@@ -12,7 +12,7 @@ set -euo pipefail
 src=${1:-"$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)/src"}
 
 # Lowest first. A folder may include from the folders before it.
-order=(base log world objects bot game replay watch session qt app)
+order=(base log world objects bot game replay watch session tournament qt app)
 
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done

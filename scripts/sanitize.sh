@@ -26,6 +26,6 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-exclude=${SKIRMO_SANITIZE_EXCLUDE:-^fuzz_script_parser$}
+exclude=${SKIRMO_SANITIZE_EXCLUDE:-^fuzz_parsers$}
 cd "$build"
 exec ctest --output-on-failure -j "$(nproc)" --timeout 600 -E "$exclude" "$@"

@@ -4,9 +4,6 @@
 
 namespace {
 
-// As many ticks as a script may hold.
-constexpr uint64_t MaxAtTick = 10000000000;
-
 uint32_t ParseSeed(const std::string &text) {
   uint64_t v = 0;
   if (ParseDecimal(text, 4294967295u, v) != TDecimal::Ok)
@@ -40,6 +37,25 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       if (value) throw ECommandLineError(name + ": takes no value");
       f = true;
     };
+    // The values up to the next option.
+    auto many = [&](size_t least) {
+      std::vector<std::string> values;
+      if (value) values.push_back(*value);
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) values.push_back(args[++i]);
+      for (const std::string &v : values)
+        if (v.empty()) throw ECommandLineError(name + ": an empty value");
+      if (values.size() < least)
+        throw ECommandLineError(name + ": needs " + (least == 1 ? "a value" : std::to_string(least) + " values"));
+      return values;
+    };
+    auto count = [&](uint64_t least, uint64_t limit) {
+      const std::string text = take();
+      uint64_t v = 0;
+      if (ParseDecimal(text, limit, v) != TDecimal::Ok || v < least)
+        throw ECommandLineError(name + ": '" + text + "' is not a number in " + std::to_string(least) + ".." +
+                                std::to_string(limit));
+      return v;
+    };
     if (name == "--help" || name == "-h") flag(o.Help);
     else if (name == "--version") flag(o.Version);
     else if (name == "--stats") flag(o.Stats);
@@ -51,9 +67,45 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--headless") o.Headless = take();
     else if (name == "--trace") o.Trace = take();
     else if (name == "--at") atText = take();
+    else if (name == "--bot") o.Bot = take();
+    else if (name == "--bot-text") flag(o.BotText);
+    else if (name == "--check") o.Check = take();
+    else if (name == "--versus") {
+      o.Versus = many(2);
+      if (o.Versus.size() > 2) throw ECommandLineError("--versus: takes two bots, found " + std::to_string(o.Versus.size()));
+    }
+    else if (name == "--tournament") o.Tournament = many(2);
+    else if (name == "--games") {
+      o.Games = count(2, 1000000000);
+      if (o.Games % 2 != 0)
+        throw ECommandLineError("--games: " + std::to_string(o.Games) +
+                                " is odd: every seed is played twice, with the sides swapped");
+    }
+    else if (name == "--ticks") o.Ticks = count(1, 1000000000);
+    else if (name == "--jobs") o.Jobs = static_cast<unsigned>(count(1, 1024));
+    else if (name == "--csv") o.Csv = take();
+    else if (name == "--list") flag(o.List);
+    else if (name == "--table") o.Table = many(1);
     else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
   }
-  if (o.Help || o.Version || o.Dot) return o;
+  if (o.Help || o.Version || o.BotText || !o.Check.empty() || !o.Table.empty()) return o;
+  if (!o.Tournament.empty()) {
+    if (!o.Record.empty() || !o.Replay.empty() || !o.Headless.empty() || !o.Versus.empty() || !o.Bot.empty() ||
+        atText || o.Automata || !o.Trace.empty())
+      throw ECommandLineError("--tournament takes only --games, --ticks, --seed, --jobs, --csv and --list");
+    if (seedText) o.Seed = ParseSeed(*seedText);
+    return o;
+  }
+  for (const char *option : {"--games", "--ticks", "--jobs", "--csv", "--list"})
+    for (const std::string &arg : args)
+      if (arg == option || arg.rfind(std::string(option) + "=", 0) == 0)
+        throw ECommandLineError(std::string(option) + " needs --tournament");
+  if (!o.Versus.empty() && !o.Bot.empty())
+    throw ECommandLineError("--versus names both bots: --bot cannot be added");
+  if (o.Dot) {
+    // --dot draws the built-in bot, or the one of --bot.
+    return o;
+  }
   if (seedText) o.Seed = ParseSeed(*seedText);
   const int modes = !o.Record.empty() + !o.Replay.empty() + !o.Headless.empty();
   if (modes > 1) throw ECommandLineError("--record, --replay and --headless cannot be combined");
@@ -63,12 +115,18 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
   if (atText) {
     if (o.Replay.empty()) throw ECommandLineError("--at needs --replay");
-    uint64_t t = 0;
-    if (ParseDecimal(*atText, MaxAtTick, t) != TDecimal::Ok)
-      throw ECommandLineError("--at: '" + *atText + "' is not a tick number in 0.." + std::to_string(MaxAtTick));
-    o.At = t;
+    o.At = *atText;
   }
   return o;
+}
+
+uint64_t AtTick(const std::string &text, uint64_t ticks, const std::string &script) {
+  uint64_t t = 0;
+  if (ParseDecimal(text, ticks, t) != TDecimal::Ok)
+    throw ECommandLineError("--at: '" + text + "' is not a tick of " + script + ", which has " +
+                            std::to_string(ticks) + " ticks (0 opens it at its start, " + std::to_string(ticks) +
+                            " at its last tick)");
+  return t;
 }
 
 std::string UsageText() {
@@ -86,9 +144,13 @@ std::string UsageText() {
          "  --at T                 with --replay: open it paused right after tick T\n"
          "  --headless FILE        run a recorded game without any window, as fast as possible\n"
          "  --trace OUT.csv        with --headless: write every object's state after every tick\n"
+         "  --bot FILE             the bot of FILE plays instead of the built-in one (with a\n"
+         "                         replay or --headless: instead of the recording's bot)\n"
+         "  --bot-text             print the built-in bot as a bot file and exit\n"
+         "  --check FILE           check a bot file: its errors, or what can never happen in it\n"
          "  --stats                print frame statistics on stderr at exit\n"
          "  --automata             show the Automata window from the start (F2)\n"
-         "  --dot                  print both automata as a Graphviz graph and exit\n"
+         "  --dot                  print the bot's automata as a Graphviz graph and exit\n"
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
          "\n"

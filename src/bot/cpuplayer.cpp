@@ -115,13 +115,16 @@ void TCPUPlayer::OnEnemyKilled() {
 
 void TCPUPlayer::OnEnemyFired() { Event(EnemyFiredEvent); }
 
-bool TCPUPlayer::Input(int a, int n) const {
-  switch (bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]) {
-    case TSource::Unhurt: return Unhurt;
-    case TSource::EnemyInSight: return EnemyInSight();
-    case TSource::EnemyNear: return EnemyNear();
-    case TSource::Reloaded: return ReloadCount >= ReloadTicks;
-    case TSource::Turning: return TurnCount > 0;
+namespace {
+
+// The value of an input bound to this source, for the bot.
+bool ReadInput(const TCPUPlayer &bot, TSource source) {
+  switch (source) {
+    case TSource::Unhurt: return bot.Unhurt;
+    case TSource::EnemyInSight: return bot.EnemyInSight();
+    case TSource::EnemyNear: return bot.EnemyNear();
+    case TSource::Reloaded: return bot.ReloadCount >= ReloadTicks;
+    case TSource::Turning: return bot.TurnCount > 0;
     case TSource::True: return true;
     case TSource::Unbound:
     case TSource::False: break;
@@ -129,10 +132,17 @@ bool TCPUPlayer::Input(int a, int n) const {
   return false;
 }
 
+}  // namespace
+
+bool TCPUPlayer::Input(int a, int n) const {
+  return ReadInput(*this, bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]);
+}
+
 void TCPUPlayer::HandleEvent(int a, int32_t e) {
   const TAutomatonRules &rules = bot_->Automata[static_cast<size_t>(a)];
   int32_t &state = State[static_cast<size_t>(a)];
-  const bool logged = e != TickEvent;
+  // The tick event writes no line, and a game that says nothing builds none.
+  const bool logged = e != TickEvent && Game().Log != nullptr;
   if (logged) Game().WriteLog(LogPrefix + StartLine(rules.Name, state, e));
   const TState &current = rules.States[static_cast<size_t>(state)];
   int32_t next = NoState;
@@ -142,7 +152,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     if (!rule.On.Has(e)) continue;
     bool holds = true;
     for (int n = 1; holds && n <= MaxInputs; ++n)
-      if (rule.Guard.Tests(n)) holds = Input(a, n) == rule.Guard.Wants(n);
+      if (rule.Guard.Tests(n)) holds = ReadInput(*this, rules.Inputs[static_cast<size_t>(n)]) == rule.Guard.Wants(n);
     if (!holds) continue;
     Run(a, rule.Actions, e, current.Nests);
     if (rule.Next != NoState) {

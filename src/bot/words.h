@@ -14,7 +14,7 @@ struct TSourceWord {
   std::string_view Meaning;  // in words
 };
 inline constexpr TSourceWord SourceWords[] = {
-    {TSource::Unhurt, "Unhurt", "Unhurt: not wounded since the bot was last killed or last set it"},
+    {TSource::Unhurt, "Unhurt", "the bot's flag: not wounded since it was last killed or its automata last set it"},
     {TSource::EnemyInSight, "EnemyInSight", "the enemy is within 45 degrees of the heading, at any distance"},
     {TSource::EnemyNear, "EnemyNear", "the enemy is nearer than 60 pixels"},
     {TSource::Reloaded, "Reloaded", "the gun has reloaded: ReloadCount >= 9"},

@@ -92,3 +92,28 @@ std::string ToCp1251(std::string_view utf8) {
   AppendCp1251(out, utf8);
   return out;
 }
+
+bool WritableInCp1251(std::string_view utf8) {
+  const auto *s = reinterpret_cast<const unsigned char *>(utf8.data());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char lead = s[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((lead & 0xE0) == 0xC0 && i + 1 < n && Continuation(s[i + 1])) {
+      if (Reverse.Low[((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu)] == 0) return false;
+      i += 2;
+      continue;
+    }
+    if ((lead & 0xF0) == 0xE0 && i + 2 < n && Continuation(s[i + 1]) && Continuation(s[i + 2])) {
+      const char32_t cp = ((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+      if (cp < HighBegin || cp >= HighEnd || Reverse.High[cp - HighBegin] == 0) return false;
+      i += 3;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}

@@ -9,3 +9,6 @@
 std::string ToCp1251(std::string_view utf8);
 // The same bytes, appended to out.
 void AppendCp1251(std::string &out, std::string_view utf8);
+// True when every character of the UTF-8 text has a byte in Windows-1251
+// (and the text is UTF-8): it can be written to log.txt as it is.
+bool WritableInCp1251(std::string_view utf8);

@@ -109,8 +109,11 @@ TGameLog::TGameLog(TLogMemo *memo, TLogFile *file, std::function<std::string()> 
 }
 
 TGameLog::~TGameLog() {
-  // The file may outlive this log: its reports go to stderr alone again.
-  if (file_) file_->Report = [](const std::string &text) { std::cerr << "skirmo: " << text << std::endl; };
+  // The file may outlive this log: its reports go to stderr alone again, and
+  // say what they said before there was a window.
+  if (!file_) return;
+  file_->Report = [](const std::string &text) { std::cerr << "skirmo: " << text << std::endl; };
+  file_->Lost = TLogFile::LostAlone;
 }
 
 void TGameLog::AddMemoLine(const std::string &text) {

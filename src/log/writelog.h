@@ -47,7 +47,8 @@ class TLogFile : public TLogSink {
   std::function<void(const std::string &)> Report;
   // What becomes of the messages while the file cannot be written, as the
   // run that writes them can say it.
-  std::string Lost = "the messages that miss it are lost";
+  static constexpr const char *LostAlone = "the messages that miss it are lost";
+  std::string Lost = LostAlone;
 
  private:
   void Written(const std::string &reason);

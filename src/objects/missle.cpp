@@ -31,7 +31,7 @@ void TMissle::Tick() {
     return;
   }
   if (Game().Map(TileOf(Round(Y)), TileOf(Round(X)))) {
-    Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+    if (Game().Log) Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
     delete this;
     return;
   }
@@ -40,9 +40,8 @@ void TMissle::Tick() {
     const int32_t reach = CheckedAdd(o->Radius, Radius);
     if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
     // Both names are taken before anything is freed or hit.
-    const std::string own = GetName();
-    const std::string other = o->GetName();
-    Game().WriteLog("Снаряд \"" + own + "\" уничтожен: столкновение с объектом (\"" + other + "\")");
+    if (Game().Log)
+      Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
     if (TPlayer *player = o->AsPlayer())
       player->Hit({Number, Shooter});
     else

@@ -67,7 +67,7 @@ void TPlayer::MoveForward() {
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
   if (Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
-    Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
+    if (Game().Log) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
     return;
   }
   X = nx;
@@ -87,12 +87,12 @@ void TPlayer::Hit(const THitCause &cause) {
   if (Lives > 0) {
     Game().Tell(TPlayEvent{TPlayEvent::Wounded, Slot(), Lives, cause.Missile, cause.By});
     OnWounded();
-    Game().WriteLog(PlayerLine(*this, " был ранен"));
+    if (Game().Log) Game().WriteLog(PlayerLine(*this, " был ранен"));
     return;
   }
   Game().Tell(TPlayEvent{TPlayEvent::Killed, Slot(), 0, cause.Missile, cause.By});
   OnKilled();
-  Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
+  if (Game().Log) Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });
   PlaceAtRandom();
 }

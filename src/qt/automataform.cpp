@@ -48,7 +48,9 @@ TGraphLive LiveOf(const TAutomatonLive &a) {
   return live;
 }
 
-bool IsViewKey(int vk) { return vk == 'P' || vk == 'N' || vk == 'B' || vk == VK_F2 || vk == VK_F3; }
+bool IsViewKey(int vk) {
+  return vk == 'P' || vk == 'N' || vk == 'B' || vk == 'G' || vk == VK_F2 || vk == VK_F3 || vk == VK_F5;
+}
 
 QString Escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
 QString Escaped(std::string_view text) { return Escaped(std::string(text)); }
@@ -111,9 +113,10 @@ TGraphsView::TGraphsView(QWidget *parent) : QWidget(parent) {
   setMinimumSize(330, 320);
 }
 
-void TGraphsView::SetBot(const TBotRules &bot) {
-  if (bot_ == &bot) return;
-  bot_ = &bot;
+void TGraphsView::SetBot(std::shared_ptr<const TBotRules> shared) {
+  if (bot_ == shared) return;
+  bot_ = std::move(shared);
+  const TBotRules &bot = *bot_;
   graphs_.clear();
   offsets_.clear();
   const TBotAnalysis analysis = AnalyzeBot(bot);
@@ -178,7 +181,7 @@ void TGraphsView::paintEvent(QPaintEvent *) {
   p.drawImage(0, 0, still_);
   p.setRenderHint(QPainter::Antialiasing);
   p.setTransform(Scale());
-  if (picture_.HasAutomata && picture_.Bot == bot_) {
+  if (picture_.HasAutomata && picture_.Bot == bot_.get()) {
     for (size_t i = 0; i < graphs_.size() && i < picture_.Automata.size(); ++i) {
       p.save();
       p.translate(offsets_[i]);
@@ -233,6 +236,8 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
       session_(session),
       botLabel_(new QLabel(this)),
       otherBot_(new QPushButton(QStringLiteral("Show the other bot (F4)"), this)),
+      reload_(new QLabel(this)),
+      showDifference_(new QPushButton(this)),
       graphs_(new TGraphsView(this)),
       timelinePanel_(new TTimelinePanel(session.Timeline(), session.Game(), this)),
       legend_(new QTextBrowser(this)) {
@@ -250,6 +255,16 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   header->addWidget(botLabel_);
   header->addStretch();
   header->addWidget(otherBot_);
+  reload_->setObjectName(QStringLiteral("Reload"));
+  reload_->setWordWrap(true);
+  reload_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  reload_->hide();
+  showDifference_->setFocusPolicy(Qt::NoFocus);
+  showDifference_->hide();
+  connect(showDifference_, &QPushButton::clicked, this, [this] { emit TickChosen(difference_); });
+  auto *reloadRow = new QHBoxLayout;
+  reloadRow->addWidget(reload_, 1);
+  reloadRow->addWidget(showDifference_);
   auto *below = new QSplitter(Qt::Horizontal, this);
   below->addWidget(timelinePanel_);
   below->addWidget(legend_);
@@ -264,6 +279,7 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(header);
+  layout->addLayout(reloadRow);
   layout->addWidget(split);
 
   connect(timelinePanel_, &TTimelinePanel::TickChosen, this, &TAutomataForm::TickChosen);
@@ -290,9 +306,9 @@ void TAutomataForm::FollowBot() {
                          .arg(QString::fromStdString(bot->GetName()))
                          .arg(slot_)
                          .arg(QString::fromStdString(file).toHtmlEscaped()));
-  graphs_->SetBot(bot->Bot());
-  if (legendBot_ != &bot->Bot()) {
-    legendBot_ = &bot->Bot();
+  graphs_->SetBot(bot->SharedBot());
+  if (legendBot_ != bot->SharedBot()) {
+    legendBot_ = bot->SharedBot();
     legend_->setHtml(LegendHtml(bot->Bot()));
   }
 }
@@ -305,6 +321,35 @@ void TAutomataForm::ShowTick(uint64_t tick, bool latest, const QString &status) 
   FollowBot();
   picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick);
   graphs_->SetPicture(picture_, status);
+}
+
+void TAutomataForm::ShowReload(const TSession::TReload &reload) {
+  QString text;
+  showDifference_->hide();
+  if (!reload.Error.empty()) {
+    text = QStringLiteral("<b>Not reloaded:</b> %1. The old bot keeps playing.")
+               .arg(QString::fromStdString(reload.Error).toHtmlEscaped());
+  } else {
+    QString files;
+    for (const std::string &f : reload.Files)
+      files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(f).toHtmlEscaped();
+    text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2: ").arg(files).arg(reload.Tick);
+    if (reload.FirstDifference) {
+      difference_ = *reload.FirstDifference;
+      text += QStringLiteral("it first differs at tick %1: %2.")
+                  .arg(difference_)
+                  .arg(QString::fromStdString(reload.Difference).toHtmlEscaped());
+      showDifference_->setText(QStringLiteral("Show tick %1 (G)").arg(difference_));
+      showDifference_->show();
+    } else {
+      text += QStringLiteral("the same game to the last bit.");
+    }
+  }
+  reload_->setText(text);
+  reload_->show();
+  FollowBot();
+  picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick_);
+  graphs_->SetPicture(picture_, status_);
 }
 
 void TAutomataForm::ShowOtherBot() {

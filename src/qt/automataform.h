@@ -14,15 +14,16 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "qt/automata_graph.h"
+#include "session/session.h"
 #include "watch/automata_model.h"
 
 class QLabel;
 class QPushButton;
 class QTextBrowser;
-class TSession;
 class TTimelinePanel;
 
 // The graphs, the inputs and the run's state, scaled to the widget.
@@ -35,8 +36,9 @@ class TGraphsView : public QWidget {
   static constexpr qreal LogicalWidth = 660;
 
   explicit TGraphsView(QWidget *parent = nullptr);
-  // The bot whose automata are drawn (laid out anew when it changes).
-  void SetBot(const TBotRules &bot);
+  // The bot whose automata are drawn (laid out anew when it changes); the
+  // view holds it while it draws it.
+  void SetBot(std::shared_ptr<const TBotRules> bot);
   void SetPicture(const TAutomataPicture &picture, const QString &status);
   int Graphs() const { return static_cast<int>(graphs_.size()); }
   const TGraphShape &Graph(int i) const { return graphs_.at(static_cast<size_t>(i)); }
@@ -53,7 +55,7 @@ class TGraphsView : public QWidget {
   qreal LogicalHeight() const { return inputsTop_ + InputsHeight; }
   static constexpr qreal InputsHeight = 70;
 
-  const TBotRules *bot_ = nullptr;
+  std::shared_ptr<const TBotRules> bot_;
   std::vector<TGraphShape> graphs_;
   std::vector<QPointF> offsets_;  // where each graph stands
   qreal inputsTop_ = 0;
@@ -74,6 +76,10 @@ class TAutomataForm : public QWidget {
   void ShowTick(uint64_t tick, bool latest, const QString &status);
   // Shows the next bot of the game (F4), when it has two.
   void ShowOtherBot();
+  // Says what a reload of the bots did (F5): the error that kept the old
+  // bot, or where the new game first differs, with a button to show it.
+  void ShowReload(const TSession::TReload &reload);
+  QLabel *ReloadLabel() const { return reload_; }
   // The slot of the bot shown.
   int BotSlot() const { return slot_; }
   QLabel *BotLabel() const { return botLabel_; }
@@ -89,7 +95,7 @@ class TAutomataForm : public QWidget {
   void PlaceBeside(const QRect &mainFrame, QSize frame);
 
  signals:
-  // P, N, B, F2 or F3 pressed in this window: the main window acts on them as
+  // P, N, B, F2, F3, F5 or G pressed in this window: the main window acts on them as
   // on its own (they do not reach the key table). autoRepeat as the key event says.
   void ViewKey(int virtualKey, bool autoRepeat);
   // An entry of the timeline was chosen: show the game right after the tick.
@@ -110,10 +116,13 @@ class TAutomataForm : public QWidget {
   QString status_;
   QLabel *botLabel_;
   QPushButton *otherBot_;
+  QLabel *reload_;
+  QPushButton *showDifference_;
+  uint64_t difference_ = 0;
   TGraphsView *graphs_;
   TTimelinePanel *timelinePanel_;
   QTextBrowser *legend_;
-  const TBotRules *legendBot_ = nullptr;
+  std::shared_ptr<const TBotRules> legendBot_;
   TAutomataPicture picture_;
 };
 

@@ -167,6 +167,19 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
   if (virtualKey == 'P') TogglePause();
   if (virtualKey == VK_F2) ToggleAutomata();
   if (virtualKey == VK_F3) ToggleSensors();
+  if (virtualKey == VK_F5) ReloadBots();
+  if (virtualKey == 'G' && firstDifference_) ShowTick(*firstDifference_);
+}
+
+void TMainForm::ReloadBots() {
+  if (closed_) return;
+  Pause();
+  TSession::TReload reload;
+  Guarded([this, &reload] { reload = session_->Reload(); });
+  if (reload.Error.empty()) firstDifference_ = reload.FirstDifference;
+  MovedInTime();
+  ShowAutomata();
+  automata_->ShowReload(reload);
 }
 
 void TMainForm::TogglePause() {

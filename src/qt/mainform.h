@@ -6,8 +6,8 @@
 // Besides the keys of the game, it answers keys for watching the bots (they
 // are stored in the key table like any other key; the game reads only the
 // four it plays with): F2 shows or hides the Automata window, F3 the bots'
-// sensors over the arena, P pauses and resumes, and while paused N steps one
-// tick forward and B one tick back. Looking back shows the game as it was,
+// sensors over the arena, F5 reloads the bots' files, P pauses and resumes,
+// and while paused N steps one tick forward and B one tick back. Looking back shows the game as it was,
 // exactly; P then plays on from the tick shown, and the ticks after it are
 // dropped. While paused, or when a replay has ended, the caption says so and
 // names the keys; the arena shows the game alone.
@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "qt/error_dialogs.h"
@@ -84,7 +85,13 @@ class TMainForm : public QWidget {
   bool SensorsShown() const { return showSensors_; }
   // The script of a replay has run out at the tick shown.
   bool ReplayEnded() const { return session_->ReplayEnded(); }
-  // P, N, B, F2 and F3, from this window or another one.
+  // F5: the bots read again from their files, the game played again against
+  // them to the tick shown, paused there; the Automata window says where the
+  // new game first differs from the old one (G shows that tick).
+  void ReloadBots();
+  // The first tick at which the game of the last reload differs, if any.
+  std::optional<uint64_t> FirstDifference() const { return firstDifference_; }
+  // P, N, B, F2, F3, F5 and G, from this window or another one.
   void ViewKey(int virtualKey, bool autoRepeat);
   // How the run stands, in words: the tick, running or paused, the keys.
   QString StatusText() const;
@@ -127,4 +134,5 @@ class TMainForm : public QWidget {
   bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
   std::unique_ptr<TAutomataForm> automata_;
+  std::optional<uint64_t> firstDifference_;
 };

@@ -70,6 +70,17 @@ std::vector<std::string> Tokens(const std::string &line) {
   return out;
 }
 
+// The slot whose bot a line holds ("bot0 ..." slot 0, "bot ..." slot 1), or -1.
+int BotSlotOf(const std::string &line) {
+  for (int slot : {0, 1}) {
+    const std::string keyword = BotKeyword(slot);
+    if (line.compare(0, keyword.size(), keyword) == 0 &&
+        (line.size() == keyword.size() || line[keyword.size()] == ' ' || line[keyword.size()] == '\t'))
+      return slot;
+  }
+  return -1;
+}
+
 std::string Trimmed(const std::string &line) {
   const char *space = " \t\r";
   size_t first = line.find_first_not_of(space);
@@ -91,7 +102,8 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
   bool haveSeed = false;
   uint64_t ticks = 0;
   size_t lineNo = 0;
-  size_t pos = 0;
+  // A byte-order mark, as Windows editors write one, is no part of the text.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
@@ -99,22 +111,45 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
     TLineParser p(fileName, lineNo);
     // A CR before the LF belongs to the line end, not to the line.
     const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
-    if (length > MaxScriptLine) p.Fail("line too long (more than " + std::to_string(MaxScriptLine) + " bytes)");
     const std::string line = Trimmed(text.substr(pos, end - pos));
     pos = end + 1;
+    // A bot line holds a line of a bot file, which may be as long as a script line.
+    const int slot = BotSlotOf(line);
+    const size_t limit = MaxScriptLine + (slot >= 0 ? BotKeyword(slot).size() + 1 : 0);
+    if (length > limit) p.Fail("line too long (more than " + std::to_string(limit) + " bytes)");
     if (line.find('\0') != std::string::npos) p.Fail("binary data (a NUL byte)");
     if (line.empty() || line[0] == '#') continue;
+    if (slot >= 0) {
+      if (!haveSeed) p.Fail("a '" + BotKeyword(slot) + "' line before the 'seed' line (the bot comes after the seed)");
+      if (!script.Runs.empty())
+        p.Fail("a '" + BotKeyword(slot) + "' line after the tick lines (the bot comes before them)");
+      auto &held = script.Bots[static_cast<size_t>(slot)];
+      if (!held) held.emplace();
+      TScriptBot &bot = *held;
+      // The bot's line is what follows the keyword and one space or tab.
+      const size_t keyword = BotKeyword(slot).size();
+      bot.Text += (line.size() > keyword ? line.substr(keyword + 1) : std::string()) + "\n";
+      bot.Lines.push_back(lineNo);
+      continue;
+    }
     const auto tokens = Tokens(line);
     if (tokens[0] == "seed") {
       if (haveSeed) p.Fail("a second 'seed' line");
-      if (tokens.size() != 2) p.Fail("expected 'seed N'");
+      if (tokens.size() == 1) p.Fail("'seed' without its number: expected 'seed N'");
+      if (tokens.size() > 2) p.Fail("'seed' takes one number, found " + std::to_string(tokens.size() - 1) + " words");
       script.Seed = static_cast<uint32_t>(p.Number(tokens[1], 4294967295u, "seed"));
       haveSeed = true;
       continue;
     }
-    if (tokens[0][0] < '0' || tokens[0][0] > '9') p.Fail("expected 'seed N' or 'COUNT KEYS', found '" + TLineParser::Shown(tokens[0]) + "'");
+    if (tokens[0][0] < '0' || tokens[0][0] > '9')
+      p.Fail("'" + TLineParser::Shown(tokens[0]) +
+             "' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a "
+             "comment starting with '#'");
     if (!haveSeed) p.Fail("a tick line before the 'seed' line");
-    if (tokens.size() != 2) p.Fail("expected 'COUNT KEYS'");
+    if (tokens.size() == 1) p.Fail("a count without its keys: expected 'COUNT KEYS', as '30 UF' or '30 -'");
+    if (tokens.size() > 2)
+      p.Fail("the keys of a tick line are one word, as '" + TLineParser::Shown(tokens[0]) + " UF', found " +
+             std::to_string(tokens.size() - 1) + " words after the count");
     const uint64_t count = p.Number(tokens[0], MaxRunTicks, "count");
     if (count == 0) p.Fail("count must be at least 1");
     const unsigned keys = p.Keys(tokens[1]);
@@ -154,9 +189,25 @@ std::string FormatKeys(unsigned keys) {
   return out;
 }
 
+std::string BotKeyword(int slot) { return slot == 0 ? "bot0" : "bot"; }
+
 std::string FormatScript(const TScript &script) {
   std::string out = "# skirmo input script: seed, then COUNT KEYS per run of ticks\n";
   out += "seed " + std::to_string(script.Seed) + "\n";
+  for (int slot : {0, 1}) {
+    const auto &bot = script.Bots[static_cast<size_t>(slot)];
+    if (!bot) continue;
+    // A line of the bot file each; a text without a line end at its end
+    // reads back with one.
+    for (size_t pos = 0; pos < bot->Text.size();) {
+      size_t end = bot->Text.find('\n', pos);
+      if (end == std::string::npos) end = bot->Text.size();
+      std::string line = bot->Text.substr(pos, end - pos);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out += BotKeyword(slot) + (line.empty() ? "" : " " + line) + "\n";
+      pos = end + 1;
+    }
+  }
   for (const auto &run : script.Runs)
     // A run longer than one line may hold (equal lines merge when read) goes
     // on several lines.

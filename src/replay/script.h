@@ -1,15 +1,21 @@
 #pragma once
-// Input scripts: a seed and the keys held at every tick, as plain text.
+// Input scripts: a seed, the bots if they are not the usual ones, and the
+// keys held at every tick, as plain text.
 //
 //   # comment
 //   seed 12345
+//   bot automaton Hunter "Охотник"      a line of the bot file, per line
+//   bot   state 0 "hunts"
 //   40 -        hold nothing for 40 ticks
 //   9 UF        hold up arrow and space bar for 9 ticks
 //
 // KEYS is "-" or a combination of L (left arrow), R (right arrow), U (up
 // arrow) and F (space bar), each at most once. The same format is what
-// --record writes, one line per run of equal key states.
+// --record writes, one line per run of equal key states. A UTF-8 byte-order
+// mark at the start is skipped.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +32,26 @@ struct TScriptRun {
   bool operator==(const TScriptRun &) const = default;
 };
 
+// The text of a bot that a recording carries, a script line per line of the
+// bot file ("bot0 TEXT" for the bot in slot 0 of a game of two bots, "bot
+// TEXT" for the bot in slot 1), and the script's line numbers of its lines.
+struct TScriptBot {
+  std::string Text;
+  std::vector<size_t> Lines;
+  bool operator==(const TScriptBot &) const = default;
+};
+
 struct TScript {
   uint32_t Seed = 0;
+  // The bots by slot; none: the human player in slot 0, the built-in bot in
+  // slot 1.
+  std::array<std::optional<TScriptBot>, 2> Bots;
   std::vector<TScriptRun> Runs;
   uint64_t TickCount() const;
 };
+
+// The keyword of the bot lines of a slot: "bot0", "bot".
+std::string BotKeyword(int slot);
 
 // A script that cannot be used: what() is "FILE:LINE: reason" (or "FILE:
 // reason" when no line is concerned).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "bot/botfile.h"
+#include "game/compare.h"
 #include "game/frame.h"
+#include "replay/lineup.h"
 
 TSession::TSession(const TSetup &setup)
     : lineup_(setup.Lineup),
@@ -16,9 +19,16 @@ TSession::TSession(const TSetup &setup)
   game_.Log = log_;
   StartGame(game_, setup.Seed, lineup_);
   snapshots_.emplace(0, game_);
+  fingerprints_.push_back(Fingerprint(game_));
 }
 
 TSession::~TSession() = default;
+
+TScript TSession::Recording() const {
+  TScript script = history_.Script();
+  CarryBots(script, lineup_);
+  return script;
+}
 
 TSession::TRunState TSession::RunState() const {
   if (ReplayEnded()) return TRunState::ReplayEnded;
@@ -69,7 +79,13 @@ bool TSession::PlayTick(unsigned held, bool quiet) {
     }
   } scope{*this};
   timeline_.BeginTick(game_.Ticks + 1);
-  ::PlayTick(game_, keys);
+  try {
+    ::PlayTick(game_, keys);
+  } catch (...) {
+    fingerprints_.push_back(Fingerprint(game_));
+    throw;
+  }
+  fingerprints_.push_back(Fingerprint(game_));
   // After a whole tick only: one that an error cut short is not taken.
   if (game_.Ticks % snapshotTicks_ == 0) snapshots_.insert_or_assign(game_.Ticks, game_);
   return true;
@@ -135,6 +151,7 @@ void TSession::Branch() {
   if (AtLatest()) return;
   const uint64_t t = Shown();
   history_.Truncate(t);
+  fingerprints_.resize(t + 1);
   snapshots_.erase(snapshots_.upper_bound(t), snapshots_.end());
   timeline_.Truncate(t);
   keys_->Seek(t);
@@ -145,4 +162,76 @@ void TSession::Close() {
   paused_ = true;
   snapshots_.clear();
   game_.FreeAllObjects();
+}
+
+TSession::TReload TSession::Reload() {
+  TReload result;
+  TLineup lineup = lineup_;
+  for (auto *bot : {&lineup.Slot0, &lineup.Slot1}) {
+    if (!*bot || (*bot)->File.empty()) continue;
+    const std::string file((*bot)->File);
+    try {
+      *bot = LoadBot(file);
+    } catch (const EBotError &e) {
+      result.Error = e.what();
+      return result;
+    }
+    result.Files.push_back(file);
+  }
+  if (result.Files.empty()) {
+    result.Error = "no bot of this game was read from a file (start the game with --bot FILE to reload one)";
+    return result;
+  }
+  TReload played = Reload(lineup);
+  played.Files = result.Files;
+  return played;
+}
+
+TSession::TReload TSession::Reload(const TLineup &lineup) {
+  TReload result;
+  const uint64_t t = Shown();
+  result.Tick = t;
+  Branch();
+  paused_ = true;
+  // The new game, from the start, quietly but watched: the timeline, the
+  // snapshots and the fingerprints become the new game's.
+  TGame game;
+  StartGame(game, history_.Seed(), lineup);
+  std::map<uint64_t, TGame> snapshots;
+  std::vector<uint64_t> fingerprints;
+  fingerprints.reserve(t + 1);
+  timeline_.Clear();
+  game.Watcher = &timeline_;
+  const auto compare = [&](uint64_t tick) {
+    const uint64_t print = Fingerprint(game);
+    fingerprints.push_back(print);
+    if (result.FirstDifference || print == fingerprints_[tick]) return;
+    result.FirstDifference = tick;
+    // The old game at that tick, from its last snapshot before it.
+    TGame old = std::prev(snapshots_.upper_bound(tick))->second;
+    old.Log = nullptr;
+    old.Watcher = nullptr;
+    PlayQuietly(old, history_, tick);
+    result.Difference = Differences(old, game);
+  };
+  snapshots.emplace(0, game);
+  compare(0);
+  while (game.Ticks < t) {
+    timeline_.BeginTick(game.Ticks + 1);
+    try {
+      ::PlayTick(game, history_.KeysOf(game.Ticks + 1));
+    } catch (const std::exception &) {
+      // As in any frame: the error ended its tick.
+    }
+    timeline_.EndTick();
+    compare(game.Ticks);
+    if (game.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(game.Ticks, game);
+  }
+  game.Watcher = nullptr;
+  game.Log = log_;
+  lineup_ = lineup;
+  game_ = std::move(game);
+  snapshots_ = std::move(snapshots);
+  fingerprints_ = std::move(fingerprints);
+  return result;
 }

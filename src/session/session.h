@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/start.h"
 #include "objects/game.h"
@@ -66,8 +67,9 @@ class TSession {
   const TGameHistory &History() const { return history_; }
   const TTimeline &Timeline() const { return timeline_; }
   const TLineup &Lineup() const { return lineup_; }
-  // The game as played, as a script: its seed and the keys of every tick.
-  TScript Recording() const { return history_.Script(); }
+  // The game as played, as a script: its seed, its bots (when they are not
+  // the usual ones) and the keys of every tick.
+  TScript Recording() const;
   // How many snapshots are kept.
   size_t Snapshots() const { return snapshots_.size(); }
 
@@ -110,6 +112,25 @@ class TSession {
   // is freed, and the snapshots go; the history stays, to be saved.
   void Close();
 
+  // What reloading the bots did.
+  struct TReload {
+    std::string Error;  // "FILE:LINE: reason" when a file was refused; nothing changed then
+    std::vector<std::string> Files;  // the files read again
+    uint64_t Tick = 0;               // the tick the new game was played to
+    // The first tick at which the new game differs from the old one, and
+    // what differs then; none when they are the same up to Tick.
+    std::optional<uint64_t> FirstDifference;
+    std::string Difference;
+  };
+  // Reads again the files of the bots that came from files, and plays the
+  // game again from tick 0 with the same seed and every key so far against
+  // them, quietly, to the tick shown, where it stays paused (the ticks after
+  // it are dropped, as on a branch); the timeline and the snapshots are the
+  // new game's. A file with an error changes nothing.
+  TReload Reload();
+  // The same with these bots.
+  TReload Reload(const TLineup &lineup);
+
  private:
   TLineup lineup_;
   std::unique_ptr<TKeySource> keys_;
@@ -121,4 +142,7 @@ class TSession {
   bool paused_ = false;
   uint64_t snapshotTicks_;
   std::map<uint64_t, TGame> snapshots_;  // by tick
+  // The fingerprint of the game after every tick of the history (0: the
+  // start), to find where a reloaded bot first plays otherwise.
+  std::vector<uint64_t> fingerprints_;
 };

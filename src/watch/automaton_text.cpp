@@ -90,6 +90,21 @@ std::string RuleLabel(const TBotRules &bot, int32_t nested, const TRule &rule) {
   return label;
 }
 
+std::string RuleText(const TRule &rule) {
+  std::string text;
+  if (rule.Letter) text = std::string(1, rule.Letter) + ": ";
+  text += "on " + (rule.On.Every ? std::string("any") : EventsText(rule.On));
+  const std::string guard = GuardText(rule.Guard);
+  if (!guard.empty()) text += " [" + guard + "]";
+  std::string refs;
+  for (const TRef &ref : rule.Actions)
+    refs += (refs.empty() ? "" : ", ") +
+            (ref.Kind == TRef::Action ? "z" + std::to_string(ref.Number) : ref.Kind == TRef::Pass ? "pass" : "start");
+  if (!refs.empty()) text += " / " + refs;
+  if (rule.Next != NoState) text += " -> " + std::to_string(rule.Next);
+  return text;
+}
+
 std::string PrimitivesText(const TActionDef &action) {
   std::string text;
   for (TPrimitive p : action) text += (text.empty() ? "" : ", ") + std::string(WordOf(p).Word);
@@ -136,7 +151,7 @@ std::vector<std::string> LegendLines(const TBotRules &bot, const TBotAnalysis &a
       lines.push_back(Input(n) + " = " + InputMeaning(automaton, n));
   for (int n = 1; n <= MaxActions; ++n)
     if (automaton.Actions[static_cast<size_t>(n)].Count > 0)
-      lines.push_back("z" + std::to_string(n) + " = " + ActionMeaning(automaton, n));
+      lines.push_back(RefText(bot, -1, z(n)) + " = " + ActionMeaning(automaton, n));
   for (const TState &state : automaton.States)
     if (state.Nests >= 0) {
       const std::string nested = Title(bot, state.Nests);
@@ -172,4 +187,76 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
     if (!ra.ChoiceReplaced.empty()) lines.push_back("never changes the state: " + ra.ChoiceReplaced);
   }
   return lines;
+}
+
+namespace {
+
+std::string At(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+std::string AtParen(int line) { return line > 0 ? " (line " + std::to_string(line) + ")" : ""; }
+
+}  // namespace
+
+std::string CheckReport(const TBotRules &bot) {
+  const TBotAnalysis analysis = AnalyzeBot(bot);
+  std::string out;
+  size_t findings = 0;
+  std::string body;
+  for (size_t a = 0; a < bot.Automata.size(); ++a) {
+    const TAutomatonRules &automaton = bot.Automata[a];
+    const TAutomatonAnalysis &result = analysis.Automata[a];
+    body += "\n" + std::string(automaton.Title) + " \"" + std::string(automaton.Name) + "\"";
+    if (a == 0)
+      body += ", the top automaton";
+    else if (result.Parent >= 0)
+      body += ", nested in " + std::string(bot.Automata[static_cast<size_t>(result.Parent)].Title) + " state " +
+              std::to_string(result.ParentState);
+    body += AtParen(automaton.Line) + "\n";
+    std::string events;
+    for (int32_t e : result.Events) events += (events.empty() ? "" : ", ") + Event(e);
+    body += "  events that reach it: " + (events.empty() ? std::string("none") : events) + "\n";
+    if (!result.Nested) {
+      body += "  it is nested nowhere: it never runs\n";
+      ++findings;
+    }
+    for (size_t s = 0; s < automaton.States.size(); ++s) {
+      const TState &state = automaton.States[s];
+      if (result.States[s].Reachable) continue;
+      ++findings;
+      // Why: the rules that lead to it, and why none of them takes the automaton there.
+      std::string why;
+      for (size_t t = 0; t < automaton.States.size(); ++t)
+        for (size_t i = 0; i < automaton.States[t].Rules.size(); ++i) {
+          const TRule &rule = automaton.States[t].Rules[i];
+          if (rule.Next != static_cast<int32_t>(s) || t == s) continue;
+          const TRuleAnalysis &r = result.States[t].Rules[i];
+          const std::string which = rule.Line > 0 ? "line " + std::to_string(rule.Line) : "a rule of state " + std::to_string(t);
+          why += (why.empty() ? "" : "; ") + which + ": " +
+                 (!r.CanApply ? r.WhyNot : !r.ChoiceReplaced.empty() ? r.ChoiceReplaced : "its state is never entered");
+        }
+      body += "  state " + std::to_string(s) + " \"" + std::string(state.Caption) + "\"" + AtParen(state.Line) +
+              " can never be entered: " + (why.empty() ? "no rule leads to it" : "the rules that lead to it never do (" + why + ")") +
+              "\n";
+    }
+    for (size_t s = 0; s < automaton.States.size(); ++s) {
+      if (!result.States[s].Reachable) continue;  // said above
+      const TState &state = automaton.States[s];
+      for (size_t i = 0; i < state.Rules.size(); ++i) {
+        const TRuleAnalysis &r = result.States[s].Rules[i];
+        const std::string label = At(state.Rules[i].Line) + "state " + std::to_string(s) + ", " + RuleText(state.Rules[i]);
+        if (!r.CanApply) {
+          body += "  " + label + " never applies: " + r.WhyNot + "\n";
+          ++findings;
+        } else if (!r.ChoiceReplaced.empty()) {
+          body += "  " + label + " never changes the state: " + r.ChoiceReplaced + "\n";
+          ++findings;
+        }
+      }
+    }
+  }
+  const std::string name = bot.File.empty() ? "the built-in bot" : std::string(bot.File);
+  out = name + ": no errors; " + std::to_string(bot.Automata.size()) +
+        (bot.Automata.size() == 1 ? " automaton" : " automata") + ", " +
+        (findings == 0 ? "nothing that can never happen" : std::to_string(findings) + " things that can never happen") +
+        ".\n" + body;
+  return out;
 }

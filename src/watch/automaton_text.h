@@ -17,6 +17,8 @@ std::string RefsText(const TBotRules &bot, int32_t nested, const TRefs &refs);
 // A rule as an arrow's label: "b: e0 [x1 and not x2] / z1, z2"; "every event"
 // stands for a rule without events of its own and without guards.
 std::string RuleLabel(const TBotRules &bot, int32_t nested, const TRule &rule);
+// A rule as a bot file writes it: "a: on e0 [x1 and not x2] / z1 -> 2".
+std::string RuleText(const TRule &rule);
 // "steer, step".
 std::string PrimitivesText(const TActionDef &action);
 // What event e means to automaton a of the bot: "wounded", "start: on
@@ -37,3 +39,9 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
                                      size_t rule);
 // How the rules are applied, in one note.
 extern const char *const RulesNote;
+
+// What `skirmo --check` prints for a bot without errors: each automaton, the
+// events that reach it, and what can never happen in it (states never
+// entered, rules that never apply or never change the state, automata nested
+// nowhere), each with its line.
+std::string CheckReport(const TBotRules &bot);

@@ -22,9 +22,12 @@ TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
   const TOptions c = ParseCommandLine({"--automata", "--replay", "g.txt", "--stats"});
   EXPECT_TRUE(c.Automata && c.Stats);
   EXPECT_EQ(c.Replay, "g.txt");
-  EXPECT_EQ(ParseCommandLine({"--replay", "g.txt", "--at", "0"}).At, 0u);
-  EXPECT_EQ(ParseCommandLine({"--replay=g.txt", "--at=10000000000"}).At, 10000000000u);
+  // --at is read against the replay's length once the replay is loaded.
+  EXPECT_EQ(ParseCommandLine({"--replay", "g.txt", "--at", "0"}).At, "0");
+  EXPECT_EQ(ParseCommandLine({"--replay=g.txt", "--at=-1"}).At, "-1");
   EXPECT_FALSE(ParseCommandLine({"--replay", "g.txt"}).At);
+  EXPECT_EQ(AtTick("0", 300, "g.txt"), 0u);
+  EXPECT_EQ(AtTick("00300", 300, "g.txt"), 300u) << "the last tick, leading zeros as in scripts";
   // --dot prints and exits, like --version: the rest is not looked at.
   EXPECT_TRUE(ParseCommandLine({"--dot", "--record", "a", "--replay", "b"}).Dot);
 }
@@ -48,11 +51,72 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--replay", "g", "--seed=1"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--at", "5"}, "--at needs --replay"},
       {{"--headless", "g", "--at", "5"}, "--at needs --replay"},
-      {{"--replay", "g", "--at", "-1"}, "--at: '-1' is not a tick number in 0..10000000000"},
-      {{"--replay", "g", "--at", "10000000001"}, "--at: '10000000001' is not a tick number in 0..10000000000"},
       {{"--replay", "g", "--at"}, "--at: needs a value"},
   };
   for (const auto &[args, error] : cases) {
+    SCOPED_TRACE(args.front());
+    try {
+      ParseCommandLine(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const ECommandLineError &e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+}
+
+TEST(CommandLine, AtIsATickOfTheReplayAndARefusalNamesItsLength) {
+  for (const char *text : {"-1", "301", "x", ""}) {
+    SCOPED_TRACE(text);
+    try {
+      AtTick(text, 300, "game.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const ECommandLineError &e) {
+      EXPECT_EQ(std::string(e.what()), "--at: '" + std::string(text) +
+                                           "' is not a tick of game.txt, which has 300 ticks (0 opens it at its "
+                                           "start, 300 at its last tick)");
+    }
+  }
+}
+
+TEST(CommandLine, BotsVersusAndTournaments) {
+  const TOptions bot = ParseCommandLine({"--bot", "a.bot", "--record", "r.txt"});
+  EXPECT_EQ(bot.Bot, "a.bot");
+  EXPECT_TRUE(ParseCommandLine({"--bot-text"}).BotText);
+  EXPECT_EQ(ParseCommandLine({"--check", "a.bot"}).Check, "a.bot");
+  const TOptions versus = ParseCommandLine({"--versus", "a.bot", "builtin", "--seed", "5"});
+  EXPECT_EQ(versus.Versus, (std::vector<std::string>{"a.bot", "builtin"}));
+  EXPECT_EQ(versus.Seed, 5u);
+  const TOptions t = ParseCommandLine({"--tournament", "a.bot", "b.bot", "builtin", "--games", "10", "--ticks=500",
+                                       "--jobs", "3", "--csv", "t.csv", "--list", "--seed", "9"});
+  EXPECT_EQ(t.Tournament, (std::vector<std::string>{"a.bot", "b.bot", "builtin"}));
+  EXPECT_EQ(t.Games, 10u);
+  EXPECT_EQ(t.Ticks, 500u);
+  EXPECT_EQ(t.Jobs, 3u);
+  EXPECT_EQ(t.Csv, "t.csv");
+  EXPECT_TRUE(t.List);
+  EXPECT_EQ(t.Seed, 9u);
+  const TOptions defaults = ParseCommandLine({"--tournament", "a.bot", "b.bot"});
+  EXPECT_EQ(defaults.Games, 100u);
+  EXPECT_EQ(defaults.Ticks, 3000u);
+  EXPECT_FALSE(defaults.Jobs) << "every core";
+  EXPECT_EQ(ParseCommandLine({"--table", "a.csv", "b.csv"}).Table, (std::vector<std::string>{"a.csv", "b.csv"}));
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--versus", "a.bot"}, "--versus: needs 2 values"},
+      {{"--versus", "a", "b", "c"}, "--versus: takes two bots, found 3"},
+      {{"--versus", "a", "b", "--bot", "c"}, "--versus names both bots: --bot cannot be added"},
+      {{"--tournament", "a.bot"}, "--tournament: needs 2 values"},
+      {{"--tournament", "a", "b", "--games", "7"}, "--games: 7 is odd: every seed is played twice, with the sides swapped"},
+      {{"--tournament", "a", "b", "--games", "0"}, "--games: '0' is not a number in 2..1000000000"},
+      {{"--tournament", "a", "b", "--ticks", "0"}, "--ticks: '0' is not a number in 1..1000000000"},
+      {{"--tournament", "a", "b", "--jobs", "x"}, "--jobs: 'x' is not a number in 1..1024"},
+      {{"--tournament", "a", "b", "--record", "r"},
+       "--tournament takes only --games, --ticks, --seed, --jobs, --csv and --list"},
+      {{"--games", "10"}, "--games needs --tournament"},
+      {{"--csv=t.csv"}, "--csv needs --tournament"},
+      {{"--table"}, "--table: needs a value"},
+  };
+  for (const auto &[args, error] : refused) {
     SCOPED_TRACE(args.front());
     try {
       ParseCommandLine(args);

@@ -154,7 +154,9 @@ TEST_F(ExitStatus, AtTheReplaysLastTickPassesAndOneMoreIsRefused) {
 
   const TRun beyond = Skirmo("--replay ../game.txt --at 3001");
   EXPECT_EQ(beyond.Status, 2);
-  EXPECT_EQ(beyond.Err, "skirmo: --at 3001: ../game.txt has only 3000 ticks\n");
+  EXPECT_EQ(beyond.Err,
+            "skirmo: --at: '3001' is not a tick of ../game.txt, which has 3000 ticks (0 opens it at its start, 3000 "
+            "at its last tick)\n");
   EXPECT_TRUE(RunFolder().empty()) << "no log.txt";
 }
 

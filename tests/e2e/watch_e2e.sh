@@ -153,7 +153,7 @@ fi
 "$skirmo" --replay game.txt --at 5001 >app.out 2>app.err </dev/null
 status=$?
 ((status == 2)) || fail "--at beyond the replay: status $status, expected 2"
-[[ $(cat app.err) == "skirmo: --at 5001: game.txt has only 5000 ticks" ]] ||
+[[ $(cat app.err) == "skirmo: --at: '5001' is not a tick of game.txt, which has 5000 ticks (0 opens it at its start, 5000 at its last tick)" ]] ||
   fail "--at beyond the replay: $(cat app.err)"
 
 # --- a recording across a branch -----------------------------------------------------------

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the input script fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) into BUILD_DIR and runs it for a short time on a
-# copy of the corpus, so the repository is never written. Fails on any crash,
-# hang, leak or sanitizer report; the input that caused it is kept in BUILD_DIR.
+# Builds the fuzzers of the input script parser and of the bot file loader
+# with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
+# BUILD_DIR and runs each for a short time on a copy of its corpus, so the
+# repository is never written. Fails on any crash, hang, leak or sanitizer
+# report; the input that caused it is kept in BUILD_DIR.
 #   tests/fuzz/run_fuzzer.sh BUILD_DIR [extra libFuzzer options]
 set -euo pipefail
 if (($# < 1)); then
@@ -15,21 +16,37 @@ mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift
 
-# The parser and its number reader, with no other dependency; nothing else is linked in.
-fuzzer="$build/script_fuzzer"
-sources=("$here/script_fuzzer.cpp" "$root/src/replay/script.cpp" "$root/src/base/decimal.cpp")
-if [[ ! -x $fuzzer || -n $(find "${sources[@]}" "$root/src/replay/script.h" "$root/src/base/decimal.h" -newer "$fuzzer" 2>/dev/null) ]]; then
-  echo "building $fuzzer"
-  "${CLANGXX:-clang++}" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I "$root/src" "${sources[@]}" -o "$fuzzer"
-fi
+# Builds a fuzzer from its sources when one of them (or a header of src/) is newer.
+build_fuzzer() {
+  local fuzzer=$1
+  shift
+  if [[ ! -x $fuzzer || -n $(find "$@" "$root/src" -name '*.h' -newer "$fuzzer" 2>/dev/null | head -n 1) ||
+        -n $(find "$@" -newer "$fuzzer" 2>/dev/null | head -n 1) ]]; then
+    echo "building $fuzzer"
+    "${CLANGXX:-clang++}" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+      -I "$root/src" "$@" -o "$fuzzer"
+  fi
+}
 
-# A fresh copy each run: new inputs the fuzzer finds go there, not into the repo.
-work="$build/corpus-run"
-rm -rf "$work"
-mkdir -p "$work"
-cp "$here"/corpus/* "$work"/
+# Runs a fuzzer on a fresh copy of its corpus: new inputs go there, not into the repo.
+run_fuzzer() {
+  local name=$1 corpus=$2 dict=$3
+  shift 3
+  local work="$build/$name-corpus-run"
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp "$corpus"/* "$work"/
+  echo "fuzzing with $name (inputs that fail are kept as $build/$name-crash-*)"
+  "$build/$name" -max_total_time=15 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
+    -dict="$dict" -artifact_prefix="$build/$name-" -print_final_stats=1 "$@" "$work"
+}
 
-echo "fuzzing the script parser (inputs that fail are kept as $build/crash-*)"
-exec "$fuzzer" -max_total_time=20 -timeout=5 -rss_limit_mb=2048 -max_len=8192 \
-  -dict="$here/script.dict" -artifact_prefix="$build/" -print_final_stats=1 "$@" "$work"
+# The script parser and its number reader, with no other dependency.
+build_fuzzer "$build/script_fuzzer" "$here/script_fuzzer.cpp" "$root/src/replay/script.cpp" "$root/src/base/decimal.cpp"
+# The bot loader, its analysis and its report in words.
+build_fuzzer "$build/bot_fuzzer" "$here/bot_fuzzer.cpp" "$root/src/bot/botfile.cpp" "$root/src/bot/analysis.cpp" \
+  "$root/src/bot/automaton.cpp" "$root/src/watch/automaton_text.cpp" "$root/src/log/cp1251.cpp" \
+  "$root/src/base/decimal.cpp"
+
+run_fuzzer script_fuzzer "$here/corpus" "$here/script.dict" "$@"
+run_fuzzer bot_fuzzer "$here/bot_corpus" "$here/bot.dict" "$@"

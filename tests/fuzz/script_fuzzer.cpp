@@ -1,7 +1,7 @@
 // libFuzzer target for the input script parser. Any bytes must give either a
 // script or an EScriptError, never a crash, a hang or another exception; and
-// a script that parses must survive being written out and read back
-// (FormatScript is what --record saves).
+// a script that parses must survive being written out and read back, its
+// bots' lines included (FormatScript is what --record saves).
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -25,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fprintf(stderr, "a formatted script does not parse: %s\n", e.what());
     std::abort();
   }
-  if (again.Seed != script.Seed || again.Runs != script.Runs) {
+  bool sameBots = true;
+  for (size_t slot = 0; slot < script.Bots.size(); ++slot)
+    sameBots = sameBots && script.Bots[slot].has_value() == again.Bots[slot].has_value() &&
+               (!script.Bots[slot] || script.Bots[slot]->Text == again.Bots[slot]->Text);
+  if (again.Seed != script.Seed || again.Runs != script.Runs || !sameBots) {
     std::fprintf(stderr, "a formatted script reads back as another script\n");
     std::abort();
   }

@@ -20,7 +20,7 @@ namespace {
 
 TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
   TGraphsView view;
-  view.SetBot(BuiltinBot);
+  view.SetBot(BuiltinBotShared());
   ASSERT_EQ(view.Graphs(), 2);
   for (int i = 0; i < 2; ++i) {
     const TGraphShape &g = view.Graph(i);

@@ -38,6 +38,7 @@ TEST(ScriptParser, GoodScripts) {
       {"largest seed", "seed 4294967295\n", 4294967295u, {}},
       {"equal runs merge", "seed 0\n2 U\n3 U\n1 -\n", 0, {{5, KeyUp}, {1, 0}}},
       {"leading zeros in count", "seed 0\n007 R\n", 0, {{7, KeyRight}}},
+      {"a byte-order mark, as Windows editors write it", "\xEF\xBB\xBFseed 3\r\n1 U\r\n", 3, {{1, KeyUp}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -55,17 +56,25 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
       {"second seed", "seed 1\nseed 2\n", "g.txt:2: a second 'seed' line"},
       {"seed too large", "seed 4294967296\n", "g.txt:1: seed '4294967296' is too large (at most 4294967295)"},
       {"negative seed", "seed -1\n", "g.txt:1: bad seed '-1': decimal digits only"},
-      {"seed without number", "seed\n", "g.txt:1: expected 'seed N'"},
+      {"seed without number", "seed\n", "g.txt:1: 'seed' without its number: expected 'seed N'"},
+      {"two seeds on a line", "seed 1 2\n", "g.txt:1: 'seed' takes one number, found 2 words"},
       {"zero count", "seed 1\n0 U\n", "g.txt:2: count must be at least 1"},
-      {"signed count", "seed 1\n+3 U\n", "g.txt:2: expected 'seed N' or 'COUNT KEYS', found '+3'"},
+      {"signed count", "seed 1\n+3 U\n", "g.txt:2: '+3' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
       {"huge count", "seed 1\n99999999999999999999999 U\n",
        "g.txt:2: count '99999999999999999999999' is too large (at most 1000000000)"},
-      {"missing keys", "seed 1\n3\n", "g.txt:2: expected 'COUNT KEYS'"},
-      {"extra token", "seed 1\n3 U F\n", "g.txt:2: expected 'COUNT KEYS'"},
+      {"missing keys", "seed 1\n3\n", "g.txt:2: a count without its keys: expected 'COUNT KEYS', as '30 UF' or '30 -'"},
+      {"keys apart", "seed 1\n5 U F\n",
+       "g.txt:2: the keys of a tick line are one word, as '5 UF', found 2 words after the count"},
       {"unknown key", "seed 1\n3 D\n", "g.txt:2: bad keys 'D': use '-' or the letters L, R, U, F"},
       {"lower-case key", "seed 1\n3 u\n", "g.txt:2: bad keys 'u': use '-' or the letters L, R, U, F"},
       {"repeated key", "seed 1\n3 UU\n", "g.txt:2: bad keys 'UU': 'U' given twice"},
-      {"word", "seed 1\nfire\n", "g.txt:2: expected 'seed N' or 'COUNT KEYS', found 'fire'"},
+      {"word", "seed 1\nfire\n", "g.txt:2: 'fire' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
+      {"a mark in the middle", "seed 1\n\xEF\xBB\xBF" "3 U\n", "g.txt:2: '???3' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
+      {"bot before seed", "bot automaton A \"a\"\nseed 1\n",
+       "g.txt:1: a 'bot' line before the 'seed' line (the bot comes after the seed)"},
+      {"bot after ticks", "seed 1\n3 U\nbot0 automaton A \"a\"\n",
+       "g.txt:3: a 'bot0' line after the tick lines (the bot comes before them)"},
+      {"overlong bot line", "seed 1\nbot " + std::string(4097, '#') + "\n", "g.txt:2: line too long (more than 4100 bytes)"},
       {"NUL byte", std::string("seed 1\n3 U\0\n", 12), "g.txt:2: binary data (a NUL byte)"},
       {"overlong line", "seed 1\n" + std::string(5000, '1') + " U\n", "g.txt:2: line too long (more than 4096 bytes)"},
   };
@@ -78,6 +87,29 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
       EXPECT_EQ(std::string(e.what()), c.Error);
     }
   }
+}
+
+TEST(ScriptParser, BotLinesHoldTheBotsFileLineForLineAndReadBack) {
+  const std::string text =
+      "seed 5\n"
+      "bot0 automaton A \"Альфа\"   # a comment of the bot\n"
+      "bot0   state 0 \"s\"\n"
+      "# a comment of the script between them\n"
+      "bot\n"
+      "bot\tautomaton B \"b\"\n"
+      "bot  state 0 \"t\"\n"
+      "3 U\n";
+  const TScript s = ParseScript(text, "g.txt");
+  ASSERT_TRUE(s.Bots[0] && s.Bots[1]);
+  EXPECT_EQ(s.Bots[0]->Text, "automaton A \"Альфа\"   # a comment of the bot\n  state 0 \"s\"\n");
+  EXPECT_EQ(s.Bots[0]->Lines, (std::vector<size_t>{2, 3}));
+  EXPECT_EQ(s.Bots[1]->Text, "\nautomaton B \"b\"\n state 0 \"t\"\n") << "one space or tab after the word is no part of the line";
+  EXPECT_EQ(s.Bots[1]->Lines, (std::vector<size_t>{5, 6, 7}));
+  EXPECT_EQ(s.Runs, (std::vector<TScriptRun>{{3, KeyUp}}));
+  const TScript again = ParseScript(FormatScript(s), "again.txt");
+  for (size_t slot = 0; slot < 2; ++slot) EXPECT_EQ(again.Bots[slot]->Text, s.Bots[slot]->Text) << slot;
+  EXPECT_EQ(again.Runs, s.Runs);
+  EXPECT_FALSE(ParseScript("seed 1\n1 U\n", "g.txt").Bots[1]) << "a script without bot lines has the usual players";
 }
 
 TEST(ScriptParser, TooManyTicksInAll) {

@@ -248,8 +248,8 @@ TEST(AutomataDot, LabelsSayEventsGuardsActionsAndEntryActionsAsTheRulesDo) {
   EXPECT_EQ(tooltipOf({"Attack_3", "Attack_0", "d: e5, e6, e7"}),
             "e5: enemy out of sight\\ne6: enemy killed\\ne7: killed");
   EXPECT_EQ(tooltipOf({"Attack_0", "Attack_2", "b: e0 [x1 and not x2]"}),
-            "e0: start: on entering Monster's state 2 (attacks)\\nx1: Unhurt: Unhurt: not wounded since the bot "
-            "was last killed or last set it\\nnot x2: false: always False");
+            "e0: start: on entering Monster's state 2 (attacks)\\nx1: Unhurt: the bot's flag: not wounded since it was "
+            "last killed or its automata last set it\\nnot x2: false: always False");
   for (const TAttributes &attributes : g.EdgeAttributes) EXPECT_FALSE(attributes.at("tooltip").empty());
   // The automata's names, quotes and all, survive the quoting; the nested one
   // says where it is nested.

@@ -1,0 +1,634 @@
+#include "bot/botfile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "base/decimal.h"
+#include "bot/words.h"
+#include "log/cp1251.h"
+
+namespace {
+
+// ---- the storage of a bot read from a file -----------------------------------
+// The tables hold views (spans, string_views) into this; it never moves once
+// built, since it is only ever held by a shared_ptr.
+struct TLoadedBot {
+  std::string Text, File;
+  std::deque<std::string> Strings;
+  std::deque<std::vector<TRule>> Rules;    // per state
+  std::deque<std::vector<TState>> States;  // per automaton
+  std::vector<TAutomatonRules> Automata;
+  TBotRules Bot;
+};
+
+// ---- what a line says, before the bot is checked as a whole ------------------
+
+struct TDraftRule {
+  TRule Rule;
+};
+
+struct TDraftState {
+  std::string Caption;
+  std::string Nests;  // the title of the automaton nested here, or ""
+  TRefs Entry;
+  size_t Line = 0;
+  std::vector<TDraftRule> Rules;
+};
+
+struct TDraftAutomaton {
+  std::string Title, Name;
+  size_t Line = 0;
+  std::array<TSource, MaxInputs + 1> Inputs{};
+  std::array<size_t, MaxInputs + 1> InputLines{};
+  std::array<TActionDef, MaxActions + 1> Actions{};
+  std::array<size_t, MaxActions + 1> ActionLines{};
+  std::vector<TDraftState> States;
+};
+
+struct TToken {
+  enum TKind { Word, Quoted, Punct } Kind;
+  std::string Text;
+};
+
+// Text as it may be shown in a message: printable ASCII kept, other bytes as
+// they are if they form UTF-8 letters, control characters as '?', cut short.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (char ch : text.substr(0, 40)) out += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
+  if (text.size() > 40) out += "...";
+  return out;
+}
+
+bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsWordChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_'; }
+
+bool ValidTitle(const std::string &title) {
+  if (title.empty() || !IsLetter(title[0])) return false;
+  return std::all_of(title.begin(), title.end(), IsWordChar);
+}
+
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
+}
+
+// Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    size_t length;
+    char32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > n) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3Fu);
+    }
+    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string SourceList() {
+  std::string out;
+  for (const TSourceWord &w : SourceWords) out += (out.empty() ? "" : ", ") + std::string(w.Word);
+  return out;
+}
+
+std::string PrimitiveList() {
+  std::string out;
+  for (const TPrimitiveWord &w : PrimitiveWords) out += (out.empty() ? "" : ", ") + std::string(w.Word);
+  return out;
+}
+
+class TBotReader {
+ public:
+  TBotReader(std::string_view text, const std::string &file, const std::vector<size_t> &lines)
+      : text_(text), file_(file), lines_(lines) {}
+
+  std::shared_ptr<const TBotRules> Read() {
+    if (text_.size() > MaxBotFileBytes)
+      throw EBotError(file_ + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
+    // A byte-order mark, as Windows editors write one, is no part of the text.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+    const std::string_view text = text_;
+    size_t index = 0, pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string_view::npos) end = text.size();
+      line_ = index < lines_.size() ? lines_[index] : index + 1;
+      ++index;
+      // A CR before the LF belongs to the line end, not to the line.
+      const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
+      const std::string_view line = text.substr(pos, length);
+      pos = end + 1;
+      if (line.size() > MaxBotLine) Fail("line too long (more than " + std::to_string(MaxBotLine) + " bytes)");
+      if (line.find('\0') != std::string_view::npos) Fail("binary data (a NUL byte)");
+      if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
+      Tokenize(line);
+      if (tokens_.empty()) continue;
+      Statement();
+    }
+    line_ = index == 0 ? 1 : (index - 1 < lines_.size() ? lines_[index - 1] : index);
+    if (automata_.empty()) Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
+    FinishAutomaton();
+    CheckNesting();
+    return Build();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string &reason) const {
+    throw EBotError(file_ + ":" + std::to_string(line_) + ": " + reason);
+  }
+  [[noreturn]] void FailAt(size_t line, const std::string &reason) const {
+    throw EBotError(file_ + ":" + std::to_string(line) + ": " + reason);
+  }
+
+  // ---- tokens ------------------------------------------------------------------
+
+  void Tokenize(std::string_view line) {
+    tokens_.clear();
+    next_ = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+      const char ch = line[i];
+      if (ch == ' ' || ch == '\t') {
+        ++i;
+        continue;
+      }
+      if (ch == '#') break;
+      if (ch == '"') {
+        const size_t close = line.find('"', i + 1);
+        if (close == std::string_view::npos) Fail("a text in quotes that does not end on its line");
+        tokens_.push_back({TToken::Quoted, std::string(line.substr(i + 1, close - i - 1))});
+        i = close + 1;
+        continue;
+      }
+      if (ch == '-' && i + 1 < line.size() && line[i + 1] == '>') {
+        tokens_.push_back({TToken::Punct, "->"});
+        i += 2;
+        continue;
+      }
+      if (std::string_view("=,[]/:").find(ch) != std::string_view::npos) {
+        tokens_.push_back({TToken::Punct, std::string(1, ch)});
+        ++i;
+        continue;
+      }
+      if (IsWordChar(ch)) {
+        size_t j = i;
+        // A hyphen between letters belongs to the word (look-around).
+        while (j < line.size() && (IsWordChar(line[j]) || (line[j] == '-' && j + 1 < line.size() &&
+                                                           IsWordChar(line[j + 1]) && j > i)))
+          ++j;
+        tokens_.push_back({TToken::Word, std::string(line.substr(i, j - i))});
+        i = j;
+        continue;
+      }
+      std::string what(1, ch);
+      if (static_cast<unsigned char>(ch) >= 0x80) {
+        // The whole UTF-8 character.
+        size_t j = i + 1;
+        while (j < line.size() && (static_cast<unsigned char>(line[j]) & 0xC0) == 0x80) ++j;
+        what = std::string(line.substr(i, j - i));
+      }
+      Fail("unexpected '" + Shown(what) + "' (outside quotes a line holds words, numbers and = , [ ] / : ->)");
+    }
+  }
+
+  bool AtEnd() const { return next_ >= tokens_.size(); }
+  const TToken *Peek() const { return AtEnd() ? nullptr : &tokens_[next_]; }
+  bool PeekIs(const char *text) const { return !AtEnd() && tokens_[next_].Kind != TToken::Quoted && tokens_[next_].Text == text; }
+  // The next token in words, for a message: "'foo'", "the end of the line".
+  std::string Found() const {
+    if (AtEnd()) return "the end of the line";
+    const TToken &t = tokens_[next_];
+    return t.Kind == TToken::Quoted ? "\"" + Shown(t.Text) + "\"" : "'" + Shown(t.Text) + "'";
+  }
+  std::string TakeWord(const std::string &expected) {
+    if (AtEnd() || tokens_[next_].Kind != TToken::Word) Fail("expected " + expected + ", found " + Found());
+    return tokens_[next_++].Text;
+  }
+  void Take(const char *punct, const std::string &expected) {
+    if (!PeekIs(punct)) Fail("expected " + expected + ", found " + Found());
+    ++next_;
+  }
+  void End(const std::string &statement) {
+    if (!AtEnd()) Fail(Found() + " after " + statement + ", where the line should end");
+  }
+
+  // A number with the letter in front of it ("x3", "z12", "e1024"); the
+  // limit of N. 0 when the word is not such a number.
+  static std::optional<uint64_t> Numbered(const std::string &word, char letter) {
+    if (word.size() < 2 || word[0] != letter) return std::nullopt;
+    uint64_t n = 0;
+    if (ParseDecimal(std::string_view(word).substr(1), 1u << 20, n) != TDecimal::Ok) return std::nullopt;
+    return n;
+  }
+
+  uint64_t Number(const std::string &word, const std::string &what) {
+    uint64_t n = 0;
+    switch (ParseDecimal(word, 1u << 20, n)) {
+      case TDecimal::Ok: return n;
+      case TDecimal::TooLarge: Fail(what + " '" + Shown(word) + "' is far too large");
+      default: Fail("expected " + what + " (decimal digits), found '" + Shown(word) + "'");
+    }
+  }
+
+  int Input(const std::string &word) {
+    const auto n = Numbered(word, 'x');
+    if (!n) Fail("expected an input x1 to x" + std::to_string(MaxInputs) + ", found '" + Shown(word) + "'");
+    if (*n < 1 || *n > MaxInputs)
+      Fail("x" + std::to_string(*n) + " is no input: inputs are x1 to x" + std::to_string(MaxInputs));
+    return static_cast<int>(*n);
+  }
+
+  int Action(const std::string &word) {
+    const auto n = Numbered(word, 'z');
+    if (!n) Fail("expected an action z1 to z" + std::to_string(MaxActions) + ", found '" + Shown(word) + "'");
+    if (*n < 1 || *n > MaxActions)
+      Fail("z" + std::to_string(*n) + " is no action: actions are z1 to z" + std::to_string(MaxActions));
+    return static_cast<int>(*n);
+  }
+
+  // ---- statements ----------------------------------------------------------------
+
+  void Statement() {
+    const TToken &first = tokens_[0];
+    if (first.Kind != TToken::Word)
+      Fail("a line starts with automaton, input, action, state or on, not " + Found());
+    const std::string &word = first.Text;
+    if (word == "automaton") return AutomatonLine();
+    if (word == "input") return InputLine();
+    if (word == "action") return ActionLine();
+    if (word == "state") return StateLine();
+    if (word == "on") {
+      next_ = 1;
+      return RuleLine(0);
+    }
+    if (tokens_.size() > 1 && tokens_[1].Kind == TToken::Punct && tokens_[1].Text == ":") {
+      if (word.size() != 1 || !IsLetter(word[0]))
+        Fail("'" + Shown(word) + ":' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'");
+      next_ = 2;
+      if (!PeekIs("on")) Fail("expected 'on' after the rule letter '" + word + ":', found " + Found());
+      next_ = 3;
+      return RuleLine(word[0]);
+    }
+    Fail("'" + Shown(word) +
+         "' is no statement: a line starts with automaton, input, action, state or on (or a rule letter, as in "
+         "'a: on ...')");
+  }
+
+  TDraftAutomaton &Current(const char *what) {
+    if (automata_.empty()) Fail(std::string("a") + what + " line before any 'automaton' line");
+    return automata_.back();
+  }
+
+  void AutomatonLine() {
+    next_ = 1;
+    if (!automata_.empty()) FinishAutomaton();
+    if (automata_.size() >= static_cast<size_t>(MaxAutomata))
+      Fail("too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
+    TDraftAutomaton a;
+    a.Line = line_;
+    a.Title = TakeWord("the automaton's title (a letter, then letters, digits or _)");
+    if (!ValidTitle(a.Title))
+      Fail("'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
+    for (const TDraftAutomaton &other : automata_)
+      if (other.Title == a.Title)
+        Fail("automaton " + a.Title + " is defined twice (first at line " + std::to_string(other.Line) + ")");
+    if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
+      Fail("expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
+    a.Name = tokens_[next_++].Text;
+    if (a.Name.empty()) Fail("the name of automaton " + a.Title + " is empty");
+    if (HasControl(a.Name)) Fail("the name of automaton " + a.Title + " holds a control character");
+    if (!WritableInCp1251(a.Name))
+      Fail("the name \"" + a.Name + "\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)");
+    End("the name");
+    automata_.push_back(std::move(a));
+  }
+
+  void InputLine() {
+    TDraftAutomaton &a = Current("n 'input'");
+    next_ = 1;
+    const int n = Input(TakeWord("an input x1 to x" + std::to_string(MaxInputs)));
+    if (a.InputLines[static_cast<size_t>(n)] != 0)
+      Fail("x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
+           std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
+    Take("=", "'=' after x" + std::to_string(n));
+    const std::string word = TakeWord("a source (" + SourceList() + ")");
+    const auto source = SourceNamed(word);
+    if (!source) Fail("'" + Shown(word) + "' is no source: use " + SourceList());
+    End("the source");
+    a.Inputs[static_cast<size_t>(n)] = *source;
+    a.InputLines[static_cast<size_t>(n)] = line_;
+  }
+
+  void ActionLine() {
+    TDraftAutomaton &a = Current("n 'action'");
+    next_ = 1;
+    const int n = Action(TakeWord("an action z1 to z" + std::to_string(MaxActions)));
+    if (a.ActionLines[static_cast<size_t>(n)] != 0)
+      Fail("z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
+           std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
+    Take("=", "'=' after z" + std::to_string(n));
+    TActionDef action;
+    do {
+      const std::string word = TakeWord("a primitive (" + PrimitiveList() + ")");
+      const auto primitive = PrimitiveNamed(word);
+      if (!primitive) Fail("'" + Shown(word) + "' is no primitive: use " + PrimitiveList());
+      if (action.Count >= MaxPrimitives)
+        Fail("too many primitives in z" + std::to_string(n) + " (at most " + std::to_string(MaxPrimitives) + ")");
+      action.Items[action.Count++] = *primitive;
+    } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    End("the primitives");
+    a.Actions[static_cast<size_t>(n)] = action;
+    a.ActionLines[static_cast<size_t>(n)] = line_;
+  }
+
+  // REF {, REF}: zN, pass or start.
+  TRefs Refs(const std::string &where) {
+    TRefs refs;
+    do {
+      const std::string word = TakeWord("an action zN, pass or start " + where);
+      TRef ref;
+      if (word == "pass")
+        ref = Pass;
+      else if (word == "start")
+        ref = Start;
+      else
+        ref = z(Action(word));
+      if (refs.Count >= MaxRefs)
+        Fail("too many actions " + where + " (at most " + std::to_string(MaxRefs) + ")");
+      refs.Items[refs.Count++] = ref;
+    } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    return refs;
+  }
+
+  void StateLine() {
+    TDraftAutomaton &a = Current(" 'state'");
+    next_ = 1;
+    const std::string word = TakeWord("the state's number");
+    const uint64_t n = Number(word, "the state's number");
+    if (n != a.States.size())
+      Fail("state " + std::to_string(n) + " is out of order: the states of automaton " + a.Title +
+           " are numbered 0, 1, 2 ... in the order of their lines, and the next is state " +
+           std::to_string(a.States.size()));
+    if (a.States.size() >= static_cast<size_t>(MaxStates))
+      Fail("too many states in automaton " + a.Title + " (at most " + std::to_string(MaxStates) + ")");
+    TDraftState state;
+    state.Line = line_;
+    if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
+      Fail("expected the caption of state " + std::to_string(n) + " in quotes, found " + Found());
+    state.Caption = tokens_[next_++].Text;
+    if (HasControl(state.Caption)) Fail("the caption of state " + std::to_string(n) + " holds a control character");
+    if (PeekIs("nests")) {
+      ++next_;
+      state.Nests = TakeWord("the title of the automaton nested in state " + std::to_string(n));
+      if (state.Nests == a.Title) Fail("automaton " + a.Title + " cannot nest itself");
+    }
+    if (PeekIs("entry")) {
+      ++next_;
+      state.Entry = Refs("after 'entry'");
+    }
+    if (!AtEnd()) {
+      if (PeekIs("nests")) Fail("'nests' comes before 'entry' in a state line");
+      End("state " + std::to_string(n) + " \"" + Shown(state.Caption) + "\"" +
+          (state.Nests.empty() ? "" : " nests " + state.Nests) + (state.Entry.empty() ? "" : " entry ..."));
+    }
+    for (const TRef &ref : state.Entry)
+      if (ref.Kind != TRef::Action && state.Nests.empty())
+        Fail(std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in the entry of state " +
+             std::to_string(n) + ", which nests no automaton");
+    a.States.push_back(std::move(state));
+  }
+
+  TEventSet EventList() {
+    if (PeekIs("any")) {
+      ++next_;
+      return EveryEvent;
+    }
+    TEventSet set;
+    do {
+      const std::string word = TakeWord("the events: any, or a list such as e1, e5");
+      const auto e = Numbered(word, 'e');
+      if (!e) Fail("expected an event (e0 to e7, e1024) or any, found '" + Shown(word) + "'");
+      if (*e > 7 && *e != static_cast<uint64_t>(TickEvent))
+        Fail("e" + std::to_string(*e) + " is no event: the events are e0 to e7 and e1024 (the tick)");
+      const auto event = static_cast<int32_t>(*e);
+      if (set.Has(event)) Fail("e" + std::to_string(*e) + " is listed twice");
+      set = TEventSet{set.Bits | (event == TickEvent ? 0u : 1u << event), set.Tick || event == TickEvent, false};
+    } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    return set;
+  }
+
+  TGuard GuardList() {
+    TGuard guard;
+    do {
+      bool value = true;
+      if (PeekIs("not")) {
+        ++next_;
+        value = false;
+      }
+      const int n = Input(TakeWord(std::string("an input xN") + (value ? " or not xN" : "")));
+      if (guard.Tests(n)) Fail("x" + std::to_string(n) + " is tested twice in the guard");
+      guard = guard & X(n, value);
+    } while (!AtEnd() && PeekIs("and") && (++next_, true));
+    Take("]", "']' or 'and' in the guard");
+    return guard;
+  }
+
+  void RuleLine(char letter) {
+    TDraftAutomaton &a = Current(" rule");
+    if (a.States.empty())
+      Fail("a rule before any state line of automaton " + a.Title + " (a rule belongs to the state above it)");
+    TDraftState &state = a.States.back();
+    if (state.Rules.size() >= static_cast<size_t>(MaxRules))
+      Fail("too many rules in state " + std::to_string(a.States.size() - 1) + " of automaton " + a.Title +
+           " (at most " + std::to_string(MaxRules) + ")");
+    TRule rule;
+    rule.Letter = letter;
+    rule.Line = static_cast<int>(line_);
+    rule.On = EventList();
+    if (PeekIs("[")) {
+      ++next_;
+      rule.Guard = GuardList();
+    }
+    if (PeekIs("/")) {
+      ++next_;
+      rule.Actions = Refs("after '/'");
+      for (const TRef &ref : rule.Actions)
+        if (ref.Kind != TRef::Action && state.Nests.empty())
+          Fail(std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in a rule of state " +
+               std::to_string(a.States.size() - 1) + ", which nests no automaton");
+    }
+    if (PeekIs("->")) {
+      ++next_;
+      rule.Next = static_cast<int32_t>(Number(TakeWord("the number of the next state after '->'"), "the next state"));
+    }
+    if (!AtEnd()) {
+      if (PeekIs("[")) Fail("the guard '[...]' comes right after the events");
+      if (PeekIs("/")) Fail("the actions '/ ...' come before '->'");
+      Fail(Found() + " where the rule should end (a rule is: on EVENTS [GUARD] / ACTIONS -> STATE)");
+    }
+    state.Rules.push_back({rule});
+  }
+
+  // ---- checks of an automaton, and of the whole bot -------------------------------
+
+  void FinishAutomaton() {
+    const TDraftAutomaton &a = automata_.back();
+    if (a.States.empty()) FailAt(a.Line, "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
+    const auto bound = [&](const TRefs &refs, size_t line) {
+      for (const TRef &ref : refs)
+        if (ref.Kind == TRef::Action && a.Actions[ref.Number].Count == 0)
+          FailAt(line, "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
+                           std::to_string(ref.Number) + " = ...' line)");
+    };
+    for (size_t s = 0; s < a.States.size(); ++s) {
+      const TDraftState &state = a.States[s];
+      bound(state.Entry, state.Line);
+      for (const TDraftRule &r : state.Rules) {
+        const auto line = static_cast<size_t>(r.Rule.Line);
+        bound(r.Rule.Actions, line);
+        for (int n = 1; n <= MaxInputs; ++n)
+          if (r.Rule.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
+            FailAt(line, "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
+                             std::to_string(n) + " = ...' line)");
+        if (r.Rule.Next != NoState && static_cast<size_t>(r.Rule.Next) >= a.States.size())
+          FailAt(line, "-> " + std::to_string(r.Rule.Next) + ": automaton " + a.Title + " has no state " +
+                           std::to_string(r.Rule.Next) + " (its states are 0 to " +
+                           std::to_string(a.States.size() - 1) + ")");
+      }
+    }
+  }
+
+  int IndexOf(const std::string &title) const {
+    for (size_t i = 0; i < automata_.size(); ++i)
+      if (automata_[i].Title == title) return static_cast<int>(i);
+    return -1;
+  }
+
+  void CheckNesting() {
+    // parent[b]: the automaton and state that nest b, with the line.
+    std::map<int, std::pair<std::pair<int, size_t>, size_t>> parent;
+    for (size_t a = 0; a < automata_.size(); ++a)
+      for (size_t s = 0; s < automata_[a].States.size(); ++s) {
+        const TDraftState &state = automata_[a].States[s];
+        if (state.Nests.empty()) continue;
+        const int b = IndexOf(state.Nests);
+        if (b < 0) FailAt(state.Line, "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
+        if (b == 0)
+          FailAt(state.Line, "automaton " + state.Nests +
+                                 " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
+        if (const auto it = parent.find(b); it != parent.end())
+          FailAt(state.Line, "automaton " + state.Nests + " is nested twice: also in " +
+                                 automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
+                                 std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) +
+                                 ")");
+        parent[b] = {{static_cast<int>(a), s}, state.Line};
+      }
+    // A cycle: following the parents from an automaton comes back to it.
+    for (const auto &[b, where] : parent) {
+      std::string path = automata_[static_cast<size_t>(b)].Title;
+      int at = where.first.first;
+      for (size_t steps = 0; steps <= automata_.size(); ++steps) {
+        path = automata_[static_cast<size_t>(at)].Title + " nests " + path;
+        if (at == b) FailAt(where.second, "the automata nest each other in a cycle: " + path);
+        const auto up = parent.find(at);
+        if (up == parent.end()) break;
+        at = up->second.first.first;
+      }
+    }
+  }
+
+  std::shared_ptr<const TBotRules> Build() const {
+    auto bot = std::make_shared<TLoadedBot>();
+    bot->Text = std::string(text_);
+    bot->File = file_;
+    for (const TDraftAutomaton &d : automata_) {
+      auto &states = bot->States.emplace_back();
+      for (const TDraftState &ds : d.States) {
+        auto &rules = bot->Rules.emplace_back();
+        for (const TDraftRule &r : ds.Rules) rules.push_back(r.Rule);
+        TState state;
+        state.Caption = bot->Strings.emplace_back(ds.Caption);
+        state.Rules = rules;
+        state.Entry = ds.Entry;
+        state.Nests = ds.Nests.empty() ? -1 : IndexOf(ds.Nests);
+        state.Line = static_cast<int>(ds.Line);
+        states.push_back(state);
+      }
+      TAutomatonRules a;
+      a.Title = bot->Strings.emplace_back(d.Title);
+      a.Name = bot->Strings.emplace_back(d.Name);
+      a.States = states;
+      a.Inputs = d.Inputs;
+      a.Actions = d.Actions;
+      a.Line = static_cast<int>(d.Line);
+      bot->Automata.push_back(a);
+    }
+    bot->Bot.Automata = bot->Automata;
+    bot->Bot.Text = bot->Text;
+    bot->Bot.File = bot->File;
+    return std::shared_ptr<const TBotRules>(bot, &bot->Bot);
+  }
+
+  std::string_view text_;
+  const std::string &file_;
+  const std::vector<size_t> &lines_;
+  size_t line_ = 0;
+  std::vector<TToken> tokens_;
+  size_t next_ = 0;
+  std::vector<TDraftAutomaton> automata_;
+};
+
+}  // namespace
+
+std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::string &fileName,
+                                          const std::vector<size_t> &lines) {
+  return TBotReader(text, fileName, lines).Read();
+}
+
+std::shared_ptr<const TBotRules> LoadBot(const std::string &path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw EBotError(path + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw EBotError(path + ": cannot open: " + std::strerror(EISDIR));
+  if (st.st_size > static_cast<off_t>(MaxBotFileBytes))
+    throw EBotError(path + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EBotError(path + ": cannot open: " + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw EBotError(path + ": cannot read");
+  return ParseBot(text.str(), path);
+}

@@ -1,0 +1,256 @@
+// Bot files: the shipped built-in bot reads back as exactly the compiled
+// tables and plays exactly the same game; every shipped bot is free of
+// errors; a file that breaks the grammar or its rules is refused with the
+// line and what is wrong with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "aggressive_script.h"
+#include "bot/botfile.h"
+#include "bot/builtin.h"
+#include "game_fixture.h"
+#include "replay/headless.h"
+#include "replay/trace.h"
+#include "test_files.h"
+
+namespace {
+
+const std::filesystem::path Bots = std::filesystem::path(SKIRMO_DATA_DIR) / "bots";
+
+std::string Refusal(const std::string &text) {
+  try {
+    ParseBot(text, "b.bot");
+  } catch (const EBotError &e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+// A bot of one automaton around the lines given.
+std::string OneState(const std::string &rules, const std::string &more = "") {
+  return "automaton A \"Альфа\"\n" + more + "  state 0 \"s\"\n" + rules;
+}
+
+TEST(BotFile, TheShippedBuiltInBotIsTheCompiledTablesAndItsText) {
+  const std::string text = ReadFile(Bots / "builtin.bot");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(std::string(BuiltinBot.Text), text) << "--bot-text prints the shipped file, byte for byte";
+  const auto loaded = LoadBot((Bots / "builtin.bot").string());
+  EXPECT_TRUE(SameBot(*loaded, BuiltinBot));
+  ASSERT_EQ(loaded->Automata.size(), 2u);
+  EXPECT_EQ(loaded->Automata[0].Name, "Монстр");
+  EXPECT_EQ(loaded->Automata[0].States[2].Rules[0].Line, 21) << "rules remember their lines";
+  EXPECT_EQ(loaded->File, (Bots / "builtin.bot").string());
+  // A change the comparison must see.
+  const std::string changed = text.substr(0, text.find("on e6 -> 0")) + "on e6 -> 1" +
+                              text.substr(text.find("on e6 -> 0") + 10);
+  EXPECT_FALSE(SameBot(*ParseBot(changed, "changed.bot"), BuiltinBot));
+}
+
+TEST(BotFile, EveryShippedBotReadsWithoutAnError) {
+  int bots = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(Bots)) {
+    if (entry.path().extension() != ".bot") continue;
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_NO_THROW(LoadBot(entry.path().string()));
+    ++bots;
+  }
+  EXPECT_GE(bots, 5) << "the built-in bot and a handful of others";
+}
+
+class BotFileGame : public ::testing::Test {
+ protected:
+  TTestFolder folder_;
+};
+
+TEST_F(BotFileGame, TheBuiltInBotReadFromItsFilePlaysExactlyTheCompiledOne) {
+  const TScript script = AggressiveScript(31, 12000);
+  std::string logs[2], traces[2];
+  for (int i = 0; i < 2; ++i) {
+    TLineup lineup;
+    if (i == 1) lineup.Slot1 = LoadBot((Bots / "builtin.bot").string());
+    {
+      TLogFile log("log" + std::to_string(i) + ".txt", true);
+      TTraceWriter trace("trace" + std::to_string(i) + ".csv");
+      RunHeadless(script, &log, &trace, lineup);
+      ASSERT_EQ(trace.Close(), "");
+    }
+    logs[i] = ReadFile("log" + std::to_string(i) + ".txt");
+    traces[i] = ReadFile("trace" + std::to_string(i) + ".csv");
+  }
+  EXPECT_GT(logs[0].size(), 100000u) << "a busy game";
+  EXPECT_TRUE(logs[0] == logs[1]) << "log.txt byte for byte";
+  EXPECT_TRUE(traces[0] == traces[1]) << "the trace row for row";
+}
+
+TEST(BotFile, WhatAFileMayHold) {
+  // A byte-order mark, CR LF line ends, comments (not inside quotes), tabs,
+  // any indentation, rule letters, every source and primitive, e1024.
+  const std::string text =
+      "\xEF\xBB\xBF# a comment\r\n"
+      "automaton Top_1 \"Верх #1\" # the name keeps its '#'\r\n"
+      "\tinput x1 = Unhurt\r\n"
+      "input x2 = EnemyInSight\n"
+      "input x3 = EnemyNear\n"
+      "input x4 = Reloaded\n"
+      "input x5 = Turning\n"
+      "input x6 = true\n"
+      "input x8 = false\n"
+      "action z1 = look-around, set-unhurt, clear-unhurt, steer\n"
+      "action z16 = turn-left, turn-right, step, fire\n"
+      "state 0 \"waits\" nests Inner entry start, z1\n"
+      "  a: on e1, e2 [x1 and not x2 and x8] / z1, pass -> 1\n"
+      "  on any / z16\n"
+      "state 1 \"\"\n"
+      "  z: on e0, e1024 -> 0\n"
+      "automaton Inner \"Внутри\"\n"
+      "  state 0 \"only\"\n";
+  const auto bot = ParseBot(text, "b.bot");
+  ASSERT_EQ(bot->Automata.size(), 2u);
+  const TAutomatonRules &top = bot->Automata[0];
+  EXPECT_EQ(top.Name, "Верх #1");
+  EXPECT_EQ(top.Inputs[6], TSource::True);
+  EXPECT_EQ(top.Inputs[7], TSource::Unbound);
+  EXPECT_EQ(top.Actions[16].Count, 4);
+  const TRule &a = top.States[0].Rules[0];
+  EXPECT_EQ(a.Letter, 'a');
+  EXPECT_TRUE(a.On.Has(1) && a.On.Has(2) && !a.On.Has(3));
+  EXPECT_EQ(a.Guard, X(1) & X(2, false) & X(8));
+  EXPECT_EQ(a.Actions, (TRefs{z(1), Pass}));
+  EXPECT_EQ(a.Next, 1);
+  EXPECT_EQ(a.Line, 13);
+  EXPECT_TRUE(top.States[0].Rules[1].On.Every);
+  EXPECT_EQ(top.States[0].Nests, 1);
+  EXPECT_EQ(top.States[0].Entry, (TRefs{Start, z(1)}));
+  EXPECT_TRUE(top.States[1].Rules[0].On.Has(TickEvent) && top.States[1].Rules[0].On.Has(0));
+  EXPECT_EQ(bot->Text.substr(0, 11), "# a comment") << "the text is kept, without its byte-order mark";
+}
+
+TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "b.bot:1: no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)"},
+      {"atomaton A \"a\"\n",
+       "b.bot:1: 'atomaton' is no statement: a line starts with automaton, input, action, state or on (or a rule "
+       "letter, as in 'a: on ...')"},
+      {"state 0 \"s\"\n", "b.bot:1: a 'state' line before any 'automaton' line"},
+      {"automaton 9A \"a\"\n", "b.bot:1: '9A' is no title: a title is a letter, then letters, digits or _"},
+      {"automaton A a\n",
+       "b.bot:1: expected the name of automaton A in quotes (as its log lines show it), found 'a'"},
+      {"automaton A \"a\" extra\n", "b.bot:1: 'extra' after the name, where the line should end"},
+      {"automaton A \"ä\"\n  state 0 \"s\"\n",
+       "b.bot:1: the name \"ä\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)"},
+      {"automaton A \"a\n", "b.bot:1: a text in quotes that does not end on its line"},
+      {"automaton A \"a\"\nautomaton A \"b\"\n", "b.bot:1: automaton A has no state (it needs at least 'state 0 \"...\"')"},
+      {OneState("") + "automaton A \"b\"\n", "b.bot:3: automaton A is defined twice (first at line 1)"},
+      {"automaton A \"a\"\n  state 1 \"s\"\n",
+       "b.bot:2: state 1 is out of order: the states of automaton A are numbered 0, 1, 2 ... in the order of "
+       "their lines, and the next is state 0"},
+      {OneState("    on e1 -> 9\n"), "b.bot:3: -> 9: automaton A has no state 9 (its states are 0 to 0)"},
+      {OneState("    on e1 / z4\n"), "b.bot:3: z4 is not bound in automaton A (no 'action z4 = ...' line)"},
+      {OneState("    on e1 [x2] -> 0\n"), "b.bot:3: x2 is not bound in automaton A (no 'input x2 = ...' line)"},
+      {OneState("    on e1 / pass\n"), "b.bot:3: pass in a rule of state 0, which nests no automaton"},
+      {"automaton A \"a\"\n  state 0 \"s\" entry start\n",
+       "b.bot:2: start in the entry of state 0, which nests no automaton"},
+      {OneState("    on e9 -> 0\n"), "b.bot:3: e9 is no event: the events are e0 to e7 and e1024 (the tick)"},
+      {OneState("    on e1, e1 -> 0\n"), "b.bot:3: e1 is listed twice"},
+      {OneState("    on 5 U F\n"), "b.bot:3: expected an event (e0 to e7, e1024) or any, found '5'"},
+      {OneState("    on e1 -> 0 / z1\n", "  action z1 = fire\n"), "b.bot:4: the actions '/ ...' come before '->'"},
+      {OneState("    on e1 [x1 and x1] -> 0\n", "  input x1 = true\n"), "b.bot:4: x1 is tested twice in the guard"},
+      {OneState("    on e1 [x1 or x2] -> 0\n", "  input x1 = true\n"),
+       "b.bot:4: expected ']' or 'and' in the guard, found 'or'"},
+      {OneState("    ab: on e1 -> 0\n"),
+       "b.bot:3: 'ab:' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'"},
+      {"automaton A \"a\"\n  on e1 -> 0\n",
+       "b.bot:2: a rule before any state line of automaton A (a rule belongs to the state above it)"},
+      {"automaton A \"a\"\n  input x9 = true\n", "b.bot:2: x9 is no input: inputs are x1 to x8"},
+      {"automaton A \"a\"\n  input x1 = Unhrt\n",
+       "b.bot:2: 'Unhrt' is no source: use Unhurt, EnemyInSight, EnemyNear, Reloaded, Turning, true, false"},
+      {"automaton A \"a\"\n  input x1 = true\n  input x1 = false\n",
+       "b.bot:3: x1 is bound twice in automaton A (first at line 2)"},
+      {"automaton A \"a\"\n  action z17 = fire\n", "b.bot:2: z17 is no action: actions are z1 to z16"},
+      {"automaton A \"a\"\n  action z1 = jump\n",
+       "b.bot:2: 'jump' is no primitive: use look-around, set-unhurt, clear-unhurt, steer, turn-left, turn-right, "
+       "step, fire"},
+      {"automaton A \"a\"\n  action z1 = fire,\n",
+       "b.bot:2: expected a primitive (look-around, set-unhurt, clear-unhurt, steer, turn-left, turn-right, step, "
+       "fire), found the end of the line"},
+      {"automaton A \"a\"\n  state 0 \"s\" nests A\n", "b.bot:2: automaton A cannot nest itself"},
+      {"automaton A \"a\"\n  state 0 \"s\" nests B\n", "b.bot:2: nests B: there is no automaton B"},
+      {"automaton A \"a\"\n  state 0 \"s\" nests B\n  state 1 \"t\" nests B\nautomaton B \"b\"\n  state 0 \"u\"\n",
+       "b.bot:3: automaton B is nested twice: also in A state 0 (line 2)"},
+      {OneState("") + "automaton B \"b\"\n  state 0 \"u\" nests A\n",
+       "b.bot:4: automaton A is the top one (the first of the file), which gets the bot's events: it cannot be "
+       "nested"},
+      {OneState("") + "automaton B \"b\"\n  state 0 \"u\" nests C\nautomaton C \"c\"\n  state 0 \"v\" nests B\n",
+       "b.bot:6: the automata nest each other in a cycle: B nests C nests B"},
+      {"automaton A \"a\"\n  state 0 \"s\x01\"\n", "b.bot:2: the caption of state 0 holds a control character"},
+      {std::string("automaton A \"a\"\n  state 0 \"s\0\"\n", 31), "b.bot:2: binary data (a NUL byte)"},
+      {"automaton A \"a\xff\"\n", "b.bot:1: not UTF-8 text (a byte sequence that is no UTF-8 character)"},
+      {OneState("    on e1 -> -1\n"),
+       "b.bot:3: unexpected '-' (outside quotes a line holds words, numbers and = , [ ] / : ->)"},
+  };
+  for (const auto &[text, error] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Refusal(text), error);
+  }
+}
+
+TEST(BotFile, LimitsAreSaidAndHeldAtTheirEdges) {
+  // A line of 4096 bytes (without its CR LF) is read; one more byte is refused.
+  const std::string padding(4096 - std::string("    on any -> 0 #").size(), 'x');
+  EXPECT_EQ(Refusal(OneState("    on any -> 0 #" + padding + "\r\n")), "accepted");
+  EXPECT_EQ(Refusal(OneState("    on any -> 0 #x" + padding + "\n")), "b.bot:3: line too long (more than 4096 bytes)");
+
+  std::string automata;
+  for (int a = 0; a < MaxAutomata; ++a) automata += "automaton A" + std::to_string(a) + " \"a\"\n  state 0 \"s\"\n";
+  EXPECT_EQ(Refusal(automata), "accepted");
+  EXPECT_EQ(Refusal(automata + "automaton Z \"z\"\n"), "b.bot:17: too many automata (at most 8 in a bot)");
+
+  std::string states = "automaton A \"a\"\n";
+  for (int s = 0; s < MaxStates; ++s) states += "  state " + std::to_string(s) + " \"s\"\n";
+  EXPECT_EQ(Refusal(states), "accepted");
+  EXPECT_EQ(Refusal(states + "  state 16 \"s\"\n"), "b.bot:18: too many states in automaton A (at most 16)");
+
+  std::string rules;
+  for (int r = 0; r < MaxRules; ++r) rules += "    on e1\n";
+  EXPECT_EQ(Refusal(OneState(rules)), "accepted");
+  EXPECT_EQ(Refusal(OneState(rules + "    on e2\n")),
+            "b.bot:35: too many rules in state 0 of automaton A (at most 32)");
+
+  EXPECT_EQ(Refusal(OneState("    on e1 / z1, z1, z1, z1, z1, z1, z1, z1, z1\n", "  action z1 = fire\n")),
+            "b.bot:4: too many actions after '/' (at most 8)");
+  EXPECT_EQ(Refusal("automaton A \"a\"\n  action z1 = fire, fire, fire, fire, fire, fire, fire, fire, fire\n"),
+            "b.bot:2: too many primitives in z1 (at most 8)");
+  EXPECT_THROW(ParseBot(std::string(MaxBotFileBytes + 1, '#'), "big.bot"), EBotError);
+}
+
+TEST(BotFile, ErrorsOfABotInsideAnotherFileNameThatFilesLines) {
+  try {
+    ParseBot("automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 4\n", "game.txt", {7, 8, 12});
+    ADD_FAILURE() << "accepted";
+  } catch (const EBotError &e) {
+    EXPECT_EQ(std::string(e.what()), "game.txt:12: -> 4: automaton A has no state 4 (its states are 0 to 0)");
+  }
+}
+
+TEST(BotFile, MissingOrUnreadableFilesSaySo) {
+  TTestFolder folder;
+  std::filesystem::create_directory("a-folder.bot");
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.bot", "missing.bot: cannot open: No such file or directory"},
+      {"a-folder.bot", "a-folder.bot: cannot open: Is a directory"},
+  };
+  for (const auto &[path, error] : cases) {
+    try {
+      LoadBot(path);
+      ADD_FAILURE() << path;
+    } catch (const EBotError &e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// libFuzzer target for the bot file loader. Any bytes must give either a bot
+// or an EBotError, never a crash, a hang or another exception; a bot that
+// reads must read again from its own text as the same tables, and its
+// analysis and its report must be made without a fault.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bot/analysis.h"
+#include "bot/botfile.h"
+#include "watch/automaton_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  std::shared_ptr<const TBotRules> bot;
+  try {
+    bot = ParseBot(text, "fuzz.bot");
+  } catch (const EBotError &) {
+    return 0;
+  }
+  std::shared_ptr<const TBotRules> again;
+  try {
+    again = ParseBot(bot->Text, "again.bot");
+  } catch (const EBotError &e) {
+    std::fprintf(stderr, "a bot's own text does not read: %s\n", e.what());
+    std::abort();
+  }
+  if (!SameBot(*bot, *again)) {
+    std::fprintf(stderr, "a bot's own text reads as another bot\n");
+    std::abort();
+  }
+  const TBotAnalysis analysis = AnalyzeBot(*bot);
+  if (analysis.Automata.size() != bot->Automata.size()) std::abort();
+  const std::string report = CheckReport(*bot);
+  if (report.empty()) std::abort();
+  return 0;
+}
