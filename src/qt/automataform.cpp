@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
@@ -14,7 +13,6 @@
 #include <algorithm>
 #include <string>
 
-#include "base/vkeys.h"
 #include "bot/analysis.h"
 #include "bot/builtin.h"
 #include "bot/cpuplayer.h"
@@ -46,10 +44,6 @@ TGraphLive LiveOf(const TAutomatonLive &a) {
                                  " on e" + std::to_string(a.Last.Event) + ", tick " + std::to_string(a.Last.Tick)
                            : "no transition yet";
   return live;
-}
-
-bool IsViewKey(int vk) {
-  return vk == 'P' || vk == 'N' || vk == 'B' || vk == 'G' || vk == VK_F2 || vk == VK_F3 || vk == VK_F5;
 }
 
 QString Escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
@@ -240,7 +234,8 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
       showDifference_(new QPushButton(this)),
       graphs_(new TGraphsView(this)),
       timelinePanel_(new TTimelinePanel(session.Timeline(), session.Game(), this)),
-      legend_(new QTextBrowser(this)) {
+      legend_(new QTextBrowser(this)),
+      relay_(new TKeyRelay(this)) {
   setWindowTitle(QStringLiteral("Automata"));
   setMinimumSize(360, 420);
   resize(AutomataWidth, AutomataHeight);
@@ -283,10 +278,15 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   layout->addWidget(split);
 
   connect(timelinePanel_, &TTimelinePanel::TickChosen, this, &TAutomataForm::TickChosen);
-  // The keys for watching work wherever the focus is in this window.
-  for (QWidget *w : {static_cast<QWidget *>(timelinePanel_->List()), static_cast<QWidget *>(legend_),
-                     static_cast<QWidget *>(graphs_)})
-    w->installEventFilter(this);
+  // The game's keys work wherever the focus is in this window. The timeline
+  // list keeps PageUp, PageDown, Home and End to scroll with, the legend and
+  // the note of a reload the keys to read and copy them with (Ctrl+C, Ctrl+A);
+  // every other key goes to the main window, the arrows too.
+  relay_->Watch(this);
+  relay_->Watch(graphs_);
+  relay_->Watch(timelinePanel_->List(), true);
+  relay_->Watch(legend_, true);
+  relay_->Watch(reload_, true);
   FollowBot();
 }
 
@@ -375,24 +375,4 @@ void TAutomataForm::PlaceBeside(const QRect &mainFrame, QSize frame) {
                                     QPoint(mainFrame.right() + 1, mainFrame.top()), available, minimumSize() + frame);
   resize(outer.size() - frame);
   move(outer.topLeft());
-}
-
-bool TAutomataForm::ViewKeyEvent(QKeyEvent *event) {
-  const int vk = VirtualKeyOf(event->key(), event->modifiers());
-  if (vk == VK_F4) {
-    if (!event->isAutoRepeat()) ShowOtherBot();
-    return true;
-  }
-  if (!IsViewKey(vk)) return false;
-  emit ViewKey(vk, event->isAutoRepeat());
-  return true;
-}
-
-void TAutomataForm::keyPressEvent(QKeyEvent *event) {
-  if (!ViewKeyEvent(event)) QWidget::keyPressEvent(event);
-}
-
-bool TAutomataForm::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyPress && ViewKeyEvent(static_cast<QKeyEvent *>(event))) return true;
-  return QWidget::eventFilter(watched, event);
 }

@@ -8,6 +8,13 @@
 // shows, also while looking back. With two bots it shows one at a time, says
 // which, and F4 or its button shows the other.
 //
+// The game's keys work here as in the main window: this window keeps only
+// the keys for reading its texts (PageUp, PageDown, Home and End in the
+// timeline list and the legend; Ctrl+C and Ctrl+A in the legend and the note
+// of a reload) and hands every other key to the main window through its
+// KeyRelay(): the arrows and the space bar steer, Escape closes the game,
+// P, N, B, G, F2, F3, F4 and F5 act.
+//
 // The graphs scale with the window. What never changes is drawn once per size
 // into an image; a new picture draws the states, the lit arrow and the inputs
 // over it, and the window is drawn again only when the picture has changed.
@@ -24,6 +31,7 @@
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+class TKeyRelay;
 class TTimelinePanel;
 
 // The graphs, the inputs and the run's state, scaled to the widget.
@@ -87,6 +95,8 @@ class TAutomataForm : public QWidget {
   TGraphsView *Graphs() const { return graphs_; }
   TTimelinePanel *Timeline() const { return timelinePanel_; }
   QTextBrowser *Legend() const { return legend_; }
+  // The keys this window hands to the main window.
+  TKeyRelay &KeyRelay() const { return *relay_; }
 
   // The default size, placed right of the main window's outer frame, or where
   // most of it shows on the screen that holds the main window. frame: what a
@@ -95,18 +105,10 @@ class TAutomataForm : public QWidget {
   void PlaceBeside(const QRect &mainFrame, QSize frame);
 
  signals:
-  // P, N, B, F2, F3, F5 or G pressed in this window: the main window acts on them as
-  // on its own (they do not reach the key table). autoRepeat as the key event says.
-  void ViewKey(int virtualKey, bool autoRepeat);
   // An entry of the timeline was chosen: show the game right after the tick.
   void TickChosen(uint64_t tick);
 
- protected:
-  void keyPressEvent(QKeyEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
  private:
-  bool ViewKeyEvent(QKeyEvent *event);
   // The graphs and the legend of the bot shown, when it changed.
   void FollowBot();
 
@@ -122,6 +124,7 @@ class TAutomataForm : public QWidget {
   TGraphsView *graphs_;
   TTimelinePanel *timelinePanel_;
   QTextBrowser *legend_;
+  TKeyRelay *relay_;
   std::shared_ptr<const TBotRules> legendBot_;
   TAutomataPicture picture_;
 };

@@ -1,5 +1,10 @@
 #include "qt/keymap.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+#include <algorithm>
+
 namespace {
 
 struct TKeyPair {
@@ -46,4 +51,41 @@ int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
   for (const TKeyPair &k : Table)
     if (k.qt == qtKey) return k.vk;
   return -1;
+}
+
+bool ReadingKey(const QKeyEvent &event) {
+  if (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll)) return true;
+  switch (event.key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TKeyRelay::TKeyRelay(QWidget *window) : QObject(window), window_(window) {}
+
+void TKeyRelay::Watch(QWidget *widget, bool keepsReadingKeys) {
+  widget->installEventFilter(this);
+  if (keepsReadingKeys) keepReading_.emplace_back(widget);
+}
+
+bool TKeyRelay::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
+  const auto &key = *static_cast<QKeyEvent *>(event);
+  const int vk = VirtualKeyOf(key.key(), key.modifiers());
+  if (vk < 0) return false;  // no key of the game: the widget's own
+  if (type == QEvent::KeyPress) {
+    const bool kept =
+        ReadingKey(key) && std::find(keepReading_.begin(), keepReading_.end(), watched) != keepReading_.end();
+    if (kept) return false;
+    emit KeyDown(vk, key.isAutoRepeat());
+    return true;
+  }
+  if (!key.isAutoRepeat()) emit KeyUp(vk);
+  return true;
 }

@@ -1,6 +1,12 @@
 #pragma once
 // The log window: a small resizable tool window under the main window whose
 // memo shows WriteLog's lines. Closing it closes the main window.
+//
+// The game's keys work here as in the main window: the log window keeps only
+// the keys for reading and copying its lines (Ctrl+C, Ctrl+A, PageUp,
+// PageDown, Ctrl+Home, Ctrl+End; the selection is made with the mouse) and
+// hands every other key to the main window: the arrows and the space bar
+// steer, Escape closes the game, the watching keys act.
 #include <QElapsedTimer>
 #include <QMargins>
 #include <QPointer>
@@ -15,6 +21,7 @@ class TLogForm : public QWidget {
   static constexpr int OuterHeight = 151;
 
   // mainForm: the window to sit under and to close; it must outlive this one.
+  // When it is the game's main window (TMainForm), the keys go to it too.
   // The game's log (TGameLog) writes into LogMemo.
   explicit TLogForm(QWidget *mainForm, QWidget *parent = nullptr);
   ~TLogForm() override;

@@ -1,8 +1,11 @@
 #include "qt/mainform.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -31,6 +34,7 @@ TMainForm::TMainForm(const TSession::TSetup &setup, QWidget *parent)
   MainTimer.setInterval(40);
   MainTimer.setTimerType(Qt::PreciseTimer);
   connect(&MainTimer, &QTimer::timeout, this, &TMainForm::MainTimerTimer);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TMainForm::FocusMoved);
   FormCreate();
   MainTimer.start();
 }
@@ -85,19 +89,25 @@ void TMainForm::PlayFrame() {
   });
   if (!played) {
     // The script of the replay has run out: the game stands at its end.
-    Pause();
-    if (!endSaid_)
-      std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
-                   static_cast<unsigned long long>(session_->Latest()));
-    endSaid_ = true;
+    ReplayAtItsEnd();
     update();
     TellViews();
     return;
   }
   if (Stats) Stats->FrameBegin(begin);
+  // The tick just played was the script's last one: the game stops there.
+  if (session_->ReplayEnded()) ReplayAtItsEnd();
   Guarded([this] { emit FrameDone(); });
   TellViews();
   if (Stats) Stats->FrameDone(TFrameStats::TClock::now());
+}
+
+void TMainForm::ReplayAtItsEnd() {
+  Pause();
+  if (!endSaid_)
+    std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
+                 static_cast<unsigned long long>(session_->Latest()));
+  endSaid_ = true;
 }
 
 void TMainForm::Pause() {
@@ -110,6 +120,7 @@ void TMainForm::OpenAt(uint64_t t) {
   if (closed_) return;
   Pause();
   session_->OpenAt(t);
+  if (session_->ReplayEnded()) ReplayAtItsEnd();  // opened at the script's last tick
   MovedInTime();
 }
 
@@ -158,6 +169,11 @@ void TMainForm::FormKeyUp(int virtualKey) {
   Guarded([this, virtualKey] { Keys[virtualKey] = false; });
 }
 
+bool TMainForm::IsViewKey(int vk) {
+  return vk == 'P' || vk == 'N' || vk == 'B' || vk == 'G' || vk == VK_F2 || vk == VK_F3 || vk == VK_F4 ||
+         vk == VK_F5;
+}
+
 void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
   if (closed_) return;
   // N and B held down step on with the auto-repeat.
@@ -167,8 +183,34 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
   if (virtualKey == 'P') TogglePause();
   if (virtualKey == VK_F2) ToggleAutomata();
   if (virtualKey == VK_F3) ToggleSensors();
+  if (virtualKey == VK_F4 && automata_ && automata_->isVisible()) automata_->ShowOtherBot();
   if (virtualKey == VK_F5) ReloadBots();
   if (virtualKey == 'G' && firstDifference_) ShowTick(*firstDifference_);
+}
+
+void TMainForm::HandedKeyDown(int virtualKey, bool autoRepeat) {
+  if (IsViewKey(virtualKey))
+    ViewKey(virtualKey, autoRepeat);
+  else
+    FormKeyDown(virtualKey, autoRepeat);
+}
+
+void TMainForm::HandedKeyUp(int virtualKey) { FormKeyUp(virtualKey); }
+
+void TMainForm::TakeKeys(TKeyRelay &relay) {
+  connect(&relay, &TKeyRelay::KeyDown, this, &TMainForm::HandedKeyDown);
+  connect(&relay, &TKeyRelay::KeyUp, this, &TMainForm::HandedKeyUp);
+  keyWindows_.emplace_back(relay.Window());
+}
+
+void TMainForm::ReleaseKeys() { Keys.Fill(false); }
+
+void TMainForm::FocusMoved(QWindow *focus) {
+  if (closed_) return;
+  const auto handsKeysHere = [this, focus](const QWidget *w) { return w && w->windowHandle() == focus; };
+  if (focus && (handsKeysHere(this) || std::any_of(keyWindows_.begin(), keyWindows_.end(), handsKeysHere))) return;
+  // The release of a key held now would go to a window that keeps it.
+  ReleaseKeys();
 }
 
 void TMainForm::ReloadBots() {
@@ -234,7 +276,7 @@ void TMainForm::ShowAutomata() {
   if (!automata_) {
     automata_ = std::make_unique<TAutomataForm>(*session_);
     connect(this, &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
-    connect(automata_.get(), &TAutomataForm::ViewKey, this, &TMainForm::ViewKey);
+    TakeKeys(automata_->KeyRelay());
     connect(automata_.get(), &TAutomataForm::TickChosen, this, &TMainForm::ShowTick);
     automata_->PlaceBeside(frameGeometry(), frameGeometry().size() - size());
   }

@@ -6,15 +6,26 @@
 // Besides the keys of the game, it answers keys for watching the bots (they
 // are stored in the key table like any other key; the game reads only the
 // four it plays with): F2 shows or hides the Automata window, F3 the bots'
-// sensors over the arena, F5 reloads the bots' files, P pauses and resumes,
-// and while paused N steps one tick forward and B one tick back. Looking back shows the game as it was,
-// exactly; P then plays on from the tick shown, and the ticks after it are
-// dropped. While paused, or when a replay has ended, the caption says so and
-// names the keys; the arena shows the game alone.
+// sensors over the arena, F4 shows the other bot in the Automata window, F5
+// reloads the bots' files, G shows the tick where a reloaded bot first plays
+// otherwise, P pauses and resumes, and while paused N steps one tick forward
+// and B one tick back. Looking back shows the game as it was, exactly; P then
+// plays on from the tick shown, and the ticks after it are dropped. While
+// paused, or when a replay has ended, the caption says so and names the keys;
+// the arena shows the game alone.
+//
+// The keys work from every window of the game: the log window and the
+// Automata window hand this one every key they do not keep (TKeyRelay). The
+// arrows, the space bar and Escape then act as if pressed here; the watching
+// keys act as here but are not stored. The key table holds no key while the
+// focus is in none of the game's windows: when it goes to another program (or
+// to a window of ours that keeps its keys, as an error dialog), every key held
+// is let go, since its release will not come here.
 //
 // An error (std::exception) raised by game code inside a handler ends that
 // handler; it is reported by TErrorDialogs, and the game goes on with the
 // next tick.
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -22,14 +33,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qt/error_dialogs.h"
 #include "qt/qtcanvas.h"
 #include "session/session.h"
 #include "world/keys.h"
 
+class QWindow;
 class TAutomataForm;
 class TFrameStats;
+class TKeyRelay;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -91,8 +105,19 @@ class TMainForm : public QWidget {
   void ReloadBots();
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }
-  // P, N, B, F2, F3, F5 and G, from this window or another one.
+  // P, N, B, F2, F3, F4, F5 and G, from this window or another one.
   void ViewKey(int virtualKey, bool autoRepeat);
+  static bool IsViewKey(int virtualKey);
+  // Keys handed on by another window of the game: a watching key goes to
+  // ViewKey, any other to FormKeyDown (and every release to FormKeyUp), as
+  // if pressed here.
+  void HandedKeyDown(int virtualKey, bool autoRepeat);
+  void HandedKeyUp(int virtualKey);
+  // Takes the keys that the relay's window hands on; while the focus is in
+  // that window, keys held stay held.
+  void TakeKeys(TKeyRelay &relay);
+  // Lets go of every key held.
+  void ReleaseKeys();
   // How the run stands, in words: the tick, running or paused, the keys.
   QString StatusText() const;
   // What the window shows: Buffer, with the sensors when F3 has turned them on.
@@ -122,10 +147,14 @@ class TMainForm : public QWidget {
   void Pause();
   // Plays a new tick and shows it; at the end of a replay, pauses.
   void PlayFrame();
+  // The replay stands at its last tick: paused, and said once on stderr.
+  void ReplayAtItsEnd();
   void Draw();
   // The tick shown changed without a frame: draw it and tell the views.
   void MovedInTime();
   void TellViews();
+  // The focus went to another window (nullptr: none of this program's).
+  void FocusMoved(QWindow *focus);
 
   TSession::TSetup setup_;
   std::unique_ptr<TSession> session_;
@@ -134,5 +163,7 @@ class TMainForm : public QWidget {
   bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
   std::unique_ptr<TAutomataForm> automata_;
+  // The windows that hand their keys to this one.
+  std::vector<QPointer<QWidget>> keyWindows_;
   std::optional<uint64_t> firstDifference_;
 };

@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -141,6 +144,34 @@ void TTimelineList::paintEvent(QPaintEvent *event) {
     if (row == rows_.MarkedRow()) p.fillRect(line, QColor(0xFF, 0xE8, 0x90));
     p.setPen(rows_.Later(row) ? QColor(0xA0, 0xA0, 0xA0) : ink);
     p.drawText(line.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, rows_.Text(row));
+  }
+}
+
+bool TTimelineList::viewportEvent(QEvent *event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  const auto &help = *static_cast<QHelpEvent *>(event);
+  const int row = RowAt(help.pos().y());
+  if (row < 0) {
+    QToolTip::showText(help.globalPos(), toolTip(), viewport());
+  } else {
+    // Shown while the mouse stays on the row.
+    const QRect line(0, row * rowHeight_ - verticalScrollBar()->value(), viewport()->width(), rowHeight_);
+    QToolTip::showText(help.globalPos(), rows_.Text(row).trimmed(), viewport(), line);
+  }
+  return true;
+}
+
+void TTimelineList::keyPressEvent(QKeyEvent *event) {
+  QScrollBar &bar = *verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Home:
+      bar.triggerAction(QAbstractSlider::SliderToMinimum);
+      break;
+    case Qt::Key_End:
+      bar.triggerAction(QAbstractSlider::SliderToMaximum);
+      break;
+    default:
+      return QAbstractScrollArea::keyPressEvent(event);  // PageUp, PageDown and the arrows
   }
 }
 

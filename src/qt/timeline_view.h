@@ -5,7 +5,7 @@
 // game of hours costs no more to show than a short one; new entries are taken
 // once per frame. The entry of the tick shown is marked; entries after it
 // (while looking back) are grey. Clicking an entry asks for the game right
-// after its tick.
+// after its tick; a row too long for the list is read whole in its tooltip.
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QWidget>
@@ -51,7 +51,9 @@ class TTimelineRows {
   int marked_ = -1;
 };
 
-// The rows in sight, drawn; a click chooses one.
+// The rows in sight, drawn; a click chooses one. The tooltip of a row is its
+// whole text. The list scrolls with PageUp, PageDown, Home and End (and the
+// arrows, where no window hands them to the game).
 class TTimelineList : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -72,6 +74,8 @@ class TTimelineList : public QAbstractScrollArea {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  bool viewportEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;

@@ -12,6 +12,14 @@ bool TScriptPlayer::Next(unsigned &keys) {
   return true;
 }
 
+bool TScriptPlayer::AtEnd() const {
+  // The run handed out from, or a later one, has a tick left (runs of no
+  // ticks are passed over).
+  for (size_t r = run_; r < script_.Runs.size(); ++r)
+    if (script_.Runs[r].Count > (r == run_ ? inRun_ : 0)) return false;
+  return true;
+}
+
 void TScriptPlayer::Seek(uint64_t t) {
   run_ = 0;
   inRun_ = 0;

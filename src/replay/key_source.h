@@ -10,6 +10,8 @@ class TScriptPlayer {
   explicit TScriptPlayer(const TScript &script) : script_(script) {}
   // The keys of the next tick; false when the script has no more ticks.
   bool Next(unsigned &keys);
+  // The script has no more ticks: Next would hand out none.
+  bool AtEnd() const;
   uint64_t Played() const { return played_; }
   // The next tick handed out is tick t + 1 of the script (its end, when the
   // script is shorter).
@@ -32,6 +34,10 @@ class TKeySource {
   // The keys of the next tick, given the keys held on the keyboard. False
   // when there is no tick to play: the script has come to its end.
   virtual bool Next(unsigned held, unsigned &keys) = 0;
+  // There is no tick left to play: Next would return false. Known before
+  // trying, so that a game standing at the last tick of its script is known
+  // to be at its end.
+  virtual bool AtEnd() const = 0;
   // The game goes on from tick t on a new branch: the next tick is t + 1.
   virtual void Seek(uint64_t t) = 0;
 };
@@ -44,6 +50,7 @@ class TKeyboardKeys : public TKeySource {
     keys = held;
     return true;
   }
+  bool AtEnd() const override { return false; }
   void Seek(uint64_t) override {}
 };
 
@@ -53,6 +60,7 @@ class TScriptKeys : public TKeySource {
   explicit TScriptKeys(const TScript &script) : player_(script) {}
   bool KeyboardDrives() const override { return false; }
   bool Next(unsigned, unsigned &keys) override { return player_.Next(keys); }
+  bool AtEnd() const override { return player_.AtEnd(); }
   void Seek(uint64_t t) override { player_.Seek(t); }
 
  private:

@@ -63,10 +63,7 @@ std::string TSession::StateCaption() const {
 bool TSession::PlayTick(unsigned held, bool quiet) {
   Branch();
   unsigned keys = 0;
-  if (!keys_->Next(held, keys)) {
-    ended_ = true;
-    return false;
-  }
+  if (!keys_->Next(held, keys)) return false;
   history_.Record(keys);
   game_.Log = quiet ? nullptr : log_;
   game_.Watcher = quiet ? nullptr : &timeline_;
@@ -122,6 +119,7 @@ void TSession::StepBack() {
 
 void TSession::Show(uint64_t t) {
   paused_ = true;
+  if (snapshots_.empty()) return;  // closed: nothing to show
   t = std::min(t, Latest());
   if (t == Shown()) return;
   // The last snapshot up to t; there is always the one of tick 0.
@@ -155,7 +153,6 @@ void TSession::Branch() {
   snapshots_.erase(snapshots_.upper_bound(t), snapshots_.end());
   timeline_.Truncate(t);
   keys_->Seek(t);
-  ended_ = false;
 }
 
 void TSession::Close() {

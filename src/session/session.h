@@ -58,10 +58,12 @@ class TSession {
   bool AtLatest() const { return Shown() == Latest(); }
   // The keyboard drives the game (no script).
   bool KeyboardDrives() const { return keys_->KeyboardDrives(); }
-  // The script has no more ticks (the end of a replay).
-  bool Ended() const { return ended_; }
+  // The script has no more ticks (the end of a replay): the latest tick is
+  // its last one. Known as soon as that tick is played (or opened at), not
+  // only once one more has been asked for.
+  bool Ended() const { return keys_->AtEnd(); }
   // The replay has come to its end and its last tick is shown.
-  bool ReplayEnded() const { return ended_ && AtLatest(); }
+  bool ReplayEnded() const { return Ended() && AtLatest(); }
   bool Paused() const { return paused_; }
 
   const TGameHistory &History() const { return history_; }
@@ -138,7 +140,6 @@ class TSession {
   TGame game_;
   TGameHistory history_;
   TTimeline timeline_;
-  bool ended_ = false;
   bool paused_ = false;
   uint64_t snapshotTicks_;
   std::map<uint64_t, TGame> snapshots_;  // by tick

@@ -6,10 +6,13 @@
 #  - P pauses: the caption says so, and nothing darkens the arena (its top
 #    row of tiles shows); B and N step through the history, as the caption
 #    says, without writing a byte to log.txt;
-#  - --replay FILE --at T opens paused at tick T, as the caption says, also
-#    at the replay's last tick; one tick more is refused;
+#  - --replay FILE --at T opens paused at tick T, as the caption says; at the
+#    replay's last tick the caption says that the replay has ended there (P
+#    finds nothing to play); one tick more is refused;
 #  - a game recorded across a step back and P (a new branch) is saved and runs
-#    headless.
+#    headless;
+#  - with the focus in the log window or the Automata window, the arrows steer
+#    (as the recording shows), P pauses and resumes and Escape closes the game.
 #
 #   watch_e2e.sh PATH/TO/skirmo
 set -uo pipefail
@@ -135,7 +138,8 @@ check_top_row "$main_id" "--at 120"
 [[ ! -s log.txt || $(cat log.txt | md5sum) == "$log_before" ]] || fail "--at wrote the ticks up to 120 to log.txt"
 quit "$main_id" || fail "Escape after --at: exit status $?"
 
-# At the replay's last tick: it opens there, and P finds nothing left to play.
+# At the replay's last tick: it opens there, at the replay's end, and P finds
+# nothing left to play.
 "$skirmo" --replay game.txt --at 5000 >app.out 2>app.err </dev/null &
 app_pid=$!
 main_id=$(find_window 'Skirmo App.*' 30)
@@ -144,8 +148,8 @@ if [[ -z $main_id ]]; then
   wait "$app_pid"
   app_pid=
 else
-  check_caption "$main_id" "Skirmo App - paused at tick 5000 (P resumes, N steps, B steps back)"
-  type_keys "$main_id" p  # nothing left to play: the replay ends there
+  check_caption "$main_id" "Skirmo App - replay ended at tick 5000 (B steps back, Esc quits)"
+  type_keys "$main_id" p  # nothing left to play
   check_caption "$main_id" "Skirmo App - replay ended at tick 5000 (B steps back, Esc quits)"
   quit "$main_id" || fail "Escape after --at 5000: exit status $?"
 fi
@@ -172,6 +176,51 @@ if [[ -s rec.txt ]]; then
   grep -q '^seed 11$' rec.txt || fail "the recording lacks its seed"
 else
   fail "no recording saved: $(cat app.err)"
+fi
+
+# --- the game's keys from the other windows ------------------------------------------------
+# With the focus in the log window or the Automata window the keys still play
+# the game: the arrows steer while held (the recording holds them, and no key
+# stays held after its release), P pauses and resumes, Escape closes.
+"$skirmo" --seed 12 --automata --record keys.txt >app.out 2>app.err </dev/null &
+app_pid=$!
+main_id=$(find_window 'Skirmo App' 30)
+[[ -n $main_id ]] || fatal "no main window for the keys of the other windows"
+log_id=$(find_window 'Log' 10)
+auto_id=$(find_window 'Automata' 10)
+if [[ -z $log_id || -z $auto_id ]]; then
+  fail "no log window ('$log_id') or no Automata window ('$auto_id')"
+  quit "$main_id"
+else
+  sleep 0.5
+  xdotool windowfocus --sync "$log_id" 2>/dev/null
+  xdotool keydown Left; sleep 0.5; xdotool keyup Left
+  xdotool windowfocus --sync "$auto_id" 2>/dev/null
+  xdotool keydown Up; sleep 0.5; xdotool keyup Up
+  sleep 0.3
+  type_keys "$log_id" p
+  sleep 0.3
+  caption=$(xdotool getwindowname "$main_id")
+  [[ $caption =~ $paused_re ]] || fail "P in the log window did not pause: \"$caption\""
+  type_keys "$auto_id" p
+  check_caption "$main_id" "Skirmo App"
+  sleep 0.3
+  type_keys "$log_id" Escape
+  for ((i = 0; i < 50; i++)); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "Escape in the log window did not close the game"
+    quit "$main_id"
+  else
+    wait "$app_pid" || fail "Escape in the log window: exit status $?"
+    app_pid=
+  fi
+  if [[ -s keys.txt ]]; then
+    grep -Eq '^[0-9]+ L$' keys.txt || fail "Left held in the log window did not steer: $(tr '\n' ' ' <keys.txt)"
+    grep -Eq '^[0-9]+ U$' keys.txt || fail "Up held in the Automata window did not steer: $(tr '\n' ' ' <keys.txt)"
+    [[ $(tail -n 1 keys.txt) =~ ^[0-9]+\ -$ ]] || fail "a key stayed held after its release: $(tr '\n' ' ' <keys.txt)"
+  else
+    fail "no recording saved after Escape in the log window: $(cat app.err)"
+  fi
 fi
 
 if ((failures > 0)); then

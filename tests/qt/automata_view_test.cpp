@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QTextBrowser>
+#include <QToolTip>
 
 #include "bot/analysis.h"
 #include "bot/builtin.h"
@@ -15,6 +16,7 @@
 #include "qt/timeline_view.h"
 #include "watch/automaton_text.h"
 #include "watch/timeline.h"
+#include "widget_support.h"
 
 namespace {
 
@@ -162,6 +164,44 @@ TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
   ASSERT_EQ(rows.Count(), 4);
   EXPECT_EQ(rows.Text(2).trimmed(), QStringLiteral("5  Бот0 was wounded, 3 lives left"));
   EXPECT_EQ(rows.Text(3).trimmed(), QStringLiteral("5  Бот0 was wounded, 2 lives left"));
+}
+
+// A row cut off by the list's width is read whole in its tooltip; away from
+// the rows the tooltip says what a click does.
+TEST_F(TimelineList, ARowsTooltipIsItsWholeText) {
+  TTimeline timeline;
+  game.Watcher = &timeline;
+  TTimelinePanel panel(timeline, game);
+  Apart();
+  timeline.BeginTick(3);
+  human->ReloadCount = 9;
+  human->Fire();  // a shot, then the bot's transition on e1
+  timeline.EndTick();
+  panel.ShowTick(3, true);
+  const TTimelineRows &rows = panel.Rows();
+  ASSERT_EQ(rows.Count(), 2);
+  panel.resize(panel.minimumSizeHint().width(), 200);
+  panel.show();
+  ASSERT_TRUE(WaitFor([&] { return panel.isVisible(); }));
+  TTimelineList &list = *panel.List();
+  QWidget &view = *list.viewport();
+  auto tooltipAt = [&](int y) {
+    QToolTip::hideText();
+    const QPoint at(20, y);
+    QHelpEvent help(QEvent::ToolTip, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString("(none)");
+  };
+  int cut = 0;
+  for (int row = 0; row < rows.Count(); ++row) {
+    SCOPED_TRACE(row);
+    cut += QFontMetrics(view.font()).horizontalAdvance(rows.Text(row)) > view.width();
+    EXPECT_EQ(tooltipAt(row * list.RowHeight() + list.RowHeight() / 2), rows.Text(row).trimmed());
+  }
+  EXPECT_EQ(cut, 1) << "the transition's row is wider than the list";
+  EXPECT_EQ(tooltipAt(rows.Count() * list.RowHeight() + 10),
+            QString("Click an entry to see the game right after its tick"));
+  QToolTip::hideText();
 }
 
 }  // namespace

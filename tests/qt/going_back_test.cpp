@@ -265,4 +265,36 @@ TEST_F(GoingBack, TheEndOfAReplayIsShownAndItCanBeSteppedBackFrom) {
   EXPECT_EQ(form.windowTitle(), QString("Skirmo App - replay ended at tick 40 (B steps back, Esc quits)"));
 }
 
+// At the script's last tick, opened there (--at) or played to, the replay
+// has ended: nothing is left for P to resume, and the caption says so at
+// once, not only after one more tick has been asked for.
+TEST_F(GoingBack, AtTheScriptsLastTickTheReplayHasEnded) {
+  script_ = AggressiveScript(22, 40);
+  const QString ended("Skirmo App - replay ended at tick 40 (B steps back, Esc quits)");
+  TMainForm &before = Replay();
+  before.OpenAt(39);
+  EXPECT_FALSE(before.ReplayEnded());
+  EXPECT_EQ(before.windowTitle(), QString("Skirmo App - paused at tick 39 (P resumes, N steps, B steps back)"));
+
+  TMainForm &at = Replay();
+  at.OpenAt(40);
+  EXPECT_TRUE(at.Paused());
+  EXPECT_TRUE(at.ReplayEnded());
+  EXPECT_EQ(at.Session().RunState(), TSession::TRunState::ReplayEnded);
+  EXPECT_EQ(at.windowTitle(), ended);
+  EXPECT_NE(at.StatusText().indexOf("the replay has ended"), -1);
+  Press(at, Qt::Key_P);
+  EXPECT_FALSE(at.MainTimer.isActive()) << "nothing left to play";
+  EXPECT_EQ(at.windowTitle(), ended);
+  Press(at, Qt::Key_B);
+  EXPECT_EQ(at.windowTitle(),
+            QString("Skirmo App - looking back: tick 39 of 40 (P plays on from here, N steps, B steps back)"));
+
+  TMainForm &played = Replay();
+  for (int i = 0; i < 40; ++i) played.MainTimerTimer();
+  EXPECT_TRUE(played.Paused()) << "stopped at the last tick";
+  EXPECT_EQ(played.Session().Latest(), 40u);
+  EXPECT_EQ(played.windowTitle(), ended);
+}
+
 }  // namespace

@@ -38,11 +38,39 @@ TEST(ScriptPlayer, SeeksToAnyTickAndGoesOnFromThere) {
     player.Next(k);  // wherever it stood before
     player.Seek(t);
     EXPECT_EQ(player.Played(), t);
+    EXPECT_EQ(player.AtEnd(), t == 9) << t;
     EXPECT_EQ(Rest(player), std::vector<unsigned>(all.begin() + static_cast<long>(t), all.end())) << t;
+    EXPECT_TRUE(player.AtEnd());
   }
   TScriptPlayer beyond(script);
   beyond.Seek(50);
+  EXPECT_TRUE(beyond.AtEnd());
   EXPECT_TRUE(Rest(beyond).empty());
+}
+
+// The end is known before the next tick is asked for: at the last tick of
+// the script, past runs of no ticks, and at once for a script of none.
+TEST(ScriptPlayer, KnowsItsEndBeforeAskingForMore) {
+  TScript script;
+  script.Runs = {{0, KeyUp}, {2, KeyLeft}, {0, 0}, {1, KeyFire}, {0, KeyRight}};
+  TScriptPlayer player(script);
+  unsigned k = 0;
+  for (unsigned expected : {KeyLeft, KeyLeft, KeyFire}) {
+    EXPECT_FALSE(player.AtEnd());
+    ASSERT_TRUE(player.Next(k));
+    EXPECT_EQ(k, expected);
+  }
+  EXPECT_TRUE(player.AtEnd());
+  EXPECT_FALSE(player.Next(k));
+  EXPECT_TRUE(player.AtEnd());
+
+  const TScript none;
+  EXPECT_TRUE(TScriptPlayer(none).AtEnd());
+  TScriptKeys scripted(script);
+  EXPECT_FALSE(scripted.AtEnd());
+  scripted.Seek(3);
+  EXPECT_TRUE(scripted.AtEnd());
+  EXPECT_FALSE(TKeyboardKeys().AtEnd()) << "the keyboard never ends";
 }
 
 // The history is the game's recording: cut back to a tick, it keeps exactly
