@@ -9,26 +9,32 @@ median() {
     END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Builds the targets in build-bench/ (Release, as ./benchmark does), installing
+# The Release build the scripts build and measure: build-bench/, as
+# ./benchmark makes it, or the folder SKIRMO_MEASURE_BUILD names (relative to
+# the repository), configured the same way, so that a measurement need not
+# share its build with anyone else's.
+measure_dir=${SKIRMO_MEASURE_BUILD:-build-bench}
+
+# Builds the targets in $measure_dir (Release, with the benchmarks), installing
 # what is missing; prints the build's output only when it fails.
 measure_build() {
   skirmo_install_packages "${SKIRMO_BUILD_PACKAGES[@]}" "${SKIRMO_BENCH_PACKAGES[@]}" || return 1
-  mkdir -p build-bench
-  if ! skirmo_configure build-bench Release bench >build-bench/build.log 2>&1 ||
-     ! cmake --build build-bench --target "$@" -j "$(nproc)" >>build-bench/build.log 2>&1; then
-    cat build-bench/build.log >&2
-    echo "the build failed (build-bench/build.log)" >&2
+  mkdir -p "$measure_dir"
+  if ! skirmo_configure "$measure_dir" Release bench >"$measure_dir/build.log" 2>&1 ||
+     ! cmake --build "$measure_dir" --target "$@" -j "$(nproc)" >>"$measure_dir/build.log" 2>&1; then
+    cat "$measure_dir/build.log" >&2
+    echo "the build failed ($measure_dir/build.log)" >&2
     return 1
   fi
 }
 
 # The game to measure, in $skirmo: SKIRMO_MEASURE_EXE (another build, side by
-# side) or build-bench/skirmo, which is built first. Extra targets given are
+# side) or $measure_dir/skirmo, which is built first. Extra targets given are
 # built in any case.
 measure_game() {
   if [[ -z ${SKIRMO_MEASURE_EXE:-} ]]; then
     measure_build skirmo "$@" || return 1
-    skirmo=$PWD/build-bench/skirmo
+    skirmo=$(readlink -f "$measure_dir/skirmo")
     return 0
   fi
   if (($# > 0)); then

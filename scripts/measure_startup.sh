@@ -9,9 +9,9 @@
 #
 #   scripts/measure_startup.sh [N]
 #
-# Builds both in build-bench/ (Release) first; SKIRMO_MEASURE_EXE=PATH
-# measures that game instead of build-bench/skirmo (another build, side by
-# side).
+# Builds both in build-bench/ (Release) first, or in the folder
+# SKIRMO_MEASURE_BUILD names; SKIRMO_MEASURE_EXE=PATH measures that game
+# instead of the one built there (another build, side by side).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/deps.sh
@@ -19,26 +19,40 @@ source scripts/measure_common.sh
 runs=${1:-10}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [N]" >&2; exit 2; }
 measure_game skirmo_minimal_window || exit 1
-minimal=$PWD/build-bench/skirmo_minimal_window
+minimal=$(readlink -f "$measure_dir/skirmo_minimal_window")
 
 measure_session || exit 1
 cd "$work"
-printf 'seed 3\n250 -\n' >still.txt
+printf 'seed 3\n10 -\n' >short.txt
+mkfifo pause
 
 # Prints the first frame's milliseconds from a "first frame shown N ms" line.
 first_frame() { sed -n 's/.*first frame shown \([0-9.]*\) ms after process start.*/\1/p' | head -n 1; }
 
+# Its output is read after it has ended, so that no reader starts beside it.
 minimal_run() {
-  timeout 20 "$minimal" 2>/dev/null | first_frame
+  timeout 20 "$minimal" >"$work/minimal.out" 2>/dev/null || true
+  first_frame <"$work/minimal.out"
 }
 
-# The game until its window is there, then Escape; --stats reports at the end.
+# The game replays ten ticks (0.4 s: the first frame counts when the window
+# shows it, which may be after the first tick) and says on stderr when the
+# replay has ended; only then is its window looked for and closed with Escape
+# (--stats reports at the end). Until then nothing but the game talks to the
+# X server and no process is started: xdotool searching the windows while the
+# game started made its start about a fifth slower, a cost the minimal window
+# never paid.
 game_run() {
-  "$skirmo" --replay still.txt --stats 2>"$work/err" &
+  "$skirmo" --replay short.txt --stats 2>"$work/err" &
   app_pid=$!
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Skirmo App$' | head -n 1) || true
-  sleep 0.3
+  local id line ended= i
+  for ((i = 0; i < 400 && !ended; i++)); do
+    read -r -t 0.05 <>"$work/pause" || true  # 50 ms: nothing writes to the fifo
+    while IFS= read -r line; do [[ $line == *'the replay ended'* ]] && ended=1; done <"$work/err"
+    kill -0 "$app_pid" 2>/dev/null || break
+  done
+  # The caption carries the game's state after the name.
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Skirmo App' | head -n 1) || true
   [[ -n $id ]] && { xdotool windowfocus --sync "$id" 2>/dev/null || true; }
   xdotool key Escape
   wait "$app_pid" || true

@@ -8,8 +8,9 @@
 # The game replays a script in which the human player walks into a wall and
 # fires all the time, so the log window gets at least one message every tick
 # (SKIRMO_MEASURE_KEYS=- measures a game in which the human player stands still).
-# Measures the Release build that ./benchmark makes, build-bench/skirmo, and
-# builds it first (installing what is missing) when it is not up to date;
+# Measures the Release build that ./benchmark makes, build-bench/skirmo (or
+# the one in the folder SKIRMO_MEASURE_BUILD names), and builds it first
+# (installing what is missing) when it is not up to date;
 # SKIRMO_MEASURE_EXE=PATH measures that program instead (another build, side
 # by side), building nothing.
 set -euo pipefail

@@ -3,12 +3,13 @@
 #include <QEvent>
 #include <QWindow>
 
+#include "qt/logform.h"
 #include "qt/logmemo.h"
 #include "qt/mainform.h"
 #include "session/frame_stats.h"
 
-TFirstFrame::TFirstFrame(TMainForm &main, TLogMemoView &memo, TFrameStats *stats)
-    : main_(main), memo_(memo), stats_(stats) {
+TFirstFrame::TFirstFrame(TMainForm &main, TLogForm &log, TFrameStats *stats)
+    : main_(main), log_(log), stats_(stats) {
   main.windowHandle()->installEventFilter(this);
   connect(&main, &TMainForm::FrameDone, this, &TFirstFrame::FrameDone);
 }
@@ -24,7 +25,7 @@ bool TFirstFrame::eventFilter(QObject *watched, QEvent *event) {
             main_.MainTimer.start();
             main_.MainTimerTimer();
           }
-          memo_.HoldText(false);  // also when no frame was played
+          ShowLog();  // also when no frame was played
         },
         Qt::QueuedConnection);
   }
@@ -32,9 +33,24 @@ bool TFirstFrame::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TFirstFrame::FrameDone() {
-  memo_.HoldText(false);
+  // Once the frame is over: the log window's showing is no part of it.
+  QMetaObject::invokeMethod(this, &TFirstFrame::ShowLog, Qt::QueuedConnection);
   // The frame was painted if the window could show it.
   if (!main_.windowHandle()->isExposed()) return;
   if (stats_) stats_->FrameShown();
   disconnect(&main_, &TMainForm::FrameDone, this, &TFirstFrame::FrameDone);
+}
+
+void TFirstFrame::ShowLog() {
+  if (logShown_ || main_.Closed()) return;
+  logShown_ = true;
+  // The main window was raised and activated when it was shown; the log
+  // window, coming later, must not take the keyboard from it: window managers
+  // are asked not to activate it, and where showing activates it anyway (as
+  // on the offscreen platform) the main window asks for the keyboard again.
+  const bool mainActive = main_.isActiveWindow();
+  log_.setAttribute(Qt::WA_ShowWithoutActivating);
+  log_.show();
+  if (mainActive) main_.activateWindow();
+  log_.LogMemo->HoldText(false);
 }

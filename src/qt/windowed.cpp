@@ -74,10 +74,10 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   w.logForm = std::make_unique<TLogForm>(w.main.get());
   w.log->SetMemo(w.logForm->LogMemo);
   if (run.At) w.main->OpenAt(*run.At);
+  // The log window is shown by TFirstFrame, after the first frame.
   w.logForm->LogMemo->HoldText(true);
-  w.logForm->show();
   w.main->show();
-  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.logForm->LogMemo, run.Stats);
+  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.logForm, run.Stats);
   if (run.ShowAutomata) w.main->ShowAutomata();
   w.main->raise();
   w.main->activateWindow();

@@ -1,7 +1,8 @@
 // The start of the game in its windows: the first frame is played as soon as
-// the main window can show it, the log window's text waits for a first frame
-// (or the window's first showing), and --stats counts the start-up up to the
-// first frame shown.
+// the main window can show it, the log window (its window, its text) waits for
+// a first frame (or the main window's first showing) and then leaves the focus
+// in the main window, and --stats counts the start-up up to the first frame
+// shown.
 #include <gtest/gtest.h>
 
 #include <QWindow>
@@ -26,9 +27,8 @@ class FirstFrame : public TGameTest {
     main_->Stats = &stats_;
     log_ = std::make_unique<TLogForm>(main_.get());
     log_->LogMemo->HoldText(true);
-    log_->show();
     main_->show();
-    first_ = std::make_unique<TFirstFrame>(*main_, *log_->LogMemo, &stats_);
+    first_ = std::make_unique<TFirstFrame>(*main_, *log_, &stats_);
   }
   void TearDown() override {
     first_.reset();
@@ -37,8 +37,10 @@ class FirstFrame : public TGameTest {
     TGameTest::TearDown();
   }
 
-  // Whether the log window shows text: more colours than its background.
+  // Whether the log window is on the screen and shows text: more colours
+  // than its background.
   bool LogShowsText() const {
+    if (!log_->isVisible()) return false;
     return ColoursOf(log_->LogMemo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32)).size() > 1;
   }
 
@@ -53,12 +55,13 @@ class FirstFrame : public TGameTest {
 
 TEST_F(FirstFrame, IsPlayedWhenTheMainWindowCanShowItAndCountedOnlyWhenShown) {
   // A frame before the window is on the screen is played, not shown; the
-  // log window's text comes after a first frame.
+  // log window and its text come after a first frame, not during it.
   ASSERT_FALSE(main_->windowHandle()->isExposed());
-  EXPECT_FALSE(LogShowsText());
+  EXPECT_FALSE(log_->isVisible());
   main_->MainTimerTimer();
   EXPECT_EQ(Ticks(), 1u);
   EXPECT_FALSE(stats_.FirstFrameShown());
+  EXPECT_FALSE(log_->isVisible());
   QApplication::processEvents();
   EXPECT_TRUE(LogShowsText());
 
@@ -83,6 +86,27 @@ TEST_F(FirstFrame, PausedNoFrameIsPlayedButTheLogShowsItsText) {
   EXPECT_EQ(Ticks(), 0u);
   EXPECT_FALSE(main_->MainTimer.isActive());
   EXPECT_TRUE(WaitFor([&] { return LogShowsText(); }));
+}
+
+TEST_F(FirstFrame, TheLogWindowComingLaterLeavesTheKeyboardToTheMainWindow) {
+  // The main window has the keyboard before the log window comes.
+  first_.reset();
+  main_->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QGuiApplication::focusWindow() == main_->windowHandle(); }));
+  ASSERT_FALSE(log_->isVisible());
+  first_ = std::make_unique<TFirstFrame>(*main_, *log_, &stats_);
+  main_->MainTimerTimer();
+  ASSERT_TRUE(WaitFor([&] { return log_->isVisible(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::focusWindow(), main_->windowHandle());
+}
+
+TEST_F(FirstFrame, NoLogWindowForAGameClosedMeanwhile) {
+  main_->MainTimerTimer();  // the log window is to come after this frame
+  main_->close();
+  ASSERT_TRUE(main_->Closed());
+  QApplication::processEvents();
+  EXPECT_FALSE(log_->isVisible());
 }
 
 }  // namespace
