@@ -194,11 +194,16 @@ QRectF StateRect(const TGraphShape &g, int state) { return g.Boxes.at(static_cas
 std::vector<TStatePlace> RingPlaces(int n, QSizeF size) {
   std::vector<TStatePlace> places;
   const QPointF centre(size.width() / 2, TitleHeight + (size.height() - TitleHeight - FootHeight) / 2);
-  const qreal rx = size.width() / 2 - 90, ry = (size.height() - TitleHeight - FootHeight) / 2 - 34;
+  // A ring of a few states leaves room at its sides for a box, its loop and
+  // the loop's label; a larger ring needs the width for its states.
+  const qreal rx = size.width() / 2 - (n <= 8 ? 120 : 90), ry = (size.height() - TitleHeight - FootHeight) / 2 - 34;
   for (int s = 0; s < n; ++s) {
     const qreal angle = n == 1 ? M_PI : M_PI + 2 * M_PI * s / n;
     const QPointF at = centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
-    const QPointF out = n == 1 ? QPointF(0, 1) : Unit(at - centre);
+    // A loop points away from the middle; at the top and the bottom of the
+    // ring, where the area ends just beyond the box, it points sideways.
+    QPointF out = n == 1 ? QPointF(0, 1) : Unit(at - centre);
+    if (n > 1 && std::abs(std::sin(angle)) > 0.9) out = QPointF(at.x() < centre.x() - 1 ? -1 : 1, 0);
     places.push_back({at.x(), at.y(), out.x(), out.y()});
   }
   return places;

@@ -1,8 +1,13 @@
 // The real program's exit status and messages when its files fail: a headless
 // run whose log.txt or trace could not be written fails, and a --record FILE
 // that could not be written is refused before the game starts; so are a seed
-// given with a script, and --at beyond the end of the replay.
+// given with a script, --at beyond the end of the replay and a bot file with
+// an error. What the program prints about bots (--bot-text, --check), the bots
+// a recording carries, and tournaments: their table, list and CSV, the same
+// for any number of threads, Ctrl+C.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +31,39 @@ namespace fs = std::filesystem;
 
 struct TRun {
   int Status = -1;
-  std::string Err;
+  std::string Out, Err;
 };
+
+// A bot shipped with the game.
+std::string BotPath(const std::string &name) { return SKIRMO_DATA_DIR "/bots/" + name; }
+
+// A bot file with an error in its third line, beside the folder run/, and
+// what the program says of it.
+const char *const BadBot = "automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 9\n";
+const char *const BadBotError = "../bad.bot:3: -> 9: automaton A has no state 9 (its states are 0 to 0)\n";
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of a CSV row without quoted fields.
+std::vector<std::string> Fields(const std::string &row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// How many times a text holds a part.
+size_t Count(const std::string &text, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 class ExitStatus : public ::testing::Test {
  protected:
@@ -36,19 +73,40 @@ class ExitStatus : public ::testing::Test {
     fs::create_directories(dir_ / "run");
     // A short game with many messages.
     std::ofstream(dir_ / "game.txt") << FormatScript(AggressiveScript(7, 3000));
+    std::ofstream(dir_ / "bad.bot") << BadBot;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs skirmo with the arguments in the folder run/, without any display.
   TRun Skirmo(const std::string &args) {
     const std::string command = "cd '" + (dir_ / "run").string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                "-u QT_QPA_PLATFORM " SKIRMO_EXE " " + args + " 2>'" + (dir_ / "err.txt").string() +
-                                "' </dev/null";
+                                "-u QT_QPA_PLATFORM " SKIRMO_EXE " " + args + " >'" + (dir_ / "out.txt").string() +
+                                "' 2>'" + (dir_ / "err.txt").string() + "' </dev/null";
     const int status = std::system(command.c_str());
     TRun run;
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
+    run.Out = ReadFile(dir_ / "out.txt");
     run.Err = ReadFile(dir_ / "err.txt");
     return run;
+  }
+
+  // The log.txt of a headless run that succeeds; what it said on stderr in err.
+  std::string LogOf(const std::string &args, std::string *err = nullptr) {
+    fs::remove(dir_ / "run" / "log.txt");
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 0) << args << ": " << run.Err;
+    if (err)
+      *err = run.Err;
+    else
+      EXPECT_EQ(run.Err, "") << args;
+    const std::string log = ReadFile(dir_ / "run" / "log.txt");
+    EXPECT_GT(log.size(), 1000u) << args;
+    return log;
+  }
+
+  // Writes a script beside the folder run/.
+  void WriteScript(const std::string &name, const TScript &script) const {
+    std::ofstream(dir_ / name) << FormatScript(script);
   }
 
   // The names in run/.
@@ -177,6 +235,284 @@ TEST_F(ExitStatus, AGameThatNeverStartedLeavesAnEarlierRecordingAsItWas) {
   EXPECT_NE(run.Err.find("cannot open a display"), std::string::npos) << run.Err;
   EXPECT_EQ(ReadFile(dir_ / "run" / "rec.txt"), "seed 1\n50 U\n");
   EXPECT_EQ(RunFolder(), (std::vector<std::string>{"rec.txt"})) << "no log.txt, no temporary file";
+}
+
+// ---- bots ------------------------------------------------------------------------
+
+TEST_F(ExitStatus, BotTextPrintsTheShippedBuiltInBotByteForByte) {
+  const TRun run = Skirmo("--bot-text");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  const std::string shipped = ReadFile(BotPath("builtin.bot"));
+  ASSERT_FALSE(shipped.empty());
+  EXPECT_EQ(run.Out, shipped);
+  EXPECT_TRUE(RunFolder().empty());
+}
+
+// Every shipped bot checks clean; the built-in one's analysis finds what can
+// never happen in it. A file with an error is said with its line, status 2,
+// nothing on stdout and nothing written.
+TEST_F(ExitStatus, CheckPrintsTheAnalysisOfAGoodFileAndTheErrorOfABadOne) {
+  int shipped = 0;
+  for (const auto &entry : fs::directory_iterator(SKIRMO_DATA_DIR "/bots")) {
+    if (entry.path().extension() != ".bot") continue;
+    ++shipped;
+    const std::string path = entry.path().string();
+    const TRun run = Skirmo("--check " + path);
+    EXPECT_EQ(run.Status, 0) << path;
+    EXPECT_EQ(run.Err, "") << path;
+    EXPECT_TRUE(run.Out.starts_with(path + ": no errors; ")) << run.Out;
+  }
+  EXPECT_GE(shipped, 5) << "the built-in bot and a handful more";
+
+  // The report has a paragraph per automaton, headed by its title.
+  const TRun builtin = Skirmo("--check " + BotPath("builtin.bot"));
+  std::map<std::string, std::string> paragraphs;
+  std::string title;
+  for (const std::string &line : Lines(builtin.Out)) {
+    if (line.empty()) {
+      title.clear();
+    } else if (title.empty()) {
+      title = line.substr(0, line.find(' '));
+      paragraphs[title] = line + "\n";
+    } else {
+      paragraphs[title] += line + "\n";
+    }
+  }
+  EXPECT_NE(paragraphs["Attack"].find("state 1 \"needs x2\" (line 36) can never be entered"), std::string::npos)
+      << builtin.Out;
+  EXPECT_NE(paragraphs["Monster"].find("line 18: state 1, on e4 -> 0 never applies"), std::string::npos)
+      << builtin.Out;
+  EXPECT_EQ(paragraphs["Monster"].find("can never be entered"), std::string::npos) << builtin.Out;
+
+  const TRun bad = Skirmo("--check ../bad.bot");
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_EQ(bad.Err, BadBotError);
+  EXPECT_EQ(bad.Out, "");
+  EXPECT_TRUE(RunFolder().empty());
+}
+
+// Refused before anything is tried (without a display a window would fail
+// with status 1) or written, wherever a bot file is named.
+TEST_F(ExitStatus, ABotFileWithAnErrorIsRefusedBeforeAnything) {
+  for (const std::string args :
+       {"--bot ../bad.bot", "--bot ../bad.bot --seed 3 --record r.txt", "--bot ../bad.bot --headless ../game.txt",
+        "--bot ../bad.bot --replay ../game.txt", "--versus builtin ../bad.bot",
+        "--versus ../bad.bot builtin --headless ../game.txt", "--dot --bot ../bad.bot"}) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, BadBotError);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(RunFolder().empty()) << "no log.txt, no recording";
+  }
+}
+
+// A recording that carries a bot plays it, as --bot FILE plays it on the same
+// keys; --bot given as well plays instead, and says so.
+TEST_F(ExitStatus, AHeadlessRecordingPlaysTheBotItCarriesUnlessBotReplacesIt) {
+  const TScript game = LoadScript((dir_ / "game.txt").string());
+  TScript carried = game;
+  carried.Bots[1] = TScriptBot{ReadFile(BotPath("hunter.bot")), {}};
+  WriteScript("hunter-game.txt", carried);
+
+  const std::string builtin = LogOf("--headless ../game.txt");
+  const std::string hunter = LogOf("--headless ../hunter-game.txt");
+  EXPECT_TRUE(hunter == LogOf("--bot " + BotPath("hunter.bot") + " --headless ../game.txt"))
+      << "the recording's bot is the file's";
+  EXPECT_FALSE(hunter == builtin) << "the hunter plays otherwise than the built-in bot";
+
+  std::string said;
+  const std::string replaced = LogOf("--bot " + BotPath("sniper.bot") + " --headless ../hunter-game.txt", &said);
+  EXPECT_EQ(said, "skirmo: --bot " + BotPath("sniper.bot") +
+                      " plays instead of the bot recorded in ../hunter-game.txt\n");
+  EXPECT_TRUE(replaced == LogOf("--bot " + BotPath("sniper.bot") + " --headless ../game.txt"));
+  EXPECT_FALSE(replaced == hunter);
+}
+
+// Two bots without a human: each bot's automaton lines say which bot wrote
+// them, and a recording that carries both bots plays the same game. (The
+// turret fires from the start: two bots that wait to see each other may stand
+// all game long and say nothing.)
+TEST_F(ExitStatus, VersusHeadlessPlaysTheTwoBotsAsARecordingOfThemDoes) {
+  const std::string turret = BotPath("turret.bot");
+  const std::string vs = LogOf("--versus " + BotPath("hunter.bot") + " " + turret + " --headless ../game.txt");
+  // "\nБот0: Автомат \"", in Windows-1251.
+  EXPECT_GT(Count(vs, "\n\xC1\xEE\xF2" "0: \xC0\xE2\xF2\xEE\xEC\xE0\xF2 \""), 10u);
+  EXPECT_GT(Count(vs, "\n\xC1\xEE\xF2" "1: \xC0\xE2\xF2\xEE\xEC\xE0\xF2 \""), 10u);
+  EXPECT_EQ(vs.find("\n\xC0\xE2\xF2\xEE\xEC\xE0\xF2 \""), std::string::npos) << "no automaton line without its bot";
+
+  TScript both = LoadScript((dir_ / "game.txt").string());
+  both.Bots[0] = TScriptBot{ReadFile(BotPath("hunter.bot")), {}};
+  both.Bots[1] = TScriptBot{ReadFile(turret), {}};
+  WriteScript("versus-game.txt", both);
+  EXPECT_TRUE(LogOf("--headless ../versus-game.txt") == vs);
+
+  std::string said;
+  const std::string replaced =
+      LogOf("--versus " + BotPath("sniper.bot") + " " + turret + " --headless ../versus-game.txt", &said);
+  EXPECT_EQ(said, "skirmo: --versus " + BotPath("sniper.bot") + " " + turret +
+                      " play instead of the bots recorded in ../versus-game.txt\n");
+  EXPECT_TRUE(replaced == LogOf("--versus " + BotPath("sniper.bot") + " " + turret + " --headless ../game.txt"));
+  EXPECT_FALSE(replaced == vs);
+}
+
+// ---- tournaments ----------------------------------------------------------------
+
+// The table of a tournament's output: what follows the list of games, up to
+// the line of the time it took.
+std::string TableOf(const std::string &out) {
+  const size_t from = out.starts_with("game ") ? out.find("\n\n") + 2 : 0;
+  const size_t to = out.rfind("\n\n");
+  return out.substr(from, to + 1 - from);
+}
+
+TEST_F(ExitStatus, ASmallTournamentPrintsItsTableAndEveryGamesCommandAndWritesNoLog) {
+  const std::string hunter = BotPath("hunter.bot"), sniper = BotPath("sniper.bot");
+  const TRun run =
+      Skirmo("--tournament " + hunter + " builtin " + sniper + " --games 2 --ticks 300 --jobs 2 --csv t.csv --list");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no log.txt";
+  EXPECT_NE(run.Out.find("3 bots, 6 games of 300 ticks"), std::string::npos) << run.Out;
+  EXPECT_TRUE(Lines(run.Out).back().starts_with("6 games in ")) << run.Out;
+
+  // A row per game, and a line of the list with the command that plays it.
+  const std::vector<std::string> rows = Lines(ReadFile(dir_ / "run" / "t.csv"));
+  ASSERT_EQ(rows.size(), 7u);
+  const std::vector<std::string> header = Fields(rows[0]);
+  const auto column = [&header](const std::string &name) {
+    return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  std::vector<std::string> listed;
+  for (const std::string &line : Lines(run.Out))
+    if (line.starts_with("game ")) listed.push_back(line);
+  ASSERT_EQ(listed.size(), 6u) << run.Out;
+  for (size_t i = 0; i < 6; ++i) {
+    const std::vector<std::string> f = Fields(rows[i + 1]);
+    ASSERT_EQ(f.size(), header.size()) << rows[i + 1];
+    const std::string seed = f[column("seed")], bot0 = f[column("bot0")], bot1 = f[column("bot1")];
+    const std::string command = "skirmo --versus " + bot0 + " " + bot1 + " --seed " + seed;
+    EXPECT_EQ(f[column("command")], command);
+    EXPECT_TRUE(listed[i].starts_with("game " + f[column("game")] + ": seed " + seed + ", ")) << listed[i];
+    EXPECT_TRUE(listed[i].ends_with(": " + command)) << listed[i];
+
+    // The game played alone with --headless --versus dies and is wounded as
+    // its row says.
+    std::ofstream(dir_ / "quiet.txt") << "seed " << seed << "\n300 -\n";
+    const std::string log = LogOf("--versus " + bot0 + " " + bot1 + " --headless ../quiet.txt");
+    for (int side : {0, 1}) {
+      // "Игрок \"БотN\" был ", in Windows-1251.
+      const std::string player = "\xC8\xE3\xF0\xEE\xEA \"\xC1\xEE\xF2" + std::to_string(side) + "\" \xE1\xFB\xEB ";
+      const std::string n = std::to_string(side);
+      EXPECT_EQ(std::to_string(Count(log, player + "\xF3\xE1\xE8\xF2")), f[column("deaths" + n)]) << "deaths";
+      EXPECT_EQ(std::to_string(Count(log, player + "\xF0\xE0\xED\xE5\xED")), f[column("wounds_taken" + n)]);
+    }
+    fs::remove(dir_ / "run" / "log.txt");
+  }
+
+  // The rows alone give the same table.
+  const TRun table = Skirmo("--table t.csv");
+  EXPECT_EQ(table.Status, 0);
+  EXPECT_EQ(table.Out, TableOf(run.Out));
+}
+
+TEST_F(ExitStatus, ATournamentsTableAndCsvAreTheSameOnAnyNumberOfThreads) {
+  std::string tables[2], csvs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string jobs = i == 0 ? "1" : "3";
+    const TRun run = Skirmo("--tournament " + BotPath("hunter.bot") + " builtin " + BotPath("turret.bot") +
+                            " --games 20 --ticks 400 --seed 9 --csv t.csv --jobs " + jobs);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(Lines(run.Out).back().find(" on " + jobs + (jobs == "1" ? " thread: " : " threads: ")), std::string::npos)
+        << run.Out;
+    tables[i] = TableOf(run.Out);
+    csvs[i] = ReadFile(dir_ / "run" / "t.csv");
+  }
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(csvs[0], csvs[1]);
+  EXPECT_EQ(Lines(csvs[0]).size(), 61u);
+}
+
+// Stopped before its first game, with status 2 and nothing written.
+TEST_F(ExitStatus, ATournamentWithABadBotOrBadNumbersIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"builtin ../bad.bot", BadBotError},
+      {"../bad.bot builtin --games 4 --list", BadBotError},
+      {"builtin " + BotPath("hunter.bot") + " --games 3",
+       "skirmo: --games: 3 is odd: every seed is played twice, with the sides swapped\n"},
+      {"builtin " + BotPath("hunter.bot") + " --games x", "skirmo: --games: 'x' is not a number in 2..1000000000\n"},
+      {"builtin " + BotPath("hunter.bot") + " --ticks 0", "skirmo: --ticks: '0' is not a number in 1..1000000000\n"},
+      {"builtin " + BotPath("hunter.bot") + " --jobs 0", "skirmo: --jobs: '0' is not a number in 1..1024\n"},
+      {"builtin " + BotPath("hunter.bot") + " --seed 4294967295 --games 4",
+       "skirmo: --seed 4294967295: 2 seeds from it run past 4294967295\n"},
+      {"builtin builtin", "skirmo: --tournament: builtin is named twice\n"},
+  };
+  for (const auto &[args, error] : cases) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo("--tournament " + args + " --csv t.csv");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, error);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(RunFolder().empty()) << "no CSV, no log.txt";
+  }
+}
+
+// Ctrl+C: the games under way end, no more start, and the table of those
+// played is printed, marked partial; their rows are in the CSV.
+TEST_F(ExitStatus, CtrlCEndsATournamentWithThePartialTableAndStatus130) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const std::string out = (dir_ / "out.txt").string(), run = (dir_ / "run").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child: the program in run/, stdout to out.txt, stderr to the pipe.
+    if (chdir(run.c_str()) != 0) _exit(127);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    const std::string hunter = BotPath("hunter.bot");
+    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "40", "--ticks", "300000",
+          "--jobs", "1", "--csv", "t.csv", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  // Until the first progress line.
+  std::string said;
+  char ch;
+  while (said.find('\n') == std::string::npos && read(err[0], &ch, 1) == 1) said += ch;
+  EXPECT_TRUE(said.starts_with("skirmo: ")) << said;
+  kill(pid, SIGINT);
+  // A minute at most, should interrupting fail.
+  int status = 0;
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running a minute after Ctrl+C";
+  }
+  close(err[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  const std::string printed = ReadFile(out);
+  const std::vector<std::string> lines = Lines(printed);
+  ASSERT_GT(lines.size(), 3u) << printed;
+  const std::string stopped = "Stopped by the user after ";
+  ASSERT_TRUE(lines[0].starts_with(stopped)) << printed;
+  const int played = std::stoi(lines[0].substr(stopped.size()));
+  EXPECT_EQ(lines[0], stopped + std::to_string(played) + " of 40 games: the table is partial.");
+  EXPECT_GE(played, 1);
+  EXPECT_LT(played, 40);
+  const std::string partial = "PARTIAL (stopped early): ";
+  EXPECT_TRUE(lines[1].starts_with(partial + "2 bots, " + std::to_string(played) + " games")) << printed;
+  EXPECT_EQ(Lines(ReadFile(dir_ / "run" / "t.csv")).size(), static_cast<size_t>(played) + 1);
+  EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no log.txt";
+  // The rows played give the same table, but for its mark.
+  const std::string table = TableOf(printed.substr(printed.find('\n') + 1));
+  const TRun again = Skirmo("--table t.csv");
+  EXPECT_EQ(again.Out, table.substr(partial.size()));
 }
 
 }  // namespace

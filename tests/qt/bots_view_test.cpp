@@ -1,0 +1,306 @@
+// Bots from files in the windows: F5 reloads a bot file while the game is
+// looked at and the Automata window says where the new game first differs,
+// with a button (and G) to show that tick, or why the file was refused; the
+// Automata window draws any bot; a game of two bots shows one bot at a time
+// and says which, draws both bots' sensors, tells their log lines apart and
+// dresses the bot in slot 0 in the human player's yellow.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aggressive_script.h"
+#include "bot/botfile.h"
+#include "bot/builtin.h"
+#include "bot/cpuplayer.h"
+#include "game_fixture.h"
+#include "pixels.h"
+#include "qt/automataform.h"
+#include "qt/mainform.h"
+#include "watch/sensor_overlay.h"
+#include "widget_support.h"
+
+namespace {
+
+std::string DataBot(const std::string &name) { return ReadFile(SKIRMO_DATA_DIR "/bots/" + name); }
+
+// A label's words, without their markup.
+std::string Words(const QLabel *label) {
+  return QTextDocumentFragment::fromHtml(label->text()).toPlainText().toStdString();
+}
+
+class BotsView : public TGameTest {
+ protected:
+  void TearDown() override {
+    form_.reset();
+    TGameTest::TearDown();
+  }
+  // A main window for the game of these bots, its timer stopped; the game's
+  // messages go to the test's memo.
+  TMainForm &Open(const TLineup &lineup, uint32_t seed = 21, const TScript *replay = nullptr) {
+    form_.reset();
+    TSession::TSetup setup = GameSetup(seed, replay, &log_);
+    setup.Lineup = lineup;
+    form_ = std::make_unique<TMainForm>(setup);
+    form_->MainTimer.stop();
+    return *form_;
+  }
+  static void Tap(QWidget &w, int qtKey) {
+    Press(w, qtKey);
+    Release(w, qtKey);
+  }
+  // The button of the reload's note that shows a tick.
+  static QPushButton *ShowButton(TAutomataForm &view) {
+    for (QPushButton *b : view.findChildren<QPushButton *>())
+      if (b->text().startsWith(QStringLiteral("Show tick"))) return b;
+    return nullptr;
+  }
+  TCPUPlayer *BotIn(int slot) { return dynamic_cast<TCPUPlayer *>(TestAccess(form_->Game()).GameObjects.at(slot)); }
+
+  std::unique_ptr<TMainForm> form_;
+};
+
+// The file is read again at each F5: unchanged, the same game; changed, the
+// first difference and a button (or G) to show it; broken, the reason, and
+// the bot of before plays on.
+TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
+  const std::string builtin = DataBot("builtin.bot"), hunter = DataBot("hunter.bot");
+  std::ofstream("my.bot", std::ios::binary) << builtin;
+  const TScript script = AggressiveScript(21, 900);
+  TMainForm &form = Open({nullptr, LoadBot("my.bot")}, script.Seed, &script);
+  for (int i = 0; i < 600; ++i) form.MainTimerTimer();
+  ASSERT_EQ(form.Session().Shown(), 600u);
+
+  Tap(form, Qt::Key_F5);
+  TAutomataForm *view = form.AutomataForm();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible()) << "the Automata window shows what the reload did";
+  const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600: the same game to the last bit.");
+  EXPECT_EQ(ShowButton(*view), nullptr) << "nothing to show";
+  EXPECT_TRUE(form.Paused());
+  EXPECT_EQ(form.Session().Shown(), 600u);
+
+  // The hunter instead: the tick and the words the session finds, and the
+  // game played again against it, paused at the tick shown.
+  std::ofstream("my.bot", std::ios::binary) << hunter;
+  TSession::TSetup setup = GameSetup(script.Seed, &script);
+  setup.Lineup = {nullptr, LoadBot(SKIRMO_DATA_DIR "/bots/builtin.bot")};
+  TSession same(setup);
+  for (int i = 0; i < 600; ++i) same.PlayTick(0);
+  const TSession::TReload expected = same.Reload({nullptr, LoadBot("my.bot")});
+  ASSERT_TRUE(expected.FirstDifference.has_value());
+  const uint64_t first = *expected.FirstDifference;
+  ASSERT_LT(first, 600u);
+
+  Tap(form, Qt::Key_F5);
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600: it first differs at tick " +
+                             std::to_string(first) + ": " + expected.Difference + ".");
+  QPushButton *show = ShowButton(*view);
+  ASSERT_NE(show, nullptr);
+  EXPECT_TRUE(show->isVisible());
+  EXPECT_EQ(show->text().toStdString(), "Show tick " + std::to_string(first) + " (G)");
+  EXPECT_EQ(form.FirstDifference(), first);
+  EXPECT_TRUE(form.Paused());
+  EXPECT_EQ(form.Session().Shown(), 600u);
+  EXPECT_EQ(form.Session().Latest(), 600u);
+  EXPECT_EQ(form.Session().Lineup().Slot1->Text, hunter);
+  EXPECT_EQ(view->Graphs()->Graph(0).Rules->Title, "Hunter") << "the graphs are the new bot's";
+  // G shows the tick; so does the button, from wherever the game stands.
+  Tap(form, Qt::Key_G);
+  EXPECT_EQ(form.Session().Shown(), first);
+  EXPECT_TRUE(form.Paused());
+  form.ShowTick(590);
+  show->click();
+  EXPECT_EQ(form.Session().Shown(), first);
+  form.ShowTick(600);
+
+  // Broken: refused with its line, and the hunter plays on.
+  const std::string broken = hunter + "    on e1 -> 9\n";
+  const size_t line = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
+  std::ofstream("my.bot", std::ios::binary) << broken;
+  Tap(form, Qt::Key_F5);
+  EXPECT_EQ(Words(note), "Not reloaded: my.bot:" + std::to_string(line) +
+                             ": -> 9: automaton Chase has no state 9 (its states are 0 to 1). "
+                             "The old bot keeps playing.");
+  EXPECT_FALSE(show->isVisible());
+  EXPECT_EQ(form.Session().Lineup().Slot1->Text, hunter);
+  EXPECT_EQ(form.Session().Shown(), 600u);
+  Tap(form, Qt::Key_P);
+  for (int i = 0; i < 5; ++i) form.MainTimerTimer();
+  EXPECT_EQ(form.Session().Shown(), 605u);
+  EXPECT_EQ(BotIn(1)->Bot().Automata[0].Title, "Hunter");
+}
+
+// The labels of a graph clear of every arrow, state and other label, and a
+// label line for every rule.
+void ExpectLabelsOverlapNothing(const TGraphShape &g) {
+  SCOPED_TRACE(std::string(g.Rules->Title));
+  EXPECT_EQ(g.Crowded, 0);
+  size_t rules = 0, lines = 0;
+  for (const auto &state : g.Rules->States) rules += state.Rules.size();
+  for (size_t a = 0; a < g.Arrows.size(); ++a) {
+    const QRectF &label = g.Arrows[a].Label;
+    lines += g.Arrows[a].Lines.size();
+    EXPECT_TRUE(g.Area.contains(label)) << a;
+    for (size_t s = 0; s < g.Boxes.size(); ++s)
+      EXPECT_FALSE(label.intersects(StateRect(g, int(s)))) << a << " on state " << s;
+    for (size_t b = 0; b < g.Arrows.size(); ++b) {
+      EXPECT_FALSE(ArrowStroke(g.Arrows[b]).intersects(label)) << "label " << a << " on arrow " << b;
+      if (b != a) {
+        EXPECT_FALSE(label.intersects(g.Arrows[b].Label)) << a << " on label " << b;
+      }
+    }
+  }
+  EXPECT_EQ(lines, rules);
+}
+
+// The darkest ink inside a state's box, its frame left out (0: black).
+int DarkestInBox(const TGraphShape &g, int state) {
+  QImage image(g.Area.size().toSize() + QSize(1, 1), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.translate(-g.Area.topLeft());
+    DrawGraphStill(p, g);
+  }
+  const QRect inside = StateRect(g, state).translated(-g.Area.topLeft()).toAlignedRect().adjusted(3, 3, -3, -3);
+  int darkest = 255;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  return darkest;
+}
+
+// Every bot shipped (the coward has three automata), laid out on rings but
+// for the built-in bot's: every label clear; a state that can never be
+// entered is drawn in grey, and said to be.
+TEST_F(BotsView, TheAutomataWindowDrawsAnyBotAndMarksWhatCanNeverBeEntered) {
+  TGraphsView view;
+  int shipped = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(SKIRMO_DATA_DIR "/bots")) {
+    if (entry.path().extension() != ".bot") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++shipped;
+    const auto bot = LoadBot(entry.path().string());
+    view.SetBot(bot);
+    ASSERT_EQ(view.Graphs(), static_cast<int>(bot->Automata.size()));
+    for (int i = 0; i < view.Graphs(); ++i) ExpectLabelsOverlapNothing(view.Graph(i));
+  }
+  EXPECT_GE(shipped, 5);
+  view.SetBot(LoadBot(SKIRMO_DATA_DIR "/bots/coward.bot"));
+  ASSERT_EQ(view.Graphs(), 3);
+  EXPECT_EQ(view.Graph(1).Rules->Title, "Flee");
+
+  // The coward's Attack automaton with a state that no rule leads to.
+  const std::string text = DataBot("coward.bot") + "  state 1 \"never\"\n    on any -> 0\n";
+  view.SetBot(ParseBot(text, "never.bot"));
+  ASSERT_EQ(view.Graphs(), 3);
+  for (int i = 0; i < 3; ++i) ExpectLabelsOverlapNothing(view.Graph(i));
+  const TGraphShape &attack = view.Graph(2);
+  ASSERT_EQ(attack.Boxes.size(), 2u);
+  EXPECT_LT(DarkestInBox(attack, 0), 0x60) << "state 0 in black";
+  EXPECT_GE(DarkestInBox(attack, 1), 0xA0) << "state 1 in grey";
+  EXPECT_LT(DarkestInBox(view.Graph(0), 2), 0x60);
+
+  EXPECT_TRUE(QTextDocumentFragment::fromHtml(LegendHtml(*ParseBot(text, "never.bot")))
+                  .toPlainText()
+                  .contains(QStringLiteral("1: never; never entered")));
+}
+
+// Two bots: one shown at a time, F4 (in either window) shows the other and
+// the label says which; F3 draws the sensors of both.
+TEST_F(BotsView, AGameOfTwoBotsShowsEitherBotAndBothBotsSensors) {
+  const auto hunter = LoadBot(SKIRMO_DATA_DIR "/bots/hunter.bot");
+  TMainForm &form = Open({BuiltinBotShared(), hunter});
+  form.MainTimerTimer();
+  form.ShowAutomata();
+  TAutomataForm *view = form.AutomataForm();
+  const QLabel *shown = view->findChild<QLabel *>(QStringLiteral("BotShown"));
+  ASSERT_NE(shown, nullptr);
+  struct TSide {
+    int Slot;
+    std::string Label, Title;
+  } sides[] = {{0, "Бот0 (slot 0): the built-in bot", "Monster"},
+               {1, "Бот1 (slot 1): " SKIRMO_DATA_DIR "/bots/hunter.bot", "Hunter"}};
+  for (int press = 0; press < 4; ++press) {
+    const TSide &side = sides[press % 2];
+    SCOPED_TRACE(press);
+    EXPECT_EQ(view->BotSlot(), side.Slot);
+    EXPECT_EQ(Words(shown), side.Label);
+    EXPECT_EQ(view->Graphs()->Graph(0).Rules->Title, side.Title);
+    Tap(press < 2 ? static_cast<QWidget &>(form) : static_cast<QWidget &>(*view), Qt::Key_F4);
+  }
+
+  // The nearness circle of each bot, in its colour whether on or off.
+  Tap(form, Qt::Key_F3);
+  ASSERT_TRUE(form.SensorsShown());
+  const QImage with = form.ShownImage();
+  for (int slot : {0, 1}) {
+    const TCPUPlayer *bot = BotIn(slot);
+    int onCircle = 0, drawn = 0;
+    for (int degree = 0; degree < 360; degree += 3) {
+      const int x = static_cast<int>(std::lround(bot->X + NearPixels * std::cos(degree * M_PI / 180)));
+      const int y = static_cast<int>(std::lround(bot->Y + NearPixels * std::sin(degree * M_PI / 180)));
+      if (x < 0 || y < 0 || x >= with.width() || y >= with.height()) continue;
+      ++onCircle;
+      const TColor c = PixelAt(with, x, y);
+      drawn += c == NearColor || c == SensorOffColor || c == SightColor;
+    }
+    EXPECT_GT(drawn, onCircle * 3 / 4) << "the circle of the bot in slot " << slot;
+  }
+}
+
+// Each bot's automaton lines begin with its name when two bots play; a game
+// of one bot keeps its lines as they always were. The bot in slot 0 wears
+// the human player's yellow.
+TEST_F(BotsView, EachBotsLogLinesSayWhichBotAndTheBotInSlot0IsYellow) {
+  const auto hunter = LoadBot(SKIRMO_DATA_DIR "/bots/hunter.bot");
+  for (const bool versus : {true, false}) {
+    SCOPED_TRACE(versus ? "two bots" : "one bot");
+    TMainForm &form = Open(versus ? TLineup{BuiltinBotShared(), hunter} : TLineup{});
+    TGame &game = TestAccess(form.Game());
+    // Face to face, in sight of each other.
+    auto *a = game.GameObjects.at(0), *b = game.GameObjects.at(1);
+    a->X = 200;
+    a->Y = 100;
+    a->Direction = 0;
+    b->X = 300;
+    b->Y = 100;
+    b->Direction = 32;
+    const size_t before = Messages().size();
+    form.MainTimerTimer();
+    std::vector<std::string> automata;
+    for (size_t i = before; i < Messages().size(); ++i)
+      if (Messages()[i].find("Автомат \"") != std::string::npos) automata.push_back(Messages()[i]);
+    ASSERT_FALSE(automata.empty());
+    bool first = false, second = false;
+    for (const std::string &line : automata) {
+      if (!versus) {
+        EXPECT_TRUE(line.starts_with("Автомат \"")) << line;
+        continue;
+      }
+      first = first || line.starts_with("Бот0: Автомат \"Монстр\"") || line.starts_with("Бот0: Автомат \"Атака\"");
+      second = second || line.starts_with("Бот1: Автомат \"Охотник\"") || line.starts_with("Бот1: Автомат \"Погоня\"");
+      EXPECT_TRUE(line.starts_with("Бот0: ") || line.starts_with("Бот1: ")) << line;
+    }
+    if (versus) {
+      EXPECT_TRUE(first && second);
+    }
+    // The colours of the bodies (their centres: the heading mark is in the same colour).
+    const QImage frame = form.Buffer->Image();
+    EXPECT_EQ(PixelAt(frame, static_cast<int>(std::lround(a->X)), static_cast<int>(std::lround(a->Y))), clYellow);
+    EXPECT_EQ(PixelAt(frame, static_cast<int>(std::lround(b->X)), static_cast<int>(std::lround(b->Y))), clLime);
+  }
+}
+
+}  // namespace

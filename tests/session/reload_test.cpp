@@ -1,0 +1,358 @@
+// Reloading the bots of a game while it is looked at: the game is played again
+// from its start against the new bots to the tick shown and stays paused
+// there; the first tick at which it differs from the old game is the one
+// found by playing both games on their own, tick by tick; afterwards
+// everything (the game, going back, the timeline, the recording) is the new
+// game's, exactly as a fresh game of the new bots. A bot file that now has an
+// error changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aggressive_script.h"
+#include "bot/botfile.h"
+#include "bot/builtin.h"
+#include "game/frame.h"
+#include "game/start.h"
+#include "game_fixture.h"
+#include "game_state.h"
+#include "replay/key_source.h"
+#include "replay/script.h"
+#include "session/session.h"
+
+namespace {
+
+using TRows = std::vector<std::string>;
+
+std::shared_ptr<const TBotRules> DataBot(const std::string &name) {
+  return LoadBot(SKIRMO_DATA_DIR "/bots/" + name);
+}
+
+// The keys of every tick of a script, from tick 1.
+std::vector<unsigned> KeysOf(const TScript &script) {
+  std::vector<unsigned> keys;
+  TScriptPlayer player(script);
+  for (unsigned k; player.Next(k);) keys.push_back(k);
+  return keys;
+}
+
+TSession::TSetup SessionSetup(uint32_t seed, const TLineup &lineup, TLogSink *log = nullptr, uint64_t every = 7) {
+  TSession::TSetup setup;
+  setup.Seed = seed;
+  setup.Lineup = lineup;
+  setup.Log = log;
+  setup.Every = every;
+  return setup;
+}
+
+// The timeline in words, up to tick t.
+std::vector<std::string> TimelineTexts(const TSession &session, uint64_t t) {
+  std::vector<std::string> texts;
+  const TTimeline &timeline = session.Timeline();
+  for (size_t i = 0; i < timeline.Size() && timeline[i].Tick <= t; ++i)
+    texts.push_back(TTimeline::Text(session.Game(), timeline[i]));
+  return texts;
+}
+
+// One CSV field of a trace row (the rows of these games hold no quoted field).
+std::string Column(const std::string &row, int n) {
+  std::istringstream in(row);
+  std::string field;
+  for (int i = 0; i <= n; ++i) std::getline(in, field, ',');
+  return field;
+}
+
+// Two games of the same seed and keys with two lineups, played on their own
+// tick by tick: the first tick at which a trace row differs, with the rows
+// of both games then.
+struct TFirstDifference {
+  std::optional<uint64_t> Tick;
+  TRows Old, New;
+};
+TFirstDifference FirstDifference(uint32_t seed, const TLineup &old, const TLineup &now,
+                                 const std::vector<unsigned> &keys) {
+  TGame a, b;
+  StartGame(a, seed, old);
+  StartGame(b, seed, now);
+  TFirstDifference d;
+  for (uint64_t t = 0;; ++t) {
+    if (TraceRows(a, t) != TraceRows(b, t)) {
+      d.Tick = t;
+      d.Old = TraceRows(a, t);
+      d.New = TraceRows(b, t);
+      return d;
+    }
+    if (t == keys.size()) return d;
+    PlayTick(a, keys[t]);
+    PlayTick(b, keys[t]);
+  }
+}
+
+class Reload : public TGameTest {
+ protected:
+  // Plays the keys from tick `from` + 1 on, keeping the state after each.
+  void Play(TSession &session, const std::vector<unsigned> &keys, uint64_t from, uint64_t to,
+            std::map<uint64_t, TRows> *states = nullptr) {
+    if (states) (*states)[session.Shown()] = GameState(session.Game(), session.Shown());
+    for (uint64_t t = from; t < to; ++t) {
+      ASSERT_TRUE(session.PlayTick(keys[t]));
+      if (states) (*states)[t + 1] = GameState(session.Game(), t + 1);
+    }
+  }
+  static TRows StateOf(const TSession &session) { return GameState(session.Game(), session.Shown()); }
+
+  // A bot file in the test's folder.
+  static void WriteBot(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+};
+
+// The same bots, whether the very same tables or the built-in bot read from
+// its file: nothing differs, the game shown, going back and playing on are
+// exactly the game as played, the timeline is as it was, and nothing reaches
+// the log.
+TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(31, 1200));
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "the built-in bot read from its file" : "the very same bot");
+    TSession session(SessionSetup(31, {}, &log_));
+    std::map<uint64_t, TRows> played;
+    Play(session, keys, 0, 1200, &played);
+    session.Show(900);
+    const std::vector<std::string> timeline = TimelineTexts(session, 900);
+    ASSERT_GT(timeline.size(), 20u) << "a busy game";
+    const std::vector<std::string> memo = memo_.Lines();
+    const std::string log = LogBytes();
+
+    const TLineup same = fromFile ? TLineup{nullptr, DataBot("builtin.bot")} : session.Lineup();
+    const TSession::TReload r = session.Reload(same);
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Tick, 900u);
+    EXPECT_FALSE(r.FirstDifference.has_value()) << *r.FirstDifference << ": " << r.Difference;
+    EXPECT_EQ(r.Difference, "");
+    EXPECT_TRUE(session.Paused());
+    EXPECT_EQ(session.Shown(), 900u);
+    EXPECT_EQ(session.Latest(), 900u) << "the later ticks are dropped";
+    EXPECT_EQ(StateOf(session), played[900]);
+    EXPECT_EQ(TimelineTexts(session, 900), timeline);
+    EXPECT_EQ(session.Timeline().Size(), timeline.size());
+    EXPECT_EQ(memo_.Lines(), memo) << "played again quietly";
+    EXPECT_TRUE(LogBytes() == log) << "log.txt changed";
+
+    for (uint64_t t : {0, 1, 6, 7, 450, 899, 900}) {
+      session.Show(t);
+      EXPECT_EQ(StateOf(session), played[t]) << "tick " << t;
+    }
+    // On from tick 900 with the keys played before: the same game again.
+    session.Show(900);
+    std::map<uint64_t, TRows> again;
+    Play(session, keys, 900, 1200, &again);
+    for (uint64_t t : {901, 1000, 1200}) EXPECT_EQ(again[t], played[t]) << "tick " << t;
+  }
+}
+
+// Another bot: the first difference is where a trace row of the two games,
+// each played on its own, first differs (the hunter holds the fire that the
+// built-in bot opens, the sniper stays where the built-in bot walks); a reload
+// at the tick before it finds none. Difference names each object that differs,
+// with its values.
+TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
+  constexpr uint32_t Seed = 32;
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
+  const TLineup builtin{};
+  for (const char *file : {"hunter.bot", "sniper.bot"}) {
+    const TLineup other{nullptr, DataBot(file)};
+    const TFirstDifference expected = FirstDifference(Seed, builtin, other, keys);
+    ASSERT_TRUE(expected.Tick.has_value()) << file;
+    const uint64_t first = *expected.Tick;
+    ASSERT_GT(first, 1u);
+    ASSERT_LT(first, 1200u);
+    // The rows by slot.
+    std::map<std::string, std::string> was, now;
+    for (const std::string &row : expected.Old) was[Column(row, 1)] = row;
+    for (const std::string &row : expected.New) now[Column(row, 1)] = row;
+
+    for (const uint64_t at : {first - 1, first, uint64_t{1200}}) {
+      SCOPED_TRACE(std::string(file) + " reloaded at tick " + std::to_string(at) + ", first difference " +
+                   std::to_string(first));
+      TSession session(SessionSetup(Seed, builtin));
+      Play(session, keys, 0, 1500);
+      session.Show(at);
+      const TSession::TReload r = session.Reload(other);
+      EXPECT_EQ(r.Error, "");
+      EXPECT_EQ(r.Tick, at);
+      if (at < first) {
+        EXPECT_FALSE(r.FirstDifference.has_value());
+        EXPECT_EQ(r.Difference, "");
+        continue;
+      }
+      ASSERT_TRUE(r.FirstDifference.has_value());
+      EXPECT_EQ(*r.FirstDifference, first);
+      // "NAME: x NEW instead of OLD, ...", "NAME only in the old game".
+      const auto says = [&r](const std::string &words) {
+        EXPECT_NE(r.Difference.find(words), std::string::npos) << "'" << words << "' in: " << r.Difference;
+      };
+      const char *facts[] = {"x", "y", "heading", "lives", "reload count", "turn count"};
+      for (const auto &[slot, row] : was)
+        if (!now.count(slot)) says(Column(row, 3) + " only in the old game");
+      for (const auto &[slot, row] : now) {
+        if (!was.count(slot)) {
+          says(Column(row, 3) + " only in the new game");
+        } else if (was[slot] != row) {
+          says(Column(row, 3) + ": ");
+          for (int c = 4; c <= 9; ++c)
+            if (Column(was[slot], c) != Column(row, c))
+              says(std::string(facts[c - 4]) + " " + Column(row, c) + " instead of " + Column(was[slot], c));
+        }
+      }
+    }
+  }
+}
+
+// After the reload the session is the new game's through and through: a
+// fresh session of the new bot with the same keys has the same game, the
+// same timeline, the same states at every tick gone back to, and a recording
+// that carries the new bot; the ticks after the one shown are gone.
+TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
+  constexpr uint32_t Seed = 33;
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
+  const auto hunter = DataBot("hunter.bot");
+  TSession fresh(SessionSetup(Seed, {nullptr, hunter}));
+  std::map<uint64_t, TRows> freshStates;
+  Play(fresh, keys, 0, 1000, &freshStates);
+
+  TSession session(SessionSetup(Seed, {}));
+  std::map<uint64_t, TRows> old;
+  Play(session, keys, 0, 1500, &old);
+  session.Show(1000);
+  const TSession::TReload r = session.Reload({nullptr, hunter});
+  ASSERT_EQ(r.Error, "");
+  ASSERT_TRUE(r.FirstDifference.has_value());
+
+  EXPECT_TRUE(session.Paused());
+  EXPECT_EQ(session.Shown(), 1000u);
+  EXPECT_EQ(session.Latest(), 1000u);
+  EXPECT_EQ(session.History().Ticks(), 1000u);
+  EXPECT_EQ(session.Lineup().Slot1, hunter);
+  EXPECT_EQ(StateOf(session), freshStates[1000]);
+  EXPECT_EQ(TimelineTexts(session, 1000), TimelineTexts(fresh, 1000));
+  EXPECT_EQ(session.Snapshots(), fresh.Snapshots());
+  const TScript recording = session.Recording();
+  ASSERT_TRUE(recording.Bots[1].has_value());
+  EXPECT_EQ(recording.Bots[1]->Text, hunter->Text);
+  EXPECT_FALSE(recording.Bots[0].has_value());
+  EXPECT_EQ(KeysOf(recording), std::vector<unsigned>(keys.begin(), keys.begin() + 1000));
+
+  // Going back gives the new game's ticks, also those with a snapshot (one
+  // every 7 ticks) and those of the old game's differences.
+  for (uint64_t t : {uint64_t{0}, *r.FirstDifference, *r.FirstDifference + 1, uint64_t{700}, uint64_t{994},
+                     uint64_t{999}, uint64_t{1000}}) {
+    session.Show(t);
+    EXPECT_EQ(StateOf(session), freshStates[t]) << "tick " << t;
+  }
+  // Played on, the new bot plays.
+  Play(session, keys, 1000, 1010);
+  Play(fresh, keys, 1000, 1010);
+  EXPECT_EQ(StateOf(session), StateOf(fresh));
+  EXPECT_EQ(TimelineTexts(session, 1010), TimelineTexts(fresh, 1010));
+
+  // And back to the old bot: the old game again, differing at the same tick.
+  const TSession::TReload back = session.Reload({});
+  EXPECT_EQ(back.FirstDifference, r.FirstDifference);
+  EXPECT_EQ(StateOf(session), old[1010]);
+  EXPECT_FALSE(session.Recording().Bots[1].has_value()) << "the built-in bot is carried by no bot line";
+}
+
+// TSession::Reload() reads the files again, those of either slot; a file that
+// now has an error (or is gone) changes nothing and says what and where.
+TEST_F(Reload, FromTheFilesAndAFileWithAnErrorChangesNothing) {
+  const std::string hunterText = ReadFile(SKIRMO_DATA_DIR "/bots/hunter.bot");
+  const std::string cowardText = ReadFile(SKIRMO_DATA_DIR "/bots/coward.bot");
+  const std::string broken = cowardText + "    on e1 -> 9\n";
+  const size_t brokenLine = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(34, 600));
+  for (const int slot : {1, 0}) {
+    SCOPED_TRACE(slot == 1 ? "the bot against the human player" : "the bot in slot 0 against the built-in one");
+    WriteBot("my.bot", hunterText);
+    TLineup lineup;
+    (slot == 1 ? lineup.Slot1 : lineup.Slot0) = LoadBot("my.bot");
+    if (slot == 0) lineup.Slot1 = BuiltinBotShared();
+    TSession session(SessionSetup(34, lineup, &log_));
+    Play(session, keys, 0, 500);
+    ASSERT_FALSE(session.Paused());
+
+    // Changed into another bot: read again, played to the tick shown, paused.
+    WriteBot("my.bot", cowardText);
+    const TSession::TReload r = session.Reload();
+    EXPECT_EQ(r.Error, "");
+    EXPECT_TRUE(session.Paused());
+    EXPECT_EQ(r.Files, std::vector<std::string>{"my.bot"});
+    EXPECT_EQ(r.Tick, 500u);
+    const auto &now = slot == 1 ? session.Lineup().Slot1 : session.Lineup().Slot0;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->Text, cowardText);
+    EXPECT_EQ(now->File, "my.bot");
+    TLineup coward = lineup;
+    (slot == 1 ? coward.Slot1 : coward.Slot0) = now;
+    TSession fresh(SessionSetup(34, coward));
+    Play(fresh, keys, 0, 500);
+    EXPECT_EQ(StateOf(session), StateOf(fresh));
+
+    // Broken, or gone: refused, and the coward keeps playing.
+    const std::string recording = FormatScript(session.Recording());
+    const TRows state = StateOf(session);
+    const size_t entries = session.Timeline().Size();
+    const std::vector<std::string> memo = memo_.Lines();
+    session.Show(300);
+    const std::pair<std::string, std::string> cases[] = {
+        {broken, "my.bot:" + std::to_string(brokenLine) +
+                     ": -> 9: automaton Attack has no state 9 (its states are 0 to 0)"},
+        {"", "my.bot: cannot open: No such file or directory"},
+    };
+    for (const auto &[text, error] : cases) {
+      if (text.empty())
+        std::filesystem::remove("my.bot");
+      else
+        WriteBot("my.bot", text);
+      const TSession::TReload refused = session.Reload();
+      EXPECT_EQ(refused.Error, error);
+      EXPECT_FALSE(refused.FirstDifference.has_value());
+      EXPECT_EQ(session.Shown(), 300u);
+      EXPECT_EQ(session.Latest(), 500u) << "no tick dropped";
+      EXPECT_EQ(session.Lineup().Slot0, slot == 0 ? now : lineup.Slot0);
+      EXPECT_EQ(session.Lineup().Slot1, slot == 1 ? now : lineup.Slot1);
+      EXPECT_EQ(FormatScript(session.Recording()), recording);
+      EXPECT_EQ(session.Timeline().Size(), entries);
+      session.Show(500);
+      EXPECT_EQ(StateOf(session), state);
+      session.Show(300);
+    }
+    EXPECT_EQ(memo_.Lines(), memo) << "nothing said in the log";
+  }
+}
+
+TEST_F(Reload, WithOnlyTheBuiltInBotSaysThatNoBotCameFromAFile) {
+  for (const TLineup &lineup : {TLineup{}, TLineup{BuiltinBotShared(), BuiltinBotShared()}}) {
+    SCOPED_TRACE(lineup.Versus() ? "bot against bot" : "against the human player");
+    TSession session(SessionSetup(35, lineup));
+    Play(session, KeysOf(AggressiveScript(35, 200)), 0, 200);
+    const TRows state = StateOf(session);
+    const TSession::TReload r = session.Reload();
+    EXPECT_EQ(r.Error, "no bot of this game was read from a file (start the game with --bot FILE to reload one)");
+    EXPECT_TRUE(r.Files.empty());
+    EXPECT_FALSE(r.FirstDifference.has_value());
+    EXPECT_EQ(session.Latest(), 200u);
+    EXPECT_EQ(StateOf(session), state);
+    EXPECT_FALSE(session.Paused()) << "a refused reload changes nothing";
+  }
+}
+
+}  // namespace
