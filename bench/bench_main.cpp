@@ -84,6 +84,9 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_ShowTickOfAnHourLongGame", "show tick 89,999 of a 90,000-tick game, and 90,000 again"},
     {"BM_TimelineInAGameOfHours/listed:0", "a tick after 400,000 (its timeline entries taken, not listed)"},
     {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
+    {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
+    {"BM_ReloadHourLongGame/other:0", "F5 at tick 90,000, the same bot file read again (no difference)"},
+    {"BM_ReloadHourLongGame/other:1", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
 };
 
 // Qt's notes that say nothing about the figures: the offscreen platform says
@@ -157,6 +160,13 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         if (m.Counters.count("log_lines_per_tick"))
           derived += Format(", %.3f log lines/tick", m.Counters.at("log_lines_per_tick"));
       }
+      if (key == "BM_BotFileHeadless" && m.Counters.count("file_ticks_per_s"))
+        derived = "compiled " + Thousands(m.Counters.at("compiled_ticks_per_s")) + ", file " +
+                  Thousands(m.Counters.at("file_ticks_per_s")) + " ticks/s";
+      if (key.rfind("BM_ReloadHourLongGame/", 0) == 0 && m.Counters.count("first_difference"))
+        derived = m.Counters.at("first_difference") > 0
+                      ? "first difference at tick " + Thousands(m.Counters.at("first_difference"))
+                      : "no difference";
       if (key.rfind("BM_Frame/", 0) == 0 && m.Counters.count("bot_shots"))
         derived = (derived.empty() ? "" : derived + ", ") + Format("%.3f bot shots/frame", m.Counters.at("bot_shots"));
       table.push_back({label, FormatNs(m.RealNs), FormatNs(m.CpuNs), derived, "", ""});
@@ -190,6 +200,18 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       table.push_back({"GOAL the timeline list's share of a 40 ms frame after 400,000 ticks", "", "",
                        Format("%.3f %%", pct), "< 0.5 %", verdict(pct < 0.5)});
     }
+    if (ok("BM_BotFileHeadless") && results_["BM_BotFileHeadless"].Counters.count("file_to_compiled")) {
+      const double ratio = results_["BM_BotFileHeadless"].Counters.at("file_to_compiled");
+      table.push_back({"GOAL bot file's headless ticks/s / compiled bot's, side by side", "", "",
+                       Format("%.3f", ratio), ">= 0.95", verdict(ratio >= 0.95)});
+    }
+    for (const auto &[key, bot] : {std::pair<std::string, std::string>{"BM_ReloadHourLongGame/other:0", "the same bot"},
+                                   {"BM_ReloadHourLongGame/other:1", "another bot"}})
+      if (ok(key)) {
+        const double ms = results_[key].CpuNs / 1e6;
+        table.push_back({"GOAL F5 in a one-hour game, " + bot + ", first difference included", "", "",
+                         Format("%.1f ms", ms), "<= 200 ms", verdict(ms <= 200)});
+      }
     if (ok("BM_Headless")) {
       const double tps = double(HeadlessTicks) / (results_["BM_Headless"].CpuNs / 1e9);
       table.push_back({"GOAL headless ticks per second", "", "", Thousands(tps), ">= 200,000", verdict(tps >= 200000)});
@@ -249,6 +271,9 @@ int main(int argc, char **argv) {
     out << FormatScript(HeadlessScript());
     return out.flush() ? 0 : 1;
   }
+
+  // A recording made across a branch, for scripts/same_game.sh (bench_support.h).
+  if (argc == 4 && std::strcmp(argv[1], BranchRecordingFlag) == 0) return WriteBranchRecording(argv[2], argv[3]);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   benchmark::Initialize(&argc, argv);

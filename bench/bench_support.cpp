@@ -5,11 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
+#include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "game/compare.h"
+#include "game/frame.h"
+#include "game/start.h"
 #include "log/writelog.h"
 #include "replay/headless.h"
+#include "replay/key_source.h"
+#include "replay/recorder.h"
+#include "session/session.h"
 #include "world/keys.h"
 
 TScript HeadlessScript() {
@@ -74,4 +83,82 @@ long HeadlessPeakKiB() {
   if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
   if (pclose(child) != 0) return -1;
   return kib;
+}
+
+namespace {
+
+// Plays a tick of the session with these keys held; an error ends its tick,
+// as in any frame.
+void PlayHeld(TSession &session, unsigned keys) {
+  try {
+    session.PlayTick(keys);
+  } catch (const std::exception &) {
+  }
+}
+
+}  // namespace
+
+int WriteBranchRecording(const std::string &scriptPath, const std::string &outPath) {
+  constexpr uint64_t Before = 600, Back = 250, After = 400, Later = 5000;
+  TScript keys;
+  try {
+    keys = LoadScript(scriptPath);
+  } catch (const EScriptError &e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  if (keys.TickCount() < Later + After || keys.Bots[0] || keys.Bots[1]) {
+    std::cerr << scriptPath << ": needs at least " << Later + After << " ticks and no bot lines\n";
+    return 2;
+  }
+  TScriptPlayer player(keys);
+  std::vector<unsigned> expected;
+  TSession::TSetup setup;
+  setup.Seed = keys.Seed;
+  setup.Log = nullptr;
+  TSession session(setup);
+  for (uint64_t t = 0; t < Before; ++t) {
+    unsigned k = 0;
+    player.Next(k);
+    expected.push_back(k);
+    PlayHeld(session, k);
+  }
+  session.Show(Back);
+  expected.resize(Back);
+  player.Seek(Later);
+  for (uint64_t t = 0; t < After; ++t) {
+    unsigned k = 0;
+    player.Next(k);
+    expected.push_back(k);
+    PlayHeld(session, k);
+  }
+  const TScript recording = session.Recording();
+  // The recording holds the keys of the branch, and replays the game the
+  // session ended with.
+  std::vector<unsigned> recorded;
+  TScriptPlayer replay(recording);
+  for (unsigned k = 0; replay.Next(k);) recorded.push_back(k);
+  if (recorded != expected || session.Latest() != Back + After) {
+    std::cerr << "the recording does not hold the keys of the branch\n";
+    return 1;
+  }
+  TGame game;
+  StartGame(game, recording.Seed);
+  for (unsigned k : recorded) {
+    try {
+      PlayTick(game, k);
+    } catch (const std::exception &) {
+      // As in the session: the error ended its tick.
+    }
+  }
+  if (Fingerprint(game) != Fingerprint(session.Game())) {
+    std::cerr << "the recording replays another game than the session played: " << Differences(session.Game(), game)
+              << "\n";
+    return 1;
+  }
+  if (const std::string failure = WriteFileAtomically(outPath, FormatScript(recording)); !failure.empty()) {
+    std::cerr << failure << "\n";
+    return 1;
+  }
+  return 0;
 }

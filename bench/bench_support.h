@@ -21,3 +21,14 @@ long HeadlessPeakKiB();
 inline constexpr const char *HeadlessPeakFlag = "--skirmo_headless_peak";
 // The child's side: runs the game without starting Qt, prints VmHWM.
 int RunHeadlessPeakChild();
+
+// A recording made across a branch, as the windowed game makes one: a session
+// driven by the keyboard plays ticks 1..600 with the keys of ticks 1..600 of
+// SCRIPT, goes back to tick 250 (paused there), plays on from it for 400
+// ticks with the keys of ticks 5,001..5,400 of SCRIPT (a new branch: ticks
+// 251..600 are dropped) and saves its recording (650 ticks) to OUT. It checks
+// that the recording holds those keys and that the game it replays is the one
+// the session ended with. scripts/same_game.sh then compares two builds on it.
+//   skirmo_bench --skirmo_write_branch_recording SCRIPT OUT
+inline constexpr const char *BranchRecordingFlag = "--skirmo_write_branch_recording";
+int WriteBranchRecording(const std::string &scriptPath, const std::string &outPath);
