@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "qt/keymap.h"
+#include "qt/mainform.h"
 
 namespace {
 // How long after creation late window frames still move the log window.
@@ -25,6 +27,10 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
   LogMemo->setFrameShape(QFrame::NoFrame);
   LogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Arial as the log was designed; where Arial itself is missing (as on
+  // Debian), Liberation Sans, made to Arial's metrics, which the game's
+  // packages bring.
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);
   font.setBold(true);
@@ -35,6 +41,13 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
     palette.setColor(group, QPalette::Text, QColor(0x00, 0xFF, 0x00));
   }
   LogMemo->setPalette(palette);
+
+  if (auto *game = qobject_cast<TMainForm *>(mainForm)) {
+    auto *relay = new TKeyRelay(this);
+    relay->Watch(this);
+    relay->Watch(LogMemo, true);
+    game->TakeKeys(*relay);
+  }
 
   FormCreate();
 }
