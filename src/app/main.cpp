@@ -214,7 +214,7 @@ class TProgress {
       tenths_ = done * 10 / std::max<uint64_t>(total_, 1);
       std::fprintf(stderr, "skirmo: %llu of %llu games (%llu%%), %.1f games/s, %.0f s left\n",
                    static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-                   static_cast<unsigned long long>(tenths_ * 10), rate, left);
+                   static_cast<unsigned long long>(done * 100 / std::max<uint64_t>(total_, 1)), rate, left);
     }
   }
   void Stopped() {
@@ -267,8 +267,8 @@ int Tournament(const TOptions &o) {
   if (partial)
     std::cout << "Stopped by the user after " << games.size() << " of " << total << " games: the table is partial.\n";
   std::cout << ResultTable(games, partial);
-  std::printf("\n%llu games in %.2f s on %u threads: %.1f games per second\n",
-              static_cast<unsigned long long>(games.size()), seconds, t.Jobs,
+  std::printf("\n%llu games in %.2f s on %u %s: %.1f games per second\n",
+              static_cast<unsigned long long>(games.size()), seconds, t.Jobs, t.Jobs == 1 ? "thread" : "threads",
               seconds > 0 ? static_cast<double>(games.size()) / seconds : 0.0);
   std::fflush(stdout);
   int status = partial ? 130 : 0;

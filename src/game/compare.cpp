@@ -1,5 +1,6 @@
 #include "game/compare.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <vector>
@@ -25,7 +26,8 @@ std::string Num(double v) {
   return buf;
 }
 
-// The facts of an object, by name, as they are compared.
+// The facts of an object, by name, as they are compared. A bot's automata are
+// named by their titles and told apart by their places in the bot.
 std::vector<std::pair<std::string, std::string>> Facts(const TGameObject &o) {
   std::vector<std::pair<std::string, std::string>> facts = {
       {"x", Num(o.X)}, {"y", Num(o.Y)}, {"heading", std::to_string(o.Direction)}};
@@ -36,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> Facts(const TGameObject &o) {
   }
   if (const auto *bot = dynamic_cast<const TCPUPlayer *>(&o))
     for (size_t a = 0; a < bot->Bot().Automata.size(); ++a)
-      facts.push_back({std::string(bot->Bot().Automata[a].Title) + " state", std::to_string(bot->State[a])});
+      facts.push_back({"automaton " + std::to_string(a),
+                       std::string(bot->Bot().Automata[a].Title) + " state " + std::to_string(bot->State[a])});
   return facts;
 }
 
@@ -79,10 +82,19 @@ std::string Differences(const TGame &before, const TGame &after) {
     } else {
       const auto old = Facts(*a), now = Facts(*b);
       std::string changed;
-      for (size_t i = 0; i < now.size(); ++i) {
-        const std::string was = i < old.size() && old[i].first == now[i].first ? old[i].second : "?";
-        if (was != now[i].second)
-          changed += (changed.empty() ? "" : ", ") + now[i].first + " " + now[i].second + " instead of " + was;
+      auto said = [](const std::pair<std::string, std::string> &fact) {
+        // An automaton's state says its own name; other facts need theirs.
+        return fact.first.rfind("automaton ", 0) == 0 ? fact.second : fact.first + " " + fact.second;
+      };
+      for (size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
+        if (i < old.size() && i < now.size() && old[i] == now[i]) continue;
+        const std::string what = i < now.size() ? said(now[i]) : "no " + old[i].first;
+        const std::string was = i < old.size() ? (i < now.size() && old[i].first == now[i].first &&
+                                                          old[i].first.rfind("automaton ", 0) != 0
+                                                      ? old[i].second
+                                                      : said(old[i]))
+                                               : "none";
+        changed += (changed.empty() ? "" : ", ") + what + " instead of " + was;
       }
       if (!changed.empty()) says = b->GetName() + ": " + changed;
     }

@@ -62,16 +62,17 @@ void TTraceWriter::WriteTick(const TGame &game) {
   game.ForEachSlot([&](int slot, TGameObject *) {
     std::string row = TraceRow(game, game.Ticks, slot);
     row += '\n';
-    std::fwrite(row.data(), 1, row.size(), file_);
+    // The first failure's reason is kept: errno says it only right after.
+    if (std::fwrite(row.data(), 1, row.size(), file_) != row.size() && error_ == 0) error_ = errno ? errno : EIO;
   });
 }
 
 std::string TTraceWriter::Close() {
   if (!file_) return "";
-  const bool failed = std::ferror(file_) != 0;
-  const int saved = errno;
-  const bool closeFailed = std::fclose(file_) != 0;
+  if (std::fflush(file_) != 0 && error_ == 0) error_ = errno;
+  if (std::ferror(file_) != 0 && error_ == 0) error_ = EIO;
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
   file_ = nullptr;
-  if (failed || closeFailed) return path_ + ": cannot write: " + std::strerror(failed ? saved : errno);
+  if (error_ != 0) return path_ + ": cannot write: " + std::strerror(error_);
   return "";
 }

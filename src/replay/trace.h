@@ -24,6 +24,7 @@ class TTraceWriter {
  private:
   std::string path_;
   FILE *file_;
+  int error_ = 0;  // the first failure's errno
 };
 
 // The CSV row of the object in slot for the given tick (no line end). A bot's
