@@ -66,7 +66,7 @@ bool TSession::PlayTick(unsigned held, bool quiet) {
   if (!keys_->Next(held, keys)) return false;
   history_.Record(keys);
   game_.Log = quiet ? nullptr : log_;
-  game_.Watcher = quiet ? nullptr : &timeline_;
+  game_.Watcher = &timeline_;
   struct TTickScope {
     TSession &session;
     ~TTickScope() {

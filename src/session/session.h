@@ -87,7 +87,8 @@ class TSession {
   // Plays a new tick with the keys of the key source (held: the keys held on
   // the keyboard): only at the latest tick (else it plays on from the one
   // shown, as Branch). False, and nothing played, when the key source has no
-  // more ticks. quiet: nothing reaches the log or the timeline. An error
+  // more ticks. quiet: nothing reaches the log (the ticks are new, so the
+  // timeline takes what happens in them all the same). An error
   // raised by the tick ends it and goes on to the caller; the tick counts as
   // played.
   bool PlayTick(unsigned held, bool quiet = false);
@@ -106,7 +107,8 @@ class TSession {
   // playing the ticks between again.
   void Show(uint64_t t);
   // Opens the game paused right after tick t (a replay opened at a moment):
-  // the ticks up to it are played quietly.
+  // the ticks up to it are played without a word to the log; the timeline
+  // has them.
   void OpenAt(uint64_t t);
   // Drops the ticks after the shown one, so that new ticks follow it.
   void Branch();

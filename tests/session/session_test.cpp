@@ -231,6 +231,14 @@ TEST_F(Session, AQuietReRunWritesNothingToTheLog) {
   EXPECT_EQ(StateOf(opened), played_[600]);
   EXPECT_EQ(memo_.Lines(), shown);
   EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+  // They are new ticks all the same: the timeline has them, as it has them
+  // when the same ticks are played aloud.
+  const size_t entries = static_cast<size_t>(session.Timeline().LastUpTo(600) + 1);
+  ASSERT_GT(entries, 50u);
+  ASSERT_EQ(opened.Timeline().Size(), entries);
+  for (size_t i = 0; i < entries; ++i)
+    EXPECT_EQ(TTimeline::Text(opened.Game(), opened.Timeline()[i]), TTimeline::Text(opened.Game(), session.Timeline()[i]))
+        << i;
 }
 
 TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
