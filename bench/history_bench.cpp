@@ -62,7 +62,9 @@ BENCHMARK(BM_ShowTickOfAnHourLongGame)->Unit(benchmark::kMillisecond)->MinTime(2
 // alone. The difference is what the timeline adds to a frame.
 void BM_TimelineInAGameOfHours(benchmark::State &state) {
   TScript script = HeadlessScript();
-  script.Runs.push_back({HourTicks * 10, KeyLeft | KeyFire});  // aggressive play goes on, turning and firing
+  // Aggressive play goes on, turning and firing, for as many ticks as the
+  // benchmark may ask for (a tick without its list takes microseconds).
+  script.Runs.push_back({uint64_t{1} << 40, KeyLeft | KeyFire});
   TSession session(ReplayOf(script));
   for (uint64_t t = 0; t < 400000; ++t) PlayTick(session);
   TTimelinePanel panel(session.Timeline(), session.Game());
