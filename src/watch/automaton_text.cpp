@@ -33,9 +33,10 @@ std::string StateOf(const TBotRules &bot, int parent, int state) {
 }  // namespace
 
 const char *const RulesNote =
-    "The rules of the current state apply in order: each whose events and guard fit runs its actions at once, "
-    "and the next state it names replaces any an earlier rule chose; on a change of state the entry actions "
-    "run after it. The tick event e1024 writes no log lines.";
+    "The rules of the current state apply in order: each whose events and guard fit\n"
+    "runs its actions at once, and the next state it names replaces any an earlier\n"
+    "rule chose; on a change of state the entry actions run after it.\n"
+    "The tick event e1024 writes no log lines.";
 
 std::string EventsText(const TEventSet &events) {
   if (events.Every) return "every event";
@@ -97,9 +98,15 @@ std::string RuleText(const TRule &rule) {
   const std::string guard = GuardText(rule.Guard);
   if (!guard.empty()) text += " [" + guard + "]";
   std::string refs;
-  for (const TRef &ref : rule.Actions)
-    refs += (refs.empty() ? "" : ", ") +
-            (ref.Kind == TRef::Action ? "z" + std::to_string(ref.Number) : ref.Kind == TRef::Pass ? "pass" : "start");
+  for (const TRef &ref : rule.Actions) {
+    if (!refs.empty()) refs += ", ";
+    if (ref.Kind == TRef::Action) {
+      refs += 'z';  // piece by piece: g++ 12 warns wrongly (-Wrestrict) on "z" + ... at -O3
+      refs += std::to_string(ref.Number);
+    } else {
+      refs += ref.Kind == TRef::Pass ? "pass" : "start";
+    }
+  }
   if (!refs.empty()) text += " / " + refs;
   if (rule.Next != NoState) text += " -> " + std::to_string(rule.Next);
   return text;

@@ -126,3 +126,16 @@ TEST(CommandLine, BotsVersusAndTournaments) {
     }
   }
 }
+
+TEST(CommandLine, TheHelpNamesEveryOptionAndEveryWatchingKey) {
+  const std::string help = UsageText();
+  for (const char *option : {"--seed", "--record", "--replay", "--at", "--headless", "--trace", "--bot ", "--versus",
+                             "--bot-text", "--check", "--dot", "--automata", "--stats", "--tournament", "--games",
+                             "--ticks", "--jobs", "--csv", "--list", "--table", "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char *key : {"F2", "F3", "F4", "F5", " P ", " N ", " B ", " G ", "Escape"})
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+  // The options the help names without a value are taken as it says.
+  for (const char *option : {"--seed=1", "--stats", "--automata", "--dot", "--bot-text", "--version", "--help"})
+    EXPECT_NO_THROW(ParseCommandLine({option})) << option;
+}
