@@ -24,7 +24,7 @@ allowed=(
   # The compiler's references to the exception-handling routine and types.
   '^DW\.ref\.'
   # What the sanitizers add to a build of theirs.
-  '^(__asan|___asan|__ubsan|__tsan|__sancov|\.L)'
+  '^(__asan|___asan|__odr_asan|__ubsan|__tsan|__sancov|\.L)'
 )
 
 # The writable variables of a library, demangled: objects (O) in writable

@@ -1,5 +1,7 @@
 #include "base/decimal.h"
 
+#include <cstdio>
+
 TDecimal ParseDecimal(std::string_view text, uint64_t limit, uint64_t &value) {
   if (text.empty()) return TDecimal::Empty;
   uint64_t v = 0;
@@ -11,4 +13,10 @@ TDecimal ParseDecimal(std::string_view text, uint64_t limit, uint64_t &value) {
   }
   value = v;
   return TDecimal::Ok;
+}
+
+std::string ExactText(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <vector>
 
+#include "base/decimal.h"
 #include "bot/cpuplayer.h"
 #include "objects/gameobject.h"
 #include "objects/missle.h"
@@ -20,17 +20,11 @@ struct THash {
   }
 };
 
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 // The facts of an object, by name, as they are compared. A bot's automata are
 // named by their titles and told apart by their places in the bot.
 std::vector<std::pair<std::string, std::string>> Facts(const TGameObject &o) {
   std::vector<std::pair<std::string, std::string>> facts = {
-      {"x", Num(o.X)}, {"y", Num(o.Y)}, {"heading", std::to_string(o.Direction)}};
+      {"x", ExactText(o.X)}, {"y", ExactText(o.Y)}, {"heading", std::to_string(o.Direction)}};
   if (const TPlayer *p = o.AsPlayer()) {
     facts.push_back({"lives", std::to_string(p->Lives)});
     facts.push_back({"reload count", std::to_string(p->ReloadCount)});

@@ -4,31 +4,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/csv.h"
+#include "base/decimal.h"
 #include "bot/cpuplayer.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
 #include "objects/gameobject.h"
-
-namespace {
-
-std::string Num(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-std::string Field(const std::string &s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 std::string TraceRow(const TGame &game, uint64_t tick, int slot) {
   const TGameObject *o = game.GameObjectAt(slot);
@@ -45,8 +26,8 @@ std::string TraceRow(const TGame &game, uint64_t tick, int slot) {
   } else {
     player = ",,";
   }
-  return std::to_string(tick) + "," + std::to_string(slot) + "," + cls + "," + Field(o->GetName()) + "," + Num(o->X) +
-         "," + Num(o->Y) + "," + std::to_string(o->Direction) + "," + player + "," + automata;
+  return std::to_string(tick) + "," + std::to_string(slot) + "," + cls + "," + CsvField(o->GetName()) + "," + ExactText(o->X) +
+         "," + ExactText(o->Y) + "," + std::to_string(o->Direction) + "," + player + "," + automata;
 }
 
 TTraceWriter::TTraceWriter(const std::string &path) : path_(path), file_(std::fopen(path.c_str(), "w")) {

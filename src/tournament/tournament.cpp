@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/csv.h"
 #include "base/decimal.h"
 #include "game/frame.h"
 #include "game/start.h"
@@ -129,16 +130,6 @@ const char *const Columns[] = {"game",          "seed",          "ticks",  "bot0
                                "hits1",         "winner",        "command"};
 constexpr size_t ColumnCount = std::size(Columns);
 
-std::string CsvField(const std::string &s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
-}
-
 // A word for the shell: as it is when it holds nothing the shell reads
 // otherwise, else in single quotes.
 std::string ShellWord(const std::string &s) {
@@ -149,34 +140,6 @@ std::string ShellWord(const std::string &s) {
   std::string out = "'";
   for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return out + "'";
-}
-
-// The fields of a CSV line (quotes as CsvField writes them).
-std::vector<std::string> CsvFields(const std::string &line, bool &ok) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  ok = true;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (quoted) {
-      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (ch == '"') {
-        quoted = false;
-      } else {
-        fields.back() += ch;
-      }
-    } else if (ch == '"' && fields.back().empty()) {
-      quoted = true;
-    } else if (ch == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += ch;
-    }
-  }
-  if (quoted) ok = false;
-  return fields;
 }
 
 }  // namespace
