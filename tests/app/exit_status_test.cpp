@@ -165,6 +165,38 @@ TEST_F(ExitStatus, HeadlessRunWhoseTraceFailsExits1) {
   EXPECT_GT(ReadFile(dir_ / "run" / "log.txt").size(), 1000u) << "log.txt is written all the same";
 }
 
+// Both outputs failing: each failure is said, once, and the game still plays
+// to its end.
+TEST_F(ExitStatus, HeadlessRunWhoseLogAndTraceBothFailSaysBoth) {
+  const std::string logPath = (fs::canonical(dir_ / "run") / "log.txt").string();
+  fs::create_directory(logPath);
+  const TRun run = Skirmo("--headless ../game.txt --trace /dev/full");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "skirmo: cannot write " + logPath +
+                         ": Is a directory; the run goes on, and the messages that miss the file are lost (the exit "
+                         "status will be 1)\nskirmo: /dev/full: cannot write: No space left on device\n");
+  fs::remove_all(logPath);
+}
+
+// A trace that cannot be created is found out before the game, as a
+// recording's file is: status 2, nothing written, not even log.txt.
+TEST_F(ExitStatus, TraceFileThatCannotBeCreatedIsRefusedAtOnce) {
+  fs::create_directory(dir_ / "run" / "folder");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/nonexistent/dir/t.csv", "No such file or directory"},
+      {"missing/t.csv", "No such file or directory"},
+      {"folder", "Is a directory"},
+  };
+  const auto before = RunFolder();
+  for (const auto &[path, reason] : cases) {
+    SCOPED_TRACE(path);
+    const TRun run = Skirmo("--headless ../game.txt --trace " + path);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, "skirmo: --trace " + path + ": " + reason + "\n");
+    EXPECT_EQ(RunFolder(), before) << "nothing written";
+  }
+}
+
 // Refused with status 2 before any window is tried (there is no display:
 // without the check the program would fail for that, with status 1), and
 // nothing is written: no log.txt, no temporary file.
