@@ -31,16 +31,12 @@ struct TLoadedBot {
 
 // ---- what a line says, before the bot is checked as a whole ------------------
 
-struct TDraftRule {
-  TRule Rule;
-};
-
 struct TDraftState {
   std::string Caption;
   std::string Nests;  // the title of the automaton nested here, or ""
   TRefs Entry;
   size_t Line = 0;
-  std::vector<TDraftRule> Rules;
+  std::vector<TRule> Rules;
 };
 
 struct TDraftAutomaton {
@@ -58,8 +54,7 @@ struct TToken {
   std::string Text;
 };
 
-// Text as it may be shown in a message: printable ASCII kept, other bytes as
-// they are if they form UTF-8 letters, control characters as '?', cut short.
+// Text as it may be shown in a message: control characters as '?', cut short.
 std::string Shown(std::string_view text) {
   std::string out;
   for (char ch : text.substr(0, 40)) out += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
@@ -500,7 +495,7 @@ class TBotReader {
       if (PeekIs("/")) Fail("the actions '/ ...' come before '->'");
       Fail(Found() + " where the rule should end (a rule is: on EVENTS [GUARD] / ACTIONS -> STATE)");
     }
-    state.Rules.push_back({rule});
+    state.Rules.push_back(rule);
   }
 
   // ---- checks of an automaton, and of the whole bot -------------------------------
@@ -517,16 +512,16 @@ class TBotReader {
     for (size_t s = 0; s < a.States.size(); ++s) {
       const TDraftState &state = a.States[s];
       bound(state.Entry, state.Line);
-      for (const TDraftRule &r : state.Rules) {
-        const auto line = static_cast<size_t>(r.Rule.Line);
-        bound(r.Rule.Actions, line);
+      for (const TRule &r : state.Rules) {
+        const auto line = static_cast<size_t>(r.Line);
+        bound(r.Actions, line);
         for (int n = 1; n <= MaxInputs; ++n)
-          if (r.Rule.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
+          if (r.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
             FailAt(line, "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
                              std::to_string(n) + " = ...' line)");
-        if (r.Rule.Next != NoState && static_cast<size_t>(r.Rule.Next) >= a.States.size())
-          FailAt(line, "-> " + std::to_string(r.Rule.Next) + ": automaton " + a.Title + " has no state " +
-                           std::to_string(r.Rule.Next) + " (its states are 0 to " +
+        if (r.Next != NoState && static_cast<size_t>(r.Next) >= a.States.size())
+          FailAt(line, "-> " + std::to_string(r.Next) + ": automaton " + a.Title + " has no state " +
+                           std::to_string(r.Next) + " (its states are 0 to " +
                            std::to_string(a.States.size() - 1) + ")");
       }
     }
@@ -578,8 +573,7 @@ class TBotReader {
     for (const TDraftAutomaton &d : automata_) {
       auto &states = bot->States.emplace_back();
       for (const TDraftState &ds : d.States) {
-        auto &rules = bot->Rules.emplace_back();
-        for (const TDraftRule &r : ds.Rules) rules.push_back(r.Rule);
+        const auto &rules = bot->Rules.emplace_back(ds.Rules);
         TState state;
         state.Caption = bot->Strings.emplace_back(ds.Caption);
         state.Rules = rules;

@@ -76,13 +76,15 @@ bool TSession::PlayTick(unsigned held, bool quiet) {
     }
   } scope{*this};
   timeline_.BeginTick(game_.Ticks + 1);
-  try {
+  // The fingerprint of every tick played, also of one that an error cut short.
+  struct TPrintScope {
+    TSession &session;
+    ~TPrintScope() { session.fingerprints_.push_back(Fingerprint(session.game_)); }
+  };
+  {
+    TPrintScope print{*this};
     ::PlayTick(game_, keys);
-  } catch (...) {
-    fingerprints_.push_back(Fingerprint(game_));
-    throw;
   }
-  fingerprints_.push_back(Fingerprint(game_));
   // After a whole tick only: one that an error cut short is not taken.
   if (game_.Ticks % snapshotTicks_ == 0) snapshots_.insert_or_assign(game_.Ticks, game_);
   return true;
