@@ -148,19 +148,35 @@ std::string WatchCommand(const TGameRecord &r) {
   return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed);
 }
 
+// The strings are built piece by piece: g++ 12 warns wrongly (-Wrestrict)
+// on "," + std::string(...) at -O3.
 std::string CsvHeader() {
   std::string out;
-  for (const char *c : Columns) out += (out.empty() ? "" : ",") + std::string(c);
+  for (const char *c : Columns) {
+    if (!out.empty()) out += ',';
+    out += c;
+  }
   return out + "\n";
 }
 
 std::string CsvRow(const TGameRecord &r) {
-  std::string out = std::to_string(r.Index) + "," + std::to_string(r.Seed) + "," + std::to_string(r.Ticks) + "," +
-                    CsvField(r.Bots[0]) + "," + CsvField(r.Bots[1]);
+  std::string out = std::to_string(r.Index);
+  for (const std::string &field : {std::to_string(r.Seed), std::to_string(r.Ticks), CsvField(r.Bots[0]),
+                                   CsvField(r.Bots[1])}) {
+    out += ',';
+    out += field;
+  }
   for (const TSideCounts &s : r.Sides)
-    for (uint32_t v : {s.Kills, s.Deaths, s.WoundsDealt, s.WoundsTaken, s.Shots, s.Hits}) out += "," + std::to_string(v);
+    for (uint32_t v : {s.Kills, s.Deaths, s.WoundsDealt, s.WoundsTaken, s.Shots, s.Hits}) {
+      out += ',';
+      out += std::to_string(v);
+    }
   const int w = r.Winner();
-  out += "," + (w < 0 ? std::string("draw") : CsvField(r.Bots[w])) + "," + CsvField(WatchCommand(r)) + "\n";
+  out += ',';
+  out += w < 0 ? std::string("draw") : CsvField(r.Bots[w]);
+  out += ',';
+  out += CsvField(WatchCommand(r));
+  out += '\n';
   return out;
 }
 
