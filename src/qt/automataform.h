@@ -87,10 +87,8 @@ class TAutomataForm : public QWidget {
   // Says what a reload of the bots did (F5): the error that kept the old
   // bot, or where the new game first differs, with a button to show it.
   void ShowReload(const TSession::TReload &reload);
-  QLabel *ReloadLabel() const { return reload_; }
   // The slot of the bot shown.
   int BotSlot() const { return slot_; }
-  QLabel *BotLabel() const { return botLabel_; }
   const TAutomataPicture &Picture() const { return picture_; }
   TGraphsView *Graphs() const { return graphs_; }
   TTimelinePanel *Timeline() const { return timelinePanel_; }
