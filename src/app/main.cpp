@@ -297,7 +297,21 @@ int Run(const char *programName, const TOptions &o) {
     return 0;
   }
   if (!o.Check.empty()) {
-    std::cout << CheckReport(*BotOf(o.Check));
+    if (o.Check == BuiltinBotWord) {
+      std::cout << CheckReport(BuiltinBot);
+      return 0;
+    }
+    // Every error of the file, each on a line of its own.
+    const TBotCheck check = CheckBotFile(o.Check);
+    if (!check.Errors.empty()) {
+      std::string errors;
+      for (const std::string &error : check.Errors) errors += (errors.empty() ? "" : "\n") + error;
+      if (check.More)
+        errors += "\n" + o.Check + ": more errors after these " + std::to_string(check.Errors.size()) +
+                  "; the check stops here";
+      throw ERefused{errors};
+    }
+    std::cout << CheckReport(*check.Bot);
     return 0;
   }
   if (o.Dot) {

@@ -1,8 +1,11 @@
 #include "bot/analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <set>
+
+#include "bot/words.h"
 
 namespace {
 
@@ -18,21 +21,40 @@ std::string EventList(const TEvents &events) {
   return text.empty() ? "none" : text;
 }
 
-// Why a guard can never hold, or "".
-std::string GuardNeverHolds(const TAutomatonRules &automaton, const TGuard &guard) {
+// Why a term can never hold, or "": an input it tests is a constant of the
+// other value.
+std::string TermNeverHolds(const TAutomatonRules &automaton, const TTerm &term) {
   for (int n = 1; n <= MaxInputs; ++n) {
-    if (!guard.Tests(n)) continue;
+    if (!term.Tests(n)) continue;
     const int constant = ConstantInput(automaton, n);
-    if (constant >= 0 && (constant == 1) != guard.Wants(n))
+    if (constant >= 0 && (constant == 1) != term.Wants(n))
       return "x" + std::to_string(n) + " is always " + (constant ? "true" : "false");
   }
   return "";
 }
 
-bool GuardAlwaysHolds(const TAutomatonRules &automaton, const TGuard &guard) {
+bool TermAlwaysHolds(const TAutomatonRules &automaton, const TTerm &term) {
   for (int n = 1; n <= MaxInputs; ++n)
-    if (guard.Tests(n) && ConstantInput(automaton, n) != (guard.Wants(n) ? 1 : 0)) return false;
+    if (term.Tests(n) && ConstantInput(automaton, n) != (term.Wants(n) ? 1 : 0)) return false;
   return true;
+}
+
+// Why a guard can never hold, or "": every term of it never holds.
+std::string GuardNeverHolds(const TAutomatonRules &automaton, const TGuard &guard) {
+  if (guard.Count == 1) return TermNeverHolds(automaton, guard.Terms[0]);
+  std::string why;
+  for (const TTerm &term : guard) {
+    const std::string never = TermNeverHolds(automaton, term);
+    if (never.empty()) return "";
+    why += (why.empty() ? "" : "; ") + never + " in '" + TermText(term) + "'";
+  }
+  return why;
+}
+
+// A guard without terms holds; so does one with a term that always holds.
+bool GuardAlwaysHolds(const TAutomatonRules &automaton, const TGuard &guard) {
+  if (guard.empty()) return true;
+  return std::any_of(guard.begin(), guard.end(), [&](const TTerm &t) { return TermAlwaysHolds(automaton, t); });
 }
 
 bool Refers(const TRefs &refs, TRef::TKind kind) {
@@ -63,7 +85,7 @@ class TAnalyzer {
 
   TBotAnalysis Run() {
     if (bot_.Automata.empty()) return out_;
-    events_[0] = TEvents(std::begin(RaisedEvents), std::end(RaisedEvents));
+    events_[0] = TopEvents(bot_);
     // Parents before the automata they nest: nesting has no cycle.
     std::deque<int> order{0};
     std::vector<bool> done(bot_.Automata.size(), false);
@@ -109,6 +131,11 @@ class TAnalyzer {
           r.WhyNot = "its guard never holds: " + why;
           continue;
         }
+        // The guard can hold, but some of its terms never do.
+        if (rule.Guard.Count > 1)
+          for (const TTerm &term : rule.Guard)
+            if (const std::string never = TermNeverHolds(automaton, term); !never.empty())
+              r.DeadTerms.push_back("'" + TermText(term) + "' never holds: " + never);
         if (rule.Next == NoState) continue;
         // Replaced for every one of its events by a later rule that always
         // applies and always chooses.
@@ -155,6 +182,7 @@ class TAnalyzer {
             r.CanApply = false;
             r.WhyNot = "its state can never be entered";
             r.ChoiceReplaced.clear();
+            r.DeadTerms.clear();
           }
   }
 
@@ -213,3 +241,166 @@ int ConstantInput(const TAutomatonRules &automaton, int input) {
 }
 
 TBotAnalysis AnalyzeBot(const TBotRules &bot) { return TAnalyzer(bot).Run(); }
+
+std::set<int32_t> TopEvents(const TBotRules &bot) {
+  std::set<int32_t> events(std::begin(RaisedEvents), std::end(RaisedEvents));
+  if (bot.Automata.empty()) return events;
+  for (int32_t e : {StartEvent, TickEvent})
+    if (NamesEvent(bot.Automata[0], e)) events.insert(e);
+  return events;
+}
+
+namespace {
+
+// Counts that stop growing at a bound far above any limit, so no table can
+// make them wrap.
+constexpr uint64_t Huge = uint64_t{1} << 60;
+uint64_t Add(uint64_t a, uint64_t b) { return std::min(Huge, a + b); }
+
+// The events an automaton can be handed: e0 to e7 and e1024.
+constexpr int32_t AnyEvents[] = {0, 1, 2, 3, 4, 5, 6, 7, TickEvent};
+size_t EventIndex(int32_t e) { return e == TickEvent ? 8 : static_cast<size_t>(e); }
+
+class TWork {
+ public:
+  explicit TWork(const TBotRules &bot) : bot_(bot), memo_(bot.Automata.size()) {}
+
+  // The most events handled in all when automaton a handles event e: one,
+  // and in its worst state, what every rule that may apply to e hands on,
+  // and what the entry of the worst state those rules may choose hands on.
+  uint64_t Handled(int32_t a, int32_t e, int depth = 0) {
+    if (a < 0 || static_cast<size_t>(a) >= bot_.Automata.size()) return 0;
+    uint64_t &memo = memo_[static_cast<size_t>(a)][EventIndex(e)];
+    if (memo != 0) return memo;
+    // Nesting has no cycle in a bot that loaded; a table that had one costs no more than this.
+    if (depth > MaxAutomata) return Huge;
+    uint64_t most = 1;
+    const auto &states = bot_.Automata[static_cast<size_t>(a)].States;
+    for (size_t s = 0; s < states.size(); ++s) most = std::max(most, InState(a, static_cast<int32_t>(s), e, depth));
+    return memo = most;
+  }
+
+  // Handling e in state s of automaton a.
+  uint64_t InState(int32_t a, int32_t s, int32_t e, int depth) {
+    const auto &states = bot_.Automata[static_cast<size_t>(a)].States;
+    const TState &state = states[static_cast<size_t>(s)];
+    uint64_t total = 1, entry = 0;
+    for (const TRule &rule : state.Rules) {
+      if (!rule.On.Has(e)) continue;
+      total = Add(total, Refs(rule.Actions, state.Nests, e, depth));
+      if (rule.Next != NoState && rule.Next != s && static_cast<size_t>(rule.Next) < states.size()) {
+        const TState &entered = states[static_cast<size_t>(rule.Next)];
+        entry = std::max(entry, Refs(entered.Entry, entered.Nests, e, depth));
+      }
+    }
+    return Add(total, entry);
+  }
+
+  uint64_t Refs(const TRefs &refs, int32_t nested, int32_t e, int depth) {
+    uint64_t total = 0;
+    for (const TRef &ref : refs)
+      if (ref.Kind != TRef::Action) total = Add(total, Handled(nested, ref.Kind == TRef::Pass ? e : StartEvent, depth + 1));
+    return total;
+  }
+
+  // Where automaton a, handling e, first makes more than the bound: the
+  // deepest automaton that does, and in it the rule (or the entry) at which
+  // the count goes past the bound.
+  void Explain(int32_t a, int32_t e, TBotWork &work) {
+    const TAutomatonRules &automaton = bot_.Automata[static_cast<size_t>(a)];
+    const auto over = [](uint64_t n) { return n > MaxHandledPerEvent; };
+    for (size_t si = 0; si < automaton.States.size(); ++si) {
+      const auto s = static_cast<int32_t>(si);
+      const uint64_t inState = InState(a, s, e, 0);
+      if (!over(inState)) continue;
+      const TState &state = automaton.States[si];
+      // Something nested makes too much of it on its own: the fault is there.
+      const auto deeper = [&](const TRefs &refs, int32_t nested) {
+        for (const TRef &ref : refs) {
+          if (ref.Kind == TRef::Action) continue;
+          const int32_t passed = ref.Kind == TRef::Pass ? e : StartEvent;
+          if (over(Handled(nested, passed))) {
+            Explain(nested, passed, work);
+            return true;
+          }
+        }
+        return false;
+      };
+      const std::string where = "for one e" + std::to_string(e) + ", automaton " + std::string(automaton.Title) +
+                                " in state " + std::to_string(s) + " may handle up to " + std::to_string(inState) +
+                                " events in all, more than the " + std::to_string(MaxHandledPerEvent) +
+                                " a bot may handle for one event";
+      const auto says = [&](const TRefs &refs, int32_t nested, const std::string &what) {
+        uint64_t most = 0;
+        int times = 0;
+        for (const TRef &ref : refs)
+          if (ref.Kind != TRef::Action) {
+            ++times;
+            most = std::max(most, Handled(nested, ref.Kind == TRef::Pass ? e : StartEvent));
+          }
+        const std::string title = nested >= 0 ? std::string(bot_.Automata[static_cast<size_t>(nested)].Title) : "?";
+        return where + " (" + what + " hands the event on " + std::to_string(times) + (times == 1 ? " time" : " times") +
+               " to " + title + ", which may handle up to " + std::to_string(most) + " for one)";
+      };
+      uint64_t total = 1;
+      for (const TRule &rule : state.Rules) {
+        if (!rule.On.Has(e)) continue;
+        if (deeper(rule.Actions, state.Nests)) return;
+        total = Add(total, Refs(rule.Actions, state.Nests, e, 0));
+        if (over(total)) {
+          work.Line = rule.Line;
+          work.TooMuch = says(rule.Actions, state.Nests, "this rule");
+          return;
+        }
+      }
+      // The rules alone stay within the bound: the entry of a state they
+      // choose takes it past.
+      for (const TRule &rule : state.Rules) {
+        if (!rule.On.Has(e) || rule.Next == NoState || rule.Next == s) continue;
+        if (static_cast<size_t>(rule.Next) >= automaton.States.size()) continue;
+        const TState &entered = automaton.States[static_cast<size_t>(rule.Next)];
+        if (deeper(entered.Entry, entered.Nests)) return;
+        if (over(Add(total, Refs(entered.Entry, entered.Nests, e, 0)))) {
+          work.Line = entered.Line;
+          work.TooMuch = says(entered.Entry, entered.Nests,
+                              "the entry of state " + std::to_string(rule.Next) + ", chosen at line " +
+                                  std::to_string(rule.Line) + ",");
+          return;
+        }
+      }
+    }
+  }
+
+ private:
+  const TBotRules &bot_;
+  std::vector<std::array<uint64_t, 9>> memo_;
+};
+
+}  // namespace
+
+TBotWork BotWork(const TBotRules &bot) {
+  TBotWork work;
+  if (bot.Automata.empty()) return work;
+  TWork count(bot);
+  const std::set<int32_t> top = TopEvents(bot);
+  // What the bot hands its automata of its own accord: each event of the top
+  // one, and the tick to the automaton nested in each state of the top one.
+  std::vector<std::pair<int32_t, int32_t>> handed;
+  for (int32_t e : top) handed.emplace_back(0, e);
+  for (const TState &state : bot.Automata[0].States)
+    if (state.Nests >= 0) handed.emplace_back(state.Nests, TickEvent);
+  for (const auto &[a, e] : handed) {
+    const uint64_t n = count.Handled(a, e);
+    if (a == 0) work.PerEvent = std::max(work.PerEvent, n);
+    if (n > MaxHandledPerEvent && work.TooMuch.empty()) count.Explain(a, e, work);
+  }
+  uint64_t nestedTick = 0;
+  for (const TState &state : bot.Automata[0].States)
+    if (state.Nests >= 0) nestedTick = std::max(nestedTick, count.Handled(state.Nests, TickEvent));
+  const uint64_t topTick = top.count(TickEvent) ? count.Handled(0, TickEvent) : 0;
+  // The sensors raise, in one tick, e3 (in sight) or e5 (out of sight), and
+  // e1 (near unseen).
+  const uint64_t sensors = Add(std::max(count.Handled(0, 3), count.Handled(0, 5)), count.Handled(0, 1));
+  work.PerTick = Add(Add(topTick, nestedTick), sensors);
+  return work;
+}

@@ -25,6 +25,13 @@ bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b) {
   return true;
 }
 
+bool NamesEvent(const TAutomatonRules &automaton, int32_t e) {
+  for (const TState &state : automaton.States)
+    for (const TRule &rule : state.Rules)
+      if (!rule.On.Every && rule.On.Has(e)) return true;
+  return false;
+}
+
 bool SameBot(const TBotRules &a, const TBotRules &b) {
   if (a.Automata.size() != b.Automata.size()) return false;
   for (size_t i = 0; i < a.Automata.size(); ++i)

@@ -14,6 +14,11 @@
 // state differs from the current one, the automaton writes its transition
 // line, changes state and then runs the new state's entry actions.
 //
+// The top automaton gets the bot's events (bot/cpuplayer.h); the automaton
+// nested in its current state gets the tick event e1024 every tick. A top
+// automaton whose rules name e0 gets it once when the game starts, and one
+// whose rules name e1024 gets the tick too, before the nested one.
+//
 // The tables also say what every event, state, input and action means, so
 // every picture of the automata (skirmo --dot, the Automata window) is drawn
 // from the same data that the bot runs.
@@ -38,6 +43,7 @@ constexpr int MaxInputs = 8;       // x1 .. x8
 constexpr int MaxActions = 16;     // z1 .. z16
 constexpr int MaxPrimitives = 8;   // in one action
 constexpr int MaxRefs = 8;         // in one list of actions
+constexpr int MaxTerms = 8;        // terms joined by `or` in one guard
 
 // The events a rule reacts to: some of the events 0..31 and the tick event,
 // or every event.
@@ -61,22 +67,60 @@ constexpr TEventSet Events(std::initializer_list<int32_t> events) {
   return set;
 }
 
-// What a rule asks of the inputs: each input whose bit (n - 1 for xn) is in
-// Mask must have the value of its bit in Want.
-struct TGuard {
+// One term of a guard: each input whose bit (n - 1 for xn) is in Mask must
+// have the value of its bit in Want ("x1 and not x2").
+struct TTerm {
   uint8_t Mask = 0;
   uint8_t Want = 0;
   constexpr bool Tests(int input) const { return ((Mask >> (input - 1)) & 1u) != 0; }
   constexpr bool Wants(int input) const { return ((Want >> (input - 1)) & 1u) != 0; }
-  bool operator==(const TGuard &) const = default;
+  bool operator==(const TTerm &) const = default;
 };
-// x1 (value true) or not x1 (value false), joined with &.
+
+// What a rule asks of the inputs: that one of its terms holds ("x1 and not x2
+// or x3": `and` binds tighter than `or`). A guard without terms always holds.
+struct TGuard {
+  std::array<TTerm, MaxTerms> Terms{};
+  uint8_t Count = 0;
+  constexpr const TTerm *begin() const { return Terms.data(); }
+  constexpr const TTerm *end() const { return Terms.data() + Count; }
+  constexpr bool empty() const { return Count == 0; }
+  // Some term tests the input.
+  constexpr bool Tests(int input) const {
+    for (const TTerm &t : *this)
+      if (t.Tests(input)) return true;
+    return false;
+  }
+  constexpr bool operator==(const TGuard &other) const {
+    if (Count != other.Count) return false;
+    for (int i = 0; i < Count; ++i)
+      if (!(Terms[static_cast<size_t>(i)] == other.Terms[static_cast<size_t>(i)])) return false;
+    return true;
+  }
+};
+// x1 (value true) or not x1 (value false): a guard of one term.
 constexpr TGuard X(int input, bool value = true) {
   const auto bit = static_cast<uint8_t>(1u << (input - 1));
-  return {bit, value ? bit : uint8_t{0}};
+  TGuard g;
+  g.Terms[0] = {bit, value ? bit : uint8_t{0}};
+  g.Count = 1;
+  return g;
 }
-constexpr TGuard operator&(TGuard a, TGuard b) {
-  return {static_cast<uint8_t>(a.Mask | b.Mask), static_cast<uint8_t>(a.Want | b.Want)};
+// Both guards hold: every term of one joined with every term of the other.
+constexpr TGuard operator&(const TGuard &a, const TGuard &b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  TGuard g;
+  for (const TTerm &x : a)
+    for (const TTerm &y : b)
+      g.Terms.at(g.Count++) = {static_cast<uint8_t>(x.Mask | y.Mask), static_cast<uint8_t>(x.Want | y.Want)};
+  return g;
+}
+// Either guard holds: the terms of both.
+constexpr TGuard operator|(const TGuard &a, const TGuard &b) {
+  TGuard g = a;
+  for (const TTerm &t : b) g.Terms.at(g.Count++) = t;
+  return g;
 }
 
 // What a rule or an entry runs: an action zN, or in a state that nests an
@@ -118,6 +162,7 @@ enum class TSource : uint8_t {
   EnemyNear,     // nearer than 60 pixels
   Reloaded,      // ReloadCount >= 9
   Turning,       // TurnCount > 0
+  Blocked,       // the next step would hit a wall
   True,
   False,
 };
@@ -191,6 +236,11 @@ inline int32_t NestedIn(const TBotRules &bot, int a, int32_t state) {
   if (state < 0 || static_cast<size_t>(state) >= states.size()) return -1;
   return states[static_cast<size_t>(state)].Nests;
 }
+
+// Whether a rule of the automaton names event e among its events: `on any`
+// names none. The top automaton gets e0 when its bot is created, and e1024
+// every tick, only when it names them.
+bool NamesEvent(const TAutomatonRules &automaton, int32_t e);
 
 // The same tables (line numbers, text and file aside).
 bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b);

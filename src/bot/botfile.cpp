@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/decimal.h"
+#include "bot/analysis.h"
 #include "bot/words.h"
 #include "log/cp1251.h"
 
@@ -126,10 +127,20 @@ std::string PrimitiveList() {
   return out;
 }
 
+// An error on a line of the file, which a check that collects errors records.
+struct TLineError : EBotError {
+  TLineError(size_t line, const std::string &what) : EBotError(what), Line(line) {}
+  size_t Line;
+};
+// Where a check that collects errors stops: it has found more than it reports.
+struct TEnoughErrors {};
+
 class TBotReader {
  public:
-  TBotReader(std::string_view text, const std::string &file, const std::vector<size_t> &lines)
-      : text_(text), file_(file), lines_(lines) {}
+  // collect: record each error and read on at the next line (skirmo --check),
+  // instead of refusing at the first.
+  TBotReader(std::string_view text, const std::string &file, const std::vector<size_t> &lines, bool collect = false)
+      : text_(text), file_(file), lines_(lines), collect_(collect) {}
 
   std::shared_ptr<const TBotRules> Read() {
     if (text_.size() > MaxBotFileBytes)
@@ -147,26 +158,54 @@ class TBotReader {
       const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
       const std::string_view line = text.substr(pos, length);
       pos = end + 1;
-      if (line.size() > MaxBotLine) Fail("line too long (more than " + std::to_string(MaxBotLine) + " bytes)");
-      if (line.find('\0') != std::string_view::npos) Fail("binary data (a NUL byte)");
-      if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
-      Tokenize(line);
-      if (tokens_.empty()) continue;
-      Statement();
+      Guarded([&] { Line(line); });
     }
     line_ = index == 0 ? 1 : (index - 1 < lines_.size() ? lines_[index - 1] : index);
     if (automata_.empty()) Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
     FinishAutomaton();
     CheckNesting();
-    return Build();
+    if (!errors_.empty()) return nullptr;
+    auto bot = Build();
+    const TBotWork work = BotWork(*bot);
+    if (!work.TooMuch.empty()) FailAt(static_cast<size_t>(work.Line), "too much work: " + work.TooMuch);
+    return bot;
   }
 
+  // The errors found, by line (collect mode).
+  std::vector<std::pair<size_t, std::string>> &Errors() { return errors_; }
+
  private:
-  [[noreturn]] void Fail(const std::string &reason) const {
-    throw EBotError(file_ + ":" + std::to_string(line_) + ": " + reason);
-  }
+  [[noreturn]] void Fail(const std::string &reason) const { FailAt(line_, reason); }
   [[noreturn]] void FailAt(size_t line, const std::string &reason) const {
-    throw EBotError(file_ + ":" + std::to_string(line) + ": " + reason);
+    throw TLineError(line, file_ + ":" + std::to_string(line) + ": " + reason);
+  }
+  // An error after which the checks of the whole bot go on: refused at once,
+  // or, when errors are collected, recorded.
+  void Error(size_t line, const std::string &reason) {
+    Guarded([&] { FailAt(line, reason); });
+  }
+  // Runs f; when errors are collected, an error it raises is recorded and
+  // reading goes on.
+  template <typename F>
+  void Guarded(F &&f) {
+    try {
+      f();
+    } catch (const TLineError &e) {
+      if (!collect_) throw;
+      if (errors_.size() >= MaxReportedErrors) throw TEnoughErrors{};
+      errors_.emplace_back(e.Line, e.what());
+    }
+  }
+
+  void Line(std::string_view line) {
+    if (line.find('\r') != std::string_view::npos)
+      Fail("a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone");
+    if (line.size() > MaxBotLine) Fail("line too long (more than " + std::to_string(MaxBotLine) + " bytes)");
+    if (line.find('\0') != std::string_view::npos) Fail("binary data (a NUL byte)");
+    if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
+    Tokenize(line);
+    if (tokens_.empty()) return;
+    Statement();
   }
 
   // ---- tokens ------------------------------------------------------------------
@@ -240,6 +279,14 @@ class TBotReader {
   void End(const std::string &statement) {
     if (!AtEnd()) Fail(Found() + " after " + statement + ", where the line should end");
   }
+  // A word that could be the next item of the list just read, with no comma
+  // before it: said so, with both words.
+  template <typename IsItem>
+  void CommaMissing(IsItem &&isItem) {
+    if (AtEnd() || next_ == 0 || tokens_[next_].Kind != TToken::Word || !isItem(tokens_[next_].Text)) return;
+    const std::string before = Shown(tokens_[next_ - 1].Text), after = Shown(tokens_[next_].Text);
+    Fail("'" + before + " " + after + "': a comma is missing between '" + before + "' and '" + after + "'");
+  }
 
   // A number with the letter in front of it ("x3", "z12", "e1024"); the
   // limit of N. 0 when the word is not such a number.
@@ -311,25 +358,26 @@ class TBotReader {
   void AutomatonLine() {
     next_ = 1;
     if (!automata_.empty()) FinishAutomaton();
-    if (automata_.size() >= static_cast<size_t>(MaxAutomata))
+    // The lines that follow are this automaton's even when this line is wrong.
+    automata_.emplace_back().Line = line_;
+    if (automata_.size() > static_cast<size_t>(MaxAutomata))
       Fail("too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
-    TDraftAutomaton a;
-    a.Line = line_;
+    TDraftAutomaton &a = automata_.back();
     a.Title = TakeWord("the automaton's title (a letter, then letters, digits or _)");
     if (!ValidTitle(a.Title))
       Fail("'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
-    for (const TDraftAutomaton &other : automata_)
-      if (other.Title == a.Title)
-        Fail("automaton " + a.Title + " is defined twice (first at line " + std::to_string(other.Line) + ")");
+    for (size_t i = 0; i + 1 < automata_.size(); ++i)
+      if (automata_[i].Title == a.Title)
+        Fail("automaton " + a.Title + " is defined twice (first at line " + std::to_string(automata_[i].Line) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
       Fail("expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
-    a.Name = tokens_[next_++].Text;
-    if (a.Name.empty()) Fail("the name of automaton " + a.Title + " is empty");
-    if (HasControl(a.Name)) Fail("the name of automaton " + a.Title + " holds a control character");
-    if (!WritableInCp1251(a.Name))
-      Fail("the name \"" + a.Name + "\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)");
+    const std::string name = tokens_[next_++].Text;
+    if (name.empty()) Fail("the name of automaton " + a.Title + " is empty");
+    if (HasControl(name)) Fail("the name of automaton " + a.Title + " holds a control character");
+    if (!WritableInCp1251(name))
+      Fail("the name \"" + name + "\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)");
     End("the name");
-    automata_.push_back(std::move(a));
+    a.Name = name;
   }
 
   void InputLine() {
@@ -339,13 +387,14 @@ class TBotReader {
     if (a.InputLines[static_cast<size_t>(n)] != 0)
       Fail("x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
            std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
+    // Bound from here on, even when the rest of the line is wrong.
+    a.InputLines[static_cast<size_t>(n)] = line_;
     Take("=", "'=' after x" + std::to_string(n));
     const std::string word = TakeWord("a source (" + SourceList() + ")");
     const auto source = SourceNamed(word);
     if (!source) Fail("'" + Shown(word) + "' is no source: use " + SourceList());
     End("the source");
     a.Inputs[static_cast<size_t>(n)] = *source;
-    a.InputLines[static_cast<size_t>(n)] = line_;
   }
 
   void ActionLine() {
@@ -355,6 +404,7 @@ class TBotReader {
     if (a.ActionLines[static_cast<size_t>(n)] != 0)
       Fail("z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
            std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
+    a.ActionLines[static_cast<size_t>(n)] = line_;
     Take("=", "'=' after z" + std::to_string(n));
     TActionDef action;
     do {
@@ -365,9 +415,9 @@ class TBotReader {
         Fail("too many primitives in z" + std::to_string(n) + " (at most " + std::to_string(MaxPrimitives) + ")");
       action.Items[action.Count++] = *primitive;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    CommaMissing([](const std::string &w) { return PrimitiveNamed(w).has_value(); });
     End("the primitives");
     a.Actions[static_cast<size_t>(n)] = action;
-    a.ActionLines[static_cast<size_t>(n)] = line_;
   }
 
   // REF {, REF}: zN, pass or start.
@@ -386,30 +436,33 @@ class TBotReader {
         Fail("too many actions " + where + " (at most " + std::to_string(MaxRefs) + ")");
       refs.Items[refs.Count++] = ref;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    CommaMissing([](const std::string &w) { return w == "pass" || w == "start" || Numbered(w, 'z').has_value(); });
     return refs;
   }
 
   void StateLine() {
     TDraftAutomaton &a = Current(" 'state'");
     next_ = 1;
+    // The rules that follow are this state's even when this line is wrong.
+    const size_t index = a.States.size();
+    TDraftState &state = a.States.emplace_back();
+    state.Line = line_;
     const std::string word = TakeWord("the state's number");
     const uint64_t n = Number(word, "the state's number");
-    if (n != a.States.size())
+    if (n != index)
       Fail("state " + std::to_string(n) + " is out of order: the states of automaton " + a.Title +
-           " are numbered 0, 1, 2 ... in the order of their lines, and the next is state " +
-           std::to_string(a.States.size()));
-    if (a.States.size() >= static_cast<size_t>(MaxStates))
+           " are numbered 0, 1, 2 ... in the order of their lines, and the next is state " + std::to_string(index));
+    if (index >= static_cast<size_t>(MaxStates))
       Fail("too many states in automaton " + a.Title + " (at most " + std::to_string(MaxStates) + ")");
-    TDraftState state;
-    state.Line = line_;
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
       Fail("expected the caption of state " + std::to_string(n) + " in quotes, found " + Found());
     state.Caption = tokens_[next_++].Text;
     if (HasControl(state.Caption)) Fail("the caption of state " + std::to_string(n) + " holds a control character");
     if (PeekIs("nests")) {
       ++next_;
-      state.Nests = TakeWord("the title of the automaton nested in state " + std::to_string(n));
-      if (state.Nests == a.Title) Fail("automaton " + a.Title + " cannot nest itself");
+      const std::string nests = TakeWord("the title of the automaton nested in state " + std::to_string(n));
+      if (nests == a.Title) Fail("automaton " + a.Title + " cannot nest itself");
+      state.Nests = nests;
     }
     if (PeekIs("entry")) {
       ++next_;
@@ -424,7 +477,6 @@ class TBotReader {
       if (ref.Kind != TRef::Action && state.Nests.empty())
         Fail(std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in the entry of state " +
              std::to_string(n) + ", which nests no automaton");
-    a.States.push_back(std::move(state));
   }
 
   TEventSet EventList() {
@@ -443,22 +495,41 @@ class TBotReader {
       if (set.Has(event)) Fail("e" + std::to_string(*e) + " is listed twice");
       set = TEventSet{set.Bits | (event == TickEvent ? 0u : 1u << event), set.Tick || event == TickEvent, false};
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
+    CommaMissing([](const std::string &w) { return Numbered(w, 'e').has_value(); });
     return set;
   }
 
+  // Terms of inputs joined by `and`, the terms joined by `or`.
   TGuard GuardList() {
     TGuard guard;
-    do {
+    TTerm term;
+    for (;;) {
       bool value = true;
       if (PeekIs("not")) {
         ++next_;
         value = false;
       }
       const int n = Input(TakeWord(std::string("an input xN") + (value ? " or not xN" : "")));
-      if (guard.Tests(n)) Fail("x" + std::to_string(n) + " is tested twice in the guard");
-      guard = guard & X(n, value);
-    } while (!AtEnd() && PeekIs("and") && (++next_, true));
-    Take("]", "']' or 'and' in the guard");
+      if (term.Tests(n)) Fail("x" + std::to_string(n) + " is tested twice in the guard");
+      const auto bit = static_cast<uint8_t>(1u << (n - 1));
+      term.Mask = static_cast<uint8_t>(term.Mask | bit);
+      if (value) term.Want = static_cast<uint8_t>(term.Want | bit);
+      if (PeekIs("and")) {
+        ++next_;
+        continue;
+      }
+      if (guard.Count >= MaxTerms)
+        Fail("too many terms joined by 'or' in the guard (at most " + std::to_string(MaxTerms) + ")");
+      guard.Terms[guard.Count++] = term;
+      term = {};
+      if (!PeekIs("or")) break;
+      ++next_;
+    }
+    if (!AtEnd() && tokens_[next_].Kind == TToken::Word && tokens_[next_].Text != "and" && tokens_[next_].Text != "or") {
+      const std::string before = Shown(tokens_[next_ - 1].Text), after = Shown(tokens_[next_].Text);
+      Fail("'" + before + " " + after + "': 'and' or 'or' is missing between '" + before + "' and '" + after + "'");
+    }
+    Take("]", "']', 'and' or 'or' in the guard");
     return guard;
   }
 
@@ -500,14 +571,17 @@ class TBotReader {
 
   // ---- checks of an automaton, and of the whole bot -------------------------------
 
+  // Each check of an automaton and of the whole bot stands on its own: when
+  // errors are collected, one that fails leaves the others to be made.
   void FinishAutomaton() {
     const TDraftAutomaton &a = automata_.back();
-    if (a.States.empty()) FailAt(a.Line, "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
+    if (a.States.empty())
+      return Error(a.Line, "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
     const auto bound = [&](const TRefs &refs, size_t line) {
       for (const TRef &ref : refs)
-        if (ref.Kind == TRef::Action && a.Actions[ref.Number].Count == 0)
-          FailAt(line, "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
-                           std::to_string(ref.Number) + " = ...' line)");
+        if (ref.Kind == TRef::Action && a.ActionLines[ref.Number] == 0)
+          Error(line, "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
+                          std::to_string(ref.Number) + " = ...' line)");
     };
     for (size_t s = 0; s < a.States.size(); ++s) {
       const TDraftState &state = a.States[s];
@@ -517,12 +591,13 @@ class TBotReader {
         bound(r.Actions, line);
         for (int n = 1; n <= MaxInputs; ++n)
           if (r.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
-            FailAt(line, "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
-                             std::to_string(n) + " = ...' line)");
+            Error(line, "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
+                            std::to_string(n) + " = ...' line)");
         if (r.Next != NoState && static_cast<size_t>(r.Next) >= a.States.size())
-          FailAt(line, "-> " + std::to_string(r.Next) + ": automaton " + a.Title + " has no state " +
-                           std::to_string(r.Next) + " (its states are 0 to " +
-                           std::to_string(a.States.size() - 1) + ")");
+          Error(line, "-> " + std::to_string(r.Next) + ": automaton " + a.Title + " has no state " +
+                          std::to_string(r.Next) +
+                          (a.States.size() == 1 ? " (its only state is 0)"
+                                                : " (its states are 0 to " + std::to_string(a.States.size() - 1) + ")"));
       }
     }
   }
@@ -541,24 +616,32 @@ class TBotReader {
         const TDraftState &state = automata_[a].States[s];
         if (state.Nests.empty()) continue;
         const int b = IndexOf(state.Nests);
-        if (b < 0) FailAt(state.Line, "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
-        if (b == 0)
-          FailAt(state.Line, "automaton " + state.Nests +
-                                 " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
-        if (const auto it = parent.find(b); it != parent.end())
-          FailAt(state.Line, "automaton " + state.Nests + " is nested twice: also in " +
-                                 automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
-                                 std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) +
-                                 ")");
+        if (b < 0) {
+          Error(state.Line, "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
+          continue;
+        }
+        if (b == 0) {
+          Error(state.Line, "automaton " + state.Nests +
+                                " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
+          continue;
+        }
+        if (const auto it = parent.find(b); it != parent.end()) {
+          Error(state.Line, "automaton " + state.Nests + " is nested twice: also in " +
+                                automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
+                                std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) +
+                                ")");
+          continue;
+        }
         parent[b] = {{static_cast<int>(a), s}, state.Line};
       }
-    // A cycle: following the parents from an automaton comes back to it.
+    // A cycle: following the parents from an automaton comes back to it. It
+    // is said once, at the first automaton of it that nests another.
     for (const auto &[b, where] : parent) {
       std::string path = automata_[static_cast<size_t>(b)].Title;
       int at = where.first.first;
       for (size_t steps = 0; steps <= automata_.size(); ++steps) {
         path = automata_[static_cast<size_t>(at)].Title + " nests " + path;
-        if (at == b) FailAt(where.second, "the automata nest each other in a cycle: " + path);
+        if (at == b) return Error(where.second, "the automata nest each other in a cycle: " + path);
         const auto up = parent.find(at);
         if (up == parent.end()) break;
         at = up->second.first.first;
@@ -600,6 +683,8 @@ class TBotReader {
   std::string_view text_;
   const std::string &file_;
   const std::vector<size_t> &lines_;
+  const bool collect_;
+  std::vector<std::pair<size_t, std::string>> errors_;
   size_t line_ = 0;
   std::vector<TToken> tokens_;
   size_t next_ = 0;
@@ -613,7 +698,11 @@ std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::stri
   return TBotReader(text, fileName, lines).Read();
 }
 
-std::shared_ptr<const TBotRules> LoadBot(const std::string &path) {
+namespace {
+
+// The text of a bot file; a missing, unreadable or too large file is an
+// EBotError.
+std::string ReadBotFile(const std::string &path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw EBotError(path + ": cannot open: " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) throw EBotError(path + ": cannot open: " + std::strerror(EISDIR));
@@ -624,5 +713,45 @@ std::shared_ptr<const TBotRules> LoadBot(const std::string &path) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw EBotError(path + ": cannot read");
-  return ParseBot(text.str(), path);
+  return text.str();
+}
+
+}  // namespace
+
+std::shared_ptr<const TBotRules> LoadBot(const std::string &path) { return ParseBot(ReadBotFile(path), path); }
+
+TBotCheck CheckBot(std::string_view text, const std::string &fileName) {
+  TBotCheck check;
+  const std::vector<size_t> lines;
+  TBotReader reader(text, fileName, lines, true);
+  try {
+    check.Bot = reader.Read();
+  } catch (const TEnoughErrors &) {
+    check.More = true;
+  } catch (const TLineError &e) {
+    // Past the lines: no automaton at all, or a bot that reads but would do too much.
+    if (reader.Errors().size() < MaxReportedErrors)
+      reader.Errors().emplace_back(e.Line, e.what());
+    else
+      check.More = true;
+  } catch (const EBotError &e) {
+    reader.Errors().emplace_back(0, e.what());
+  }
+  auto &errors = reader.Errors();
+  std::stable_sort(errors.begin(), errors.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (auto &error : errors) check.Errors.push_back(std::move(error.second));
+  if (!check.Errors.empty()) check.Bot = nullptr;
+  return check;
+}
+
+TBotCheck CheckBotFile(const std::string &path) {
+  std::string text;
+  try {
+    text = ReadBotFile(path);
+  } catch (const EBotError &e) {
+    TBotCheck check;
+    check.Errors.emplace_back(e.what());
+    return check;
+  }
+  return CheckBot(text, path);
 }

@@ -7,11 +7,13 @@
 //   action zN = PRIMITIVE {, PRIMITIVE}
 //   state  N "CAPTION" [nests TITLE] [entry REF {, REF}]
 //   [L:] on EVENTS [ '[' GUARD ']' ] [ / REF {, REF} ] [ -> N ]
+//   GUARD: [not] xN {and [not] xN} {or [not] xN {and [not] xN}}
 //
 // UTF-8 (a byte-order mark at the start is skipped), one statement a line, CR
 // LF line ends accepted, '#' outside quotes starts a comment, spaces and tabs
 // separate tokens. The first automaton is the top one. A file that breaks the
-// grammar or its rules is refused with "FILE:LINE: reason".
+// grammar or its rules, or whose worst case is too much work for one event
+// (bot/analysis.h: BotWork), is refused with "FILE:LINE: reason".
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,3 +40,17 @@ std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::stri
                                           const std::vector<size_t> &lines = {});
 // Reads a bot file; a missing, unreadable or too large file is an EBotError.
 std::shared_ptr<const TBotRules> LoadBot(const std::string &path);
+
+// Every error of a bot's text, for `skirmo --check`: after an error on a line
+// the reading goes on at the next line, and the checks of the whole bot are
+// made one by one, so one run says what is wrong everywhere. It stops after
+// this many errors.
+constexpr size_t MaxReportedErrors = 20;
+struct TBotCheck {
+  std::vector<std::string> Errors;        // "FILE:LINE: reason", in the order of their lines
+  bool More = false;                      // there are errors after these
+  std::shared_ptr<const TBotRules> Bot;   // the bot, when there is no error
+};
+TBotCheck CheckBot(std::string_view text, const std::string &fileName);
+// The same for a bot file: a file that cannot be read is its one error.
+TBotCheck CheckBotFile(const std::string &path);

@@ -1,5 +1,6 @@
 #include "bot/cpuplayer.h"
 
+#include <bit>
 #include <cmath>
 
 #include "base/checked.h"
@@ -9,7 +10,10 @@
 #include "objects/humanplayer.h"
 
 TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
-    : TPlayer(game), bot_(bot ? std::move(bot) : BuiltinBotShared()) {
+    : TPlayer(game),
+      bot_(bot ? std::move(bot) : BuiltinBotShared()),
+      topStarts_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], StartEvent)),
+      topTicks_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], TickEvent)) {
   Number = game.NextNumber;
   Inc(game.NextNumber);
   Radius = 6;
@@ -33,7 +37,9 @@ TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
       EnemyWasNear(other.EnemyWasNear),
       TurnedLeft(other.TurnedLeft),
       LogPrefix(other.LogPrefix),
-      bot_(other.bot_) {}
+      bot_(other.bot_),
+      topStarts_(other.topStarts_),
+      topTicks_(other.topTicks_) {}
 
 TCPUPlayer::~TCPUPlayer() = default;
 
@@ -81,9 +87,12 @@ bool TCPUPlayer::EnemyInSight() const {
 }
 
 void TCPUPlayer::Tick() {
-  // The automaton nested in the top one's current state gets the tick event.
-  if (Target >= 0)
+  // The tick event, first thing: to the top automaton when its rules name
+  // e1024, then to the automaton nested in the state it is in after that.
+  if (Target >= 0) {
+    if (topTicks_) HandleEvent(0, TickEvent);
     if (const int32_t nested = NestedIn(*bot_, 0, State[0]); nested >= 0) HandleEvent(nested, TickEvent);
+  }
   if (TurnCount > 0) {
     if (TurnedLeft)
       TurnLeft();
@@ -104,6 +113,10 @@ void TCPUPlayer::Tick() {
   if (EnemyNear() && !EnemyInSight() && !EnemyWasNear) Event(EnemyFiredEvent);
   EnemyWasNear = EnemyNear();
   CheckContacts();
+}
+
+void TCPUPlayer::Start() {
+  if (Starts()) HandleEvent(0, StartEvent);
 }
 
 void TCPUPlayer::Event(int32_t e) {
@@ -139,6 +152,7 @@ bool ReadInput(const TCPUPlayer &bot, TSource source) {
     case TSource::EnemyNear: return bot.EnemyNear();
     case TSource::Reloaded: return bot.ReloadCount >= ReloadTicks;
     case TSource::Turning: return bot.TurnCount > 0;
+    case TSource::Blocked: return bot.NextStep().Blocked;
     case TSource::True: return true;
     case TSource::Unbound:
     case TSource::False: break;
@@ -150,6 +164,20 @@ bool ReadInput(const TCPUPlayer &bot, TSource source) {
 
 bool TCPUPlayer::Input(int a, int n) const {
   return ReadInput(*this, bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]);
+}
+
+bool TCPUPlayer::Holds(const TAutomatonRules &rules, const TGuard &guard) const {
+  // Some term whose every input has the value it wants; each input is read
+  // afresh, the inputs of a term in the order of their numbers.
+  for (const TTerm &term : guard) {
+    bool holds = true;
+    for (unsigned left = term.Mask; holds && left != 0; left &= left - 1) {
+      const int bit = std::countr_zero(left);
+      holds = ReadInput(*this, rules.Inputs[static_cast<size_t>(bit + 1)]) == (((term.Want >> bit) & 1u) != 0);
+    }
+    if (holds) return true;
+  }
+  return false;
 }
 
 void TCPUPlayer::HandleEvent(int a, int32_t e) {
@@ -164,10 +192,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
   for (size_t i = 0; i < current.Rules.size(); ++i) {
     const TRule &rule = current.Rules[i];
     if (!rule.On.Has(e)) continue;
-    bool holds = true;
-    for (int n = 1; holds && n <= MaxInputs; ++n)
-      if (rule.Guard.Tests(n)) holds = ReadInput(*this, rules.Inputs[static_cast<size_t>(n)]) == rule.Guard.Wants(n);
-    if (!holds) continue;
+    if (!rule.Guard.empty() && !Holds(rules, rule.Guard)) continue;
     Run(a, rule.Actions, e, current.Nests);
     if (rule.Next != NoState) {
       next = rule.Next;

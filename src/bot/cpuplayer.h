@@ -45,6 +45,11 @@ class TCPUPlayer : public TPlayer {
   bool EnemyNear() const;
   bool EnemyInSight() const;
 
+  // The start of the game, once all its players are in place: a top
+  // automaton whose rules name e0 handles it (StartGame calls this).
+  void Start();
+  // Start does something: the bot has an enemy and its top automaton names e0.
+  bool Starts() const { return Target >= 0 && topStarts_; }
   // Automaton a (0: the top one) handles event e by its rules.
   void HandleEvent(int a, int32_t e);
   // The value of input xn of automaton a.
@@ -80,12 +85,16 @@ class TCPUPlayer : public TPlayer {
  private:
   TCPUPlayer(const TCPUPlayer &other, TGame &into);
   void Event(int32_t e);
+  bool Holds(const TAutomatonRules &rules, const TGuard &guard) const;
   void Run(int a, const TRefs &refs, int32_t e, int32_t nested);
   void Do(TPrimitive p);
   void Steer();
   void ForgetSensors();
 
   std::shared_ptr<const TBotRules> bot_;
+  // The top automaton's rules name e0, e1024: it gets them.
+  bool topStarts_ = false;
+  bool topTicks_ = false;
 };
 
 // The first CPU player in the game, or nullptr.

@@ -4,6 +4,7 @@
 // The loader reads these words, and every picture of a bot explains them.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "bot/automaton.h"
@@ -19,6 +20,7 @@ inline constexpr TSourceWord SourceWords[] = {
     {TSource::EnemyNear, "EnemyNear", "the enemy is nearer than 60 pixels"},
     {TSource::Reloaded, "Reloaded", "the gun has reloaded: ReloadCount >= 9"},
     {TSource::Turning, "Turning", "a look-around is under way: TurnCount > 0"},
+    {TSource::Blocked, "Blocked", "a wall would stop the bot's next step forward (tested as the step tests it)"},
     {TSource::True, "true", "always True"},
     {TSource::False, "false", "always False"},
 };
@@ -50,9 +52,11 @@ inline std::optional<TPrimitive> PrimitiveNamed(std::string_view word) {
   return std::nullopt;
 }
 inline const TSourceWord &WordOf(TSource s) {
+  // An unbound input reads False.
+  const TSource wanted = s == TSource::Unbound ? TSource::False : s;
   for (const TSourceWord &w : SourceWords)
-    if (w.Source == s) return w;
-  return SourceWords[6];  // an unbound input reads False
+    if (w.Source == wanted) return w;
+  return SourceWords[0];
 }
 inline const TPrimitiveWord &WordOf(TPrimitive p) {
   for (const TPrimitiveWord &w : PrimitiveWords)
@@ -72,4 +76,28 @@ inline std::string_view RaisedEventMeaning(int32_t e) {
     case 7: return "killed";
     default: return "";
   }
+}
+
+// A term of a guard as a bot file writes it: "x1 and not x2".
+inline std::string TermText(const TTerm &term) {
+  std::string text;
+  for (int n = 1; n <= MaxInputs; ++n) {
+    if (!term.Tests(n)) continue;
+    if (!text.empty()) text += " and ";
+    if (!term.Wants(n)) text += "not ";
+    text += 'x';  // piece by piece: g++ 12 warns wrongly (-Wrestrict) on "x" + ... at -O3
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+// A guard as a bot file writes it, without its brackets: "x1 and not x2 or
+// x3"; "" for a guard without terms.
+inline std::string GuardText(const TGuard &guard) {
+  std::string text;
+  for (const TTerm &term : guard) {
+    if (!text.empty()) text += " or ";
+    text += TermText(term);
+  }
+  return text;
 }

@@ -1,5 +1,7 @@
 #include "game/start.h"
 
+#include <vector>
+
 #include "bot/cpuplayer.h"
 #include "objects/humanplayer.h"
 
@@ -20,6 +22,17 @@ void StartGame(TGame &game, uint32_t seed, const TLineup &lineup, const TGameSin
     b->Target = a->Slot();
     a->LogPrefix = a->GetName() + ": ";
     b->LogPrefix = b->GetName() + ": ";
+  }
+  // Every player is in place: the bots whose top automaton names e0 handle
+  // it now, in slot order, as tick 0 for whoever watches.
+  std::vector<TCPUPlayer *> starting;
+  fresh.ForEachObject([&](TGameObject *o) {
+    if (auto *bot = dynamic_cast<TCPUPlayer *>(o); bot && bot->Starts()) starting.push_back(bot);
+  });
+  if (!starting.empty()) {
+    if (sinks.Watcher) sinks.Watcher->BeginTick(0);
+    for (TCPUPlayer *bot : starting) bot->Start();
+    if (sinks.Watcher) sinks.Watcher->EndTick();
   }
   game = std::move(fresh);
 }

@@ -68,18 +68,23 @@ void TPlayer::TurnLeft() { Direction = CheckedAdd(Direction, 1) % DirectionCount
 
 void TPlayer::TurnRight() { Direction = CheckedSub(CheckedAdd(Direction, DirectionCount), 1) % DirectionCount; }
 
-void TPlayer::MoveForward() {
+TPlayer::TStep TPlayer::NextStep() const {
   double nx = X + StepLength * HeadingCos(Direction);
   double ny = Y + StepLength * HeadingSin(Direction);
   // The left and top border walls are never met: the centre stops just inside.
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
-  if (Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
+  return {nx, ny, Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))};
+}
+
+void TPlayer::MoveForward() {
+  const TStep step = NextStep();
+  if (step.Blocked) {
     if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
     return;
   }
-  X = nx;
-  Y = ny;
+  X = step.X;
+  Y = step.Y;
 }
 
 void TPlayer::Fire() {

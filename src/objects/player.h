@@ -32,6 +32,14 @@ class TPlayer : public TGameObject {
   void PlaceAtRandom();
   void TurnLeft();
   void TurnRight();
+  // Where one step forward would take the centre, and whether a wall
+  // refuses it there: the one test of MoveForward, which also tells the bot
+  // whether it is blocked (changing nothing).
+  struct TStep {
+    double X, Y;
+    bool Blocked;
+  };
+  TStep NextStep() const;
   void MoveForward();
   void Fire();
   void Hit(const THitCause &cause = {});

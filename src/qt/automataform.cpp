@@ -74,6 +74,7 @@ void AutomatonLegend(QString &html, const TBotRules &bot, const TBotAnalysis &an
       const std::string label = std::to_string(s) + ": " + RuleLabel(bot, rules.States[s].Nests, rules.States[s].Rules[i]);
       if (!r.CanApply && result.States[s].Reachable) never += Escaped(label + ": " + r.WhyNot) + QStringLiteral("<br>");
       if (!r.ChoiceReplaced.empty()) never += Escaped(label + ": " + r.ChoiceReplaced) + QStringLiteral("<br>");
+      for (const std::string &term : r.DeadTerms) never += Escaped(label + ": the term " + term) + QStringLiteral("<br>");
     }
   if (!never.isEmpty()) html += QStringLiteral("<p><b>Never happens</b> (grey in the graph)<br>") + never + "</p>";
 }

@@ -50,17 +50,6 @@ std::string EventsText(const TEventSet &events) {
   return text;
 }
 
-std::string GuardText(const TGuard &guard) {
-  std::string text;
-  for (int n = 1; n <= MaxInputs; ++n) {
-    if (!guard.Tests(n)) continue;
-    if (!text.empty()) text += " and ";
-    if (!guard.Wants(n)) text += "not ";
-    text += Input(n);
-  }
-  return text;
-}
-
 std::string RefText(const TBotRules &bot, int32_t nested, const TRef &ref) {
   switch (ref.Kind) {
     case TRef::Action: {
@@ -127,10 +116,14 @@ std::string EventMeaning(const TBotRules &bot, int a, int32_t e) {
         parent = static_cast<int>(p);
         parentState = static_cast<int>(s);
       }
-  if (e == StartEvent)
-    return parent >= 0 ? "start: on entering " + StateOf(bot, parent, parentState) : "start";
-  if (e == TickEvent)
-    return parent == 0 ? "tick: every tick while in " + StateOf(bot, parent, parentState) : "tick: every tick";
+  if (e == StartEvent) {
+    if (parent >= 0) return "start: on entering " + StateOf(bot, parent, parentState);
+    return a == 0 ? "start: once, when the game starts" : "start";
+  }
+  if (e == TickEvent) {
+    if (parent == 0) return "tick: every tick while in " + StateOf(bot, parent, parentState);
+    return a == 0 ? "tick: every tick, before the automaton nested in its state gets it" : "tick: every tick";
+  }
   const std::string_view meaning = RaisedEventMeaning(e);
   return meaning.empty() ? "an event" : std::string(meaning);
 }
@@ -178,9 +171,16 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
   if (!r.On.Every)
     for (int32_t e : {0, 1, 2, 3, 4, 5, 6, 7, TickEvent})
       if (r.On.Has(e)) lines.push_back(Event(e) + ": " + EventMeaning(bot, a, e));
-  for (int n = 1; n <= MaxInputs; ++n)
-    if (r.Guard.Tests(n))
-      lines.push_back(std::string(r.Guard.Wants(n) ? "" : "not ") + Input(n) + ": " + InputMeaning(automaton, n));
+  if (r.Guard.Count == 1) {
+    for (int n = 1; n <= MaxInputs; ++n)
+      if (r.Guard.Terms[0].Tests(n))
+        lines.push_back(std::string(r.Guard.Terms[0].Wants(n) ? "" : "not ") + Input(n) + ": " +
+                        InputMeaning(automaton, n));
+  } else if (r.Guard.Count > 1) {
+    lines.push_back("[" + GuardText(r.Guard) + "]: holds when one of the terms joined by 'or' holds");
+    for (int n = 1; n <= MaxInputs; ++n)
+      if (r.Guard.Tests(n)) lines.push_back(Input(n) + ": " + InputMeaning(automaton, n));
+  }
   for (const TRef &ref : r.Actions) {
     if (ref.Kind == TRef::Action)
       lines.push_back(RefText(bot, s.Nests, ref) + ": " + ActionMeaning(automaton, ref.Number));
@@ -192,11 +192,15 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
     const TRuleAnalysis &ra = analysis.Automata[static_cast<size_t>(a)].States[static_cast<size_t>(state)].Rules[rule];
     if (!ra.CanApply) lines.push_back("never applies: " + ra.WhyNot);
     if (!ra.ChoiceReplaced.empty()) lines.push_back("never changes the state: " + ra.ChoiceReplaced);
+    for (const std::string &term : ra.DeadTerms) lines.push_back("a term of its guard: " + term);
   }
   return lines;
 }
 
 namespace {
+
+// "1 event", "5 events".
+std::string Handled(uint64_t n) { return std::to_string(n) + (n == 1 ? " event" : " events"); }
 
 std::string At(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
 std::string AtParen(int line) { return line > 0 ? " (line " + std::to_string(line) + ")" : ""; }
@@ -253,17 +257,28 @@ std::string CheckReport(const TBotRules &bot) {
         if (!r.CanApply) {
           body += "  " + label + " never applies: " + r.WhyNot + "\n";
           ++findings;
-        } else if (!r.ChoiceReplaced.empty()) {
+          continue;
+        }
+        if (!r.ChoiceReplaced.empty()) {
           body += "  " + label + " never changes the state: " + r.ChoiceReplaced + "\n";
+          ++findings;
+        }
+        for (const std::string &term : r.DeadTerms) {
+          body += "  " + label + ": the term " + term + "\n";
           ++findings;
         }
       }
     }
   }
   const std::string name = bot.File.empty() ? "the built-in bot" : std::string(bot.File);
+  const TBotWork work = BotWork(bot);
   out = name + ": no errors; " + std::to_string(bot.Automata.size()) +
         (bot.Automata.size() == 1 ? " automaton" : " automata") + ", " +
-        (findings == 0 ? "nothing that can never happen" : std::to_string(findings) + " things that can never happen") +
-        ".\n" + body;
+        (findings == 0   ? "nothing that can never happen"
+         : findings == 1 ? "1 thing that can never happen"
+                         : std::to_string(findings) + " things that can never happen") +
+        ".\n" + "work: for one event its automata handle at most " + Handled(work.PerEvent) +
+        " in all, for a tick of its own at most " + std::to_string(work.PerTick) + " (a bot may handle at most " +
+        std::to_string(MaxHandledPerEvent) + " for one event)\n" + body;
   return out;
 }

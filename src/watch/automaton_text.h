@@ -7,9 +7,9 @@
 
 #include "bot/analysis.h"
 #include "bot/automaton.h"
+#include "bot/words.h"  // GuardText, TermText
 
 std::string EventsText(const TEventSet &events);
-std::string GuardText(const TGuard &guard);
 // zN, or for the automaton nested in the state: "Attack(e)" (pass) or
 // "Attack(e0)" (start).
 std::string RefText(const TBotRules &bot, int32_t nested, const TRef &ref);

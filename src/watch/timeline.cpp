@@ -73,6 +73,12 @@ void TTimeline::Truncate(uint64_t t) {
     while (!list.empty() && list.back() > last) list.pop_back();
 }
 
+void TTimeline::Clear() {
+  entries_.clear();
+  unchanged_ = 0;
+  transitions_.clear();
+}
+
 size_t TTimeline::TakeUnchanged() const {
   const size_t unchanged = std::min(unchanged_, entries_.size());
   unchanged_ = SIZE_MAX;

@@ -42,13 +42,14 @@ bool Shows(unsigned kinds, const TTimelineEntry &entry);
 
 class TTimeline : public TGameWatcher {
  public:
-  // Around a tick played for the first time; t counts from 1.
+  // Around a tick played for the first time; t counts from 1 (0: the start
+  // of the game, where bots whose top automaton names e0 handle it).
   void BeginTick(uint64_t t) override { tick_ = t; }
   void EndTick() override { tick_.reset(); }
   // Drops every entry of the ticks after t: the game goes on from t.
   void Truncate(uint64_t t);
-  // Drops every entry.
-  void Clear() { Truncate(0); }
+  // Drops every entry, those of the start (tick 0) too.
+  void Clear();
   // For the one view that copies the entries: how many entries are as they
   // were at its last call (entries after them were dropped since, and new ones
   // may stand in their place).

@@ -40,7 +40,7 @@ std::string BotPath(const std::string &name) { return SKIRMO_DATA_DIR "/bots/" +
 // A bot file with an error in its third line, beside the folder run/, and
 // what the program says of it.
 const char *const BadBot = "automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 9\n";
-const char *const BadBotError = "../bad.bot:3: -> 9: automaton A has no state 9 (its states are 0 to 0)\n";
+const char *const BadBotError = "../bad.bot:3: -> 9: automaton A has no state 9 (its only state is 0)\n";
 
 // The lines of a text.
 std::vector<std::string> Lines(const std::string &text) {

@@ -148,7 +148,7 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {"automaton A \"a\"\n  state 1 \"s\"\n",
        "b.bot:2: state 1 is out of order: the states of automaton A are numbered 0, 1, 2 ... in the order of "
        "their lines, and the next is state 0"},
-      {OneState("    on e1 -> 9\n"), "b.bot:3: -> 9: automaton A has no state 9 (its states are 0 to 0)"},
+      {OneState("    on e1 -> 9\n"), "b.bot:3: -> 9: automaton A has no state 9 (its only state is 0)"},
       {OneState("    on e1 / z4\n"), "b.bot:3: z4 is not bound in automaton A (no 'action z4 = ...' line)"},
       {OneState("    on e1 [x2] -> 0\n"), "b.bot:3: x2 is not bound in automaton A (no 'input x2 = ...' line)"},
       {OneState("    on e1 / pass\n"), "b.bot:3: pass in a rule of state 0, which nests no automaton"},
@@ -160,14 +160,20 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {OneState("    on e1 -> 0 / z1\n", "  action z1 = fire\n"), "b.bot:4: the actions '/ ...' come before '->'"},
       {OneState("    on e1 [x1 and x1] -> 0\n", "  input x1 = true\n"), "b.bot:4: x1 is tested twice in the guard"},
       {OneState("    on e1 [x1 or x2] -> 0\n", "  input x1 = true\n"),
-       "b.bot:4: expected ']' or 'and' in the guard, found 'or'"},
+       "b.bot:4: x2 is not bound in automaton A (no 'input x2 = ...' line)"},
+      {OneState("    on e1 [x1 or] -> 0\n", "  input x1 = true\n"),
+       "b.bot:4: expected an input xN or not xN, found ']'"},
+      {OneState("    on e1 [x1 x2] -> 0\n", "  input x1 = true\n"),
+       "b.bot:4: 'x1 x2': 'and' or 'or' is missing between 'x1' and 'x2'"},
+      {OneState("    on e1 [x1 -> 0\n", "  input x1 = true\n"), "b.bot:4: expected ']', 'and' or 'or' in the guard, found '->'"},
       {OneState("    ab: on e1 -> 0\n"),
        "b.bot:3: 'ab:' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'"},
       {"automaton A \"a\"\n  on e1 -> 0\n",
        "b.bot:2: a rule before any state line of automaton A (a rule belongs to the state above it)"},
       {"automaton A \"a\"\n  input x9 = true\n", "b.bot:2: x9 is no input: inputs are x1 to x8"},
       {"automaton A \"a\"\n  input x1 = Unhrt\n",
-       "b.bot:2: 'Unhrt' is no source: use Unhurt, EnemyInSight, EnemyNear, Reloaded, Turning, true, false"},
+       "b.bot:2: 'Unhrt' is no source: use Unhurt, EnemyInSight, EnemyNear, Reloaded, Turning, Blocked, true, "
+       "false"},
       {"automaton A \"a\"\n  input x1 = true\n  input x1 = false\n",
        "b.bot:3: x1 is bound twice in automaton A (first at line 2)"},
       {"automaton A \"a\"\n  action z17 = fire\n", "b.bot:2: z17 is no action: actions are z1 to z16"},
@@ -232,7 +238,7 @@ TEST(BotFile, ErrorsOfABotInsideAnotherFileNameThatFilesLines) {
     ParseBot("automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 4\n", "game.txt", {7, 8, 12});
     ADD_FAILURE() << "accepted";
   } catch (const EBotError &e) {
-    EXPECT_EQ(std::string(e.what()), "game.txt:12: -> 4: automaton A has no state 4 (its states are 0 to 0)");
+    EXPECT_EQ(std::string(e.what()), "game.txt:12: -> 4: automaton A has no state 4 (its only state is 0)");
   }
 }
 

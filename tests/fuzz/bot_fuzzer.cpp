@@ -1,7 +1,9 @@
 // libFuzzer target for the bot file loader. Any bytes must give either a bot
 // or an EBotError, never a crash, a hang or another exception; a bot that
 // reads must read again from its own text as the same tables, and its
-// analysis and its report must be made without a fault.
+// analysis and its report must be made without a fault; --check must agree
+// with the loader.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +15,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
+  // --check reads on after an error: it finds the error the loader stops at
+  // among its own, and none in a bot the loader takes.
+  const TBotCheck check = CheckBot(text, "fuzz.bot");
+  if (check.Errors.size() > MaxReportedErrors) std::abort();
   std::shared_ptr<const TBotRules> bot;
   try {
     bot = ParseBot(text, "fuzz.bot");
-  } catch (const EBotError &) {
+  } catch (const EBotError &e) {
+    if (std::find(check.Errors.begin(), check.Errors.end(), std::string(e.what())) == check.Errors.end()) {
+      std::fprintf(stderr, "--check misses the loader's error: %s\n", e.what());
+      std::abort();
+    }
     return 0;
   }
+  if (!check.Errors.empty() || !check.Bot) {
+    std::fprintf(stderr, "--check finds an error in a bot the loader takes\n");
+    std::abort();
+  }
+  if (BotWork(*bot).PerEvent > MaxHandledPerEvent) std::abort();
   std::shared_ptr<const TBotRules> again;
   try {
     again = ParseBot(bot->Text, "again.bot");

@@ -315,7 +315,7 @@ TEST_F(Reload, FromTheFilesAndAFileWithAnErrorChangesNothing) {
     session.Show(300);
     const std::pair<std::string, std::string> cases[] = {
         {broken, "my.bot:" + std::to_string(brokenLine) +
-                     ": -> 9: automaton Attack has no state 9 (its states are 0 to 0)"},
+                     ": -> 9: automaton Attack has no state 9 (its only state is 0)"},
         {"", "my.bot: cannot open: No such file or directory"},
     };
     for (const auto &[text, error] : cases) {
