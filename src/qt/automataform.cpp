@@ -199,24 +199,23 @@ void TGraphsView::DrawInputs(QPainter &p) {
   p.setPen(GraphInk);
   p.drawLine(area.topLeft(), area.topRight());
   const TBotInputs &in = picture_.Inputs;
-  const bool on[6] = {in.Unhurt, in.TurnCount > 0, in.EnemyInSight, in.EnemyNear, in.EnemyWasVisible, in.EnemyWasNear};
-  const std::string value[6] = {in.Unhurt ? "True" : "False",
-                                std::to_string(in.TurnCount),
-                                in.EnemyInSight ? "True" : "False",
-                                in.EnemyNear ? "True" : "False",
-                                in.EnemyWasVisible ? "True" : "False",
-                                in.EnemyWasNear ? "True" : "False"};
-  // Two rows of three: a light, the name, the value.
-  for (int i = 0; i < 6; ++i) {
-    const qreal x = area.left() + 8 + 218 * (i % 3), y = area.top() + 6 + 19 * (i / 3);
+  const bool on[7] = {in.Unhurt,          in.TurnCount > 0, in.EnemyInSight, in.EnemyNear,
+                      in.EnemyWasVisible, in.EnemyWasNear,  in.Blocked};
+  const auto truth = [](bool b) { return std::string(b ? "True" : "False"); };
+  const std::string value[7] = {truth(in.Unhurt),          std::to_string(in.TurnCount), truth(in.EnemyInSight),
+                                truth(in.EnemyNear),       truth(in.EnemyWasVisible),    truth(in.EnemyWasNear),
+                                truth(in.Blocked)};
+  // In rows of InputColumns: a light, the name, the value.
+  for (int i = 0; i < 7; ++i) {
+    const qreal x = area.left() + 8 + InputColumnWidth * (i % InputColumns), y = area.top() + 6 + 19 * (i / InputColumns);
     p.setPen(GraphInk);
     p.setBrush(picture_.HasAutomata && on[i] ? OnFill : OffFill);
     p.drawRoundedRect(QRectF(x, y + 2, 12, 12), 3, 3);
     p.setFont(GraphFont(11, true));
     const QString name = QString::fromLatin1(BotInputInfo[i].Name);
-    p.drawText(QPointF(x + 17, y + 13), name);
+    p.drawText(QPointF(x + 16, y + 13), name);
     p.setFont(GraphFont(11));
-    p.drawText(QPointF(x + 17 + QFontMetricsF(GraphFont(11, true)).horizontalAdvance(name) + 6, y + 13),
+    p.drawText(QPointF(x + 16 + QFontMetricsF(GraphFont(11, true)).horizontalAdvance(name) + 5, y + 13),
                QString::fromStdString(value[i]));
   }
   p.setFont(GraphFont(11));

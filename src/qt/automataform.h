@@ -42,6 +42,9 @@ class TGraphsView : public QWidget {
   // The logical width everything is laid out in; the height follows the
   // automata.
   static constexpr qreal LogicalWidth = 660;
+  // The bot's inputs stand in two rows of four columns this wide.
+  static constexpr int InputColumns = 4;
+  static constexpr qreal InputColumnWidth = 163;
 
   explicit TGraphsView(QWidget *parent = nullptr);
   // The bot whose automata are drawn (laid out anew when it changes); the

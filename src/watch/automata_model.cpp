@@ -3,7 +3,7 @@
 #include "bot/cpuplayer.h"
 #include "watch/timeline.h"
 
-const TBotInputInfo BotInputInfo[6] = {
+const TBotInputInfo BotInputInfo[7] = {
     {"Unhurt", "not wounded since the bot was last killed or its automata last set it (the built-in bot's Monster "
                "automaton does when it waits)"},
     {"TurnCount", "ticks of look-around left: the bot turns one step a tick"},
@@ -11,6 +11,7 @@ const TBotInputInfo BotInputInfo[6] = {
     {"EnemyNear", "the enemy is nearer than 60 pixels"},
     {"EnemyWasVisible", "the view cone as last reported to the top automaton: e3 sets it, e5 clears it"},
     {"EnemyWasNear", "EnemyNear at the end of the bot's last tick: e1 comes when the enemy newly comes near unseen"},
+    {"Blocked", "a wall would stop the bot's next step forward (tested as the step tests it)"},
 };
 
 TAutomataPicture SampleAutomata(const TGame &game, const TTimeline *timeline, int slot, uint64_t tick) {
@@ -29,7 +30,7 @@ TAutomataPicture SampleAutomata(const TGame &game, const TTimeline *timeline, in
       live.Last = {true, e->From, e->To, e->Number, e->Rule, e->Tick};
     live.Lit = live.Last.Taken && tick - live.Last.Tick < HighlightTicks;
   }
-  p.Inputs = {bot->Unhurt,       bot->TurnCount,       bot->EnemyInSight(),
-              bot->EnemyNear(),  bot->EnemyWasVisible, bot->EnemyWasNear};
+  p.Inputs = {bot->Unhurt,           bot->TurnCount,    bot->EnemyInSight(),      bot->EnemyNear(),
+              bot->EnemyWasVisible, bot->EnemyWasNear, bot->NextStep().Blocked};
   return p;
 }

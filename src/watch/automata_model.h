@@ -29,6 +29,7 @@ struct TBotInputs {
   bool EnemyNear = false;
   bool EnemyWasVisible = false;
   bool EnemyWasNear = false;
+  bool Blocked = false;  // a wall would stop its next step
   bool operator==(const TBotInputs &) const = default;
 };
 
@@ -37,7 +38,7 @@ struct TBotInputInfo {
   const char *Name;
   const char *Meaning;
 };
-extern const TBotInputInfo BotInputInfo[6];
+extern const TBotInputInfo BotInputInfo[7];
 
 struct TAutomatonLive {
   int32_t State = 0;

@@ -9,6 +9,7 @@
 
 #include "bot/analysis.h"
 #include "bot/automaton.h"
+#include "bot/botfile.h"
 #include "bot/builtin.h"
 
 namespace {
@@ -118,6 +119,71 @@ TEST(AnalyzeHandMadeBot, ReportsTheLooseAutomatonTheConstantInputAndTheReplacedC
   EXPECT_EQ(analysis.Automata[0].States[1].Rules[0].WhyNot, "its state can never be entered");
   EXPECT_TRUE(analysis.Automata[0].States[2].Reachable);
   EXPECT_TRUE(analysis.Automata[0].States[2].Rules[0].CanApply);
+}
+
+// A state's own looping rule takes no transition, so its entry does not run:
+// it brings the nested automaton no event through `entry pass`.
+TEST(AnalyzeBotFile, AStatesOwnLoopDoesNotBringItsNestedAutomatonInThroughEntryPass) {
+  const auto bot = ParseBot(
+      "automaton Top \"Верх\"\n"
+      "  state 0 \"waits\"\n"
+      "    on e1 -> 1\n"
+      "  state 1 \"runs the inner one\" nests Inner entry pass\n"
+      "    on e2 -> 1\n"
+      "    on e5 -> 0\n"
+      "automaton Inner \"Внутри\"\n"
+      "  state 0 \"s\"\n",
+      "loop.bot");
+  const TBotAnalysis analysis = AnalyzeBot(*bot);
+  EXPECT_EQ(analysis.Automata[1].Events, (std::vector<int32_t>{1, TickEvent})) << "e1 by the entry, never e2";
+}
+
+// The top automaton gets e0 and e1024 only when a rule names them; `on any`
+// then applies to them as well.
+TEST(AnalyzeBotFile, TheTopAutomatonGetsE0AndTheTickWhenItsRulesNameThem) {
+  const auto events = [](const std::string &rules) {
+    return AnalyzeBot(*ParseBot("automaton Top \"Верх\"\n  state 0 \"s\" nests Inner\n" + rules +
+                                    "automaton Inner \"Внутри\"\n  state 0 \"t\"\n",
+                                "top.bot"));
+  };
+  const TBotAnalysis any = events("    on any / pass\n");
+  EXPECT_EQ(any.Automata[0].Events, (std::vector<int32_t>{1, 2, 3, 5, 6, 7}));
+  EXPECT_EQ(any.Automata[1].Events, (std::vector<int32_t>{1, 2, 3, 5, 6, 7, TickEvent}));
+
+  const TBotAnalysis named = events("    on any / pass\n    on e0, e1024\n");
+  EXPECT_EQ(named.Automata[0].Events, (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7, TickEvent}));
+  EXPECT_EQ(named.Automata[1].Events, (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7, TickEvent}))
+      << "'on any / pass' hands both on";
+  EXPECT_TRUE(named.Automata[0].States[0].Rules[1].CanApply);
+}
+
+// A guard of terms joined by `or` never holds only when none of its terms
+// can; it always holds when one of them always does.
+TEST(AnalyzeBotFile, TermsJoinedByOr) {
+  const auto bot = ParseBot(
+      "automaton Top \"Верх\"\n"
+      "  input x1 = true\n"
+      "  input x2 = false\n"
+      "  input x3 = EnemyNear\n"
+      "  state 0 \"s\"\n"
+      "    on e1 [x2 or not x1] -> 1\n"          // every term needs a constant otherwise
+      "    on e1 [x2 and x3 or x3] -> 1\n"       // one term dead, one may hold
+      "    on e2 [x3 or x1] -> 1\n"              // may hold; always does, by x1
+      "    on e2 [x3 or not x2] -> 2\n"          // always holds, by not x2: replaces the rule above
+      "  state 1 \"t\"\n"
+      "  state 2 \"u\"\n",
+      "or.bot");
+  const TBotAnalysis analysis = AnalyzeBot(*bot);
+  const auto &rules = analysis.Automata[0].States[0].Rules;
+  EXPECT_FALSE(rules[0].CanApply);
+  EXPECT_EQ(rules[0].WhyNot, "its guard never holds: x2 is always false in 'x2'; x1 is always true in 'not x1'");
+  EXPECT_TRUE(rules[1].CanApply);
+  EXPECT_EQ(rules[1].DeadTerms, (std::vector<std::string>{"'x2 and x3' never holds: x2 is always false"}));
+  EXPECT_TRUE(rules[2].CanApply);
+  EXPECT_EQ(rules[2].ChoiceReplaced, "the next state it names is always replaced by a later rule's (line 9)");
+  EXPECT_TRUE(rules[3].CanApply);
+  EXPECT_TRUE(rules[3].DeadTerms.empty());
+  EXPECT_TRUE(analysis.Automata[0].States[1].Reachable) << "by the rule on e1 that may apply";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::string Refusal(const std::string &text) {
     return e.what();
   }
   return "accepted";
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A bot of one automaton around the lines given.
@@ -129,6 +134,33 @@ TEST(BotFile, WhatAFileMayHold) {
   EXPECT_EQ(bot->Text.substr(0, 11), "# a comment") << "the text is kept, without its byte-order mark";
 }
 
+TEST(BotFile, GuardsOfTermsJoinedByOrAndTheBlockedSourceAndTheTickInAList) {
+  const auto bot = ParseBot(OneState("    on e1024, e5 [x1 and not x2 or x3 or not x1 and x8] -> 0\n",
+                                     "  input x1 = Blocked\n  input x2 = true\n  input x3 = Unhurt\n"
+                                     "  input x8 = EnemyNear\n"),
+                            "b.bot");
+  const TAutomatonRules &a = bot->Automata[0];
+  EXPECT_EQ(a.Inputs[1], TSource::Blocked);
+  const TRule &rule = a.States[0].Rules[0];
+  EXPECT_TRUE(rule.On.Tick) << "the tick is kept when an event follows it";
+  EXPECT_TRUE(rule.On.Has(TickEvent) && rule.On.Has(5) && !rule.On.Has(4) && !rule.On.Every);
+  EXPECT_EQ(rule.Guard, (X(1) & X(2, false)) | X(3) | (X(1, false) & X(8)));
+  ASSERT_EQ(rule.Guard.Count, 3);
+  EXPECT_EQ(rule.Guard.Terms[2].Mask, 0x81);
+  EXPECT_EQ(rule.Guard.Terms[2].Want, 0x80);
+}
+
+// A bot's tables say every entry action: two bots that differ in one are
+// two bots (F5 tells them apart by this).
+TEST(BotFile, BotsThatDifferOnlyInAnEntryActionAreNotTheSame) {
+  const std::string more = "  action z1 = fire\n  action z2 = step\n";
+  const auto a = ParseBot("automaton A \"a\"\n" + more + "  state 0 \"s\" entry z1\n", "a.bot");
+  const auto b = ParseBot("automaton A \"a\"\n" + more + "  state 0 \"s\" entry z2\n", "b.bot");
+  const auto c = ParseBot("automaton A \"a\"\n" + more + "  state 0 \"s\" entry z1\n", "c.bot");
+  EXPECT_FALSE(SameBot(*a, *b));
+  EXPECT_TRUE(SameBot(*a, *c));
+}
+
 TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "b.bot:1: no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)"},
@@ -195,6 +227,26 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {"automaton A \"a\"\n  state 0 \"s\x01\"\n", "b.bot:2: the caption of state 0 holds a control character"},
       {std::string("automaton A \"a\"\n  state 0 \"s\0\"\n", 31), "b.bot:2: binary data (a NUL byte)"},
       {"automaton A \"a\xff\"\n", "b.bot:1: not UTF-8 text (a byte sequence that is no UTF-8 character)"},
+      {"automaton A \"a\"\n  input x0 = true\n", "b.bot:2: x0 is no input: inputs are x1 to x8"},
+      {OneState("    on e1 [x0] -> 0\n"), "b.bot:3: x0 is no input: inputs are x1 to x8"},
+      {OneState("    on e8 -> 0\n"), "b.bot:3: e8 is no event: the events are e0 to e7 and e1024 (the tick)"},
+      {OneState("    on e1 -> 1\n"), "b.bot:3: -> 1: automaton A has no state 1 (its only state is 0)"},
+      {OneState("    on e1 [x1 and not x8] -> 0\n", "  input x1 = true\n"),
+       "b.bot:4: x8 is not bound in automaton A (no 'input x8 = ...' line)"},
+      {"automaton A \"a\"\n  action z1 = steer fire\n", "b.bot:2: 'steer fire': a comma is missing between 'steer' and 'fire'"},
+      {OneState("    on e1 / z1 z2\n", "  action z1 = fire\n  action z2 = step\n"),
+       "b.bot:5: 'z1 z2': a comma is missing between 'z1' and 'z2'"},
+      {"automaton A \"a\"\n  state 0 \"s\" nests B entry pass start\n",
+       "b.bot:2: 'pass start': a comma is missing between 'pass' and 'start'"},
+      {OneState("    on e1 e2 -> 0\n"), "b.bot:3: 'e1 e2': a comma is missing between 'e1' and 'e2'"},
+      {OneState("    on e1 [x1 or x1 or x1 or x1 or x1 or x1 or x1 or x1 or x1] -> 0\n", "  input x1 = true\n"),
+       "b.bot:4: too many terms joined by 'or' in the guard (at most 8)"},
+      {"# only comments\n# and one more\n",
+       "b.bot:2: no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)"},
+      {"automaton A \"a\"\r  state 0 \"s\"\r",
+       "b.bot:1: a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone"},
+      {"# a file saved with bare CR line ends\rautomaton A \"a\"\r",
+       "b.bot:1: a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone"},
       {OneState("    on e1 -> -1\n"),
        "b.bot:3: unexpected '-' (outside quotes a line holds words, numbers and = , [ ] / : ->)"},
   };
@@ -233,12 +285,88 @@ TEST(BotFile, LimitsAreSaidAndHeldAtTheirEdges) {
   EXPECT_THROW(ParseBot(std::string(MaxBotFileBytes + 1, '#'), "big.bot"), EBotError);
 }
 
+// The file loader takes a file of exactly 1 MiB and refuses one byte more.
+TEST(BotFile, AFileOfExactly1MiBIsLoaded) {
+  TTestFolder folder;
+  std::string text = OneState("    on any -> 0\n");
+  const std::string comment = "# " + std::string(97, '-') + "\n";  // 100 bytes
+  while (text.size() + comment.size() <= MaxBotFileBytes) text += comment;
+  text += "#" + std::string(MaxBotFileBytes - text.size() - 2, '-') + "\n";
+  ASSERT_EQ(text.size(), MaxBotFileBytes);
+  WriteFile("big.bot", text);
+  EXPECT_NO_THROW(LoadBot("big.bot"));
+  WriteFile("bigger.bot", text + "\n");
+  try {
+    LoadBot("bigger.bot");
+    ADD_FAILURE() << "accepted";
+  } catch (const EBotError &e) {
+    EXPECT_EQ(std::string(e.what()), "bigger.bot: too large (more than 1048576 bytes)");
+  }
+}
+
+// --check reads on after an error: every error of the file, by line, each
+// with its reason; what follows a wrong line is read as its own.
+TEST(BotFile, CheckSaysEveryErrorOfAFile) {
+  const std::string text =
+      "automaton A \"a\"\n"                  // 1
+      "  action z1 = steer fire\n"            // 2: no comma
+      "  input x9 = true\n"                   // 3: no such input
+      "  state 0 \"s\" nests B\n"             // 4
+      "    on e1 / z1 -> 3\n"                 // 5: no state 3
+      "    on e8 -> 0\n"                      // 6: no event e8
+      "  state 1 \"t\" entry z4\n"            // 7: z4 unbound
+      "    on e2 [x2] -> 0\n"                 // 8: x2 unbound
+      "automaton B \"ä\"\n"                   // 9: not Windows-1251, read on as B
+      "  state 0 \"u\"\n"                     // 10
+      "    on any / pass\n";                  // 11: B nests nothing
+  const TBotCheck check = CheckBot(text, "b.bot");
+  EXPECT_EQ(check.Errors,
+            (std::vector<std::string>{
+                "b.bot:2: 'steer fire': a comma is missing between 'steer' and 'fire'",
+                "b.bot:3: x9 is no input: inputs are x1 to x8",
+                "b.bot:5: -> 3: automaton A has no state 3 (its states are 0 to 1)",
+                "b.bot:6: e8 is no event: the events are e0 to e7 and e1024 (the tick)",
+                "b.bot:7: z4 is not bound in automaton A (no 'action z4 = ...' line)",
+                "b.bot:8: x2 is not bound in automaton A (no 'input x2 = ...' line)",
+                "b.bot:9: the name \"ä\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)",
+                "b.bot:11: pass in a rule of state 0, which nests no automaton",
+            }));
+  EXPECT_FALSE(check.More);
+  EXPECT_EQ(check.Bot, nullptr);
+  // The loader stops at the first it finds.
+  EXPECT_EQ(Refusal(text), check.Errors[0]);
+
+  // A good file: no error, the bot.
+  const TBotCheck good = CheckBot(OneState("    on e1 -> 0\n"), "b.bot");
+  EXPECT_TRUE(good.Errors.empty());
+  ASSERT_NE(good.Bot, nullptr);
+  EXPECT_EQ(good.Bot->Automata[0].Title, "A");
+
+  // At most 20, and the check says there are more.
+  std::string many = OneState("");
+  for (int i = 0; i < 30; ++i) many += "    on e9\n";
+  const TBotCheck full = CheckBot(many, "b.bot");
+  ASSERT_EQ(full.Errors.size(), MaxReportedErrors);
+  EXPECT_EQ(full.Errors.back(), "b.bot:22: e9 is no event: the events are e0 to e7 and e1024 (the tick)");
+  EXPECT_TRUE(full.More);
+  EXPECT_EQ(CheckBotFile("missing.bot").Errors,
+            (std::vector<std::string>{"missing.bot: cannot open: No such file or directory"}));
+}
+
 TEST(BotFile, ErrorsOfABotInsideAnotherFileNameThatFilesLines) {
   try {
     ParseBot("automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 4\n", "game.txt", {7, 8, 12});
     ADD_FAILURE() << "accepted";
   } catch (const EBotError &e) {
     EXPECT_EQ(std::string(e.what()), "game.txt:12: -> 4: automaton A has no state 4 (its only state is 0)");
+  }
+  // A bot of comments only names its last line.
+  try {
+    ParseBot("# a bot\n# to come\n", "game.txt", {7, 8});
+    ADD_FAILURE() << "accepted";
+  } catch (const EBotError &e) {
+    EXPECT_EQ(std::string(e.what()),
+              "game.txt:8: no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "bot/analysis.h"
 #include "bot/builtin.h"
 #include "duel_fixture.h"
+#include "qt/automata_graph.h"
 #include "qt/automataform.h"
 #include "qt/timeline_view.h"
 #include "watch/automaton_text.h"
@@ -83,6 +84,19 @@ TEST(AutomataLegend, SaysWhatEveryEventStateInputAndActionMeans) {
           }
   }
   for (const TBotInputInfo &info : BotInputInfo) EXPECT_TRUE(text.contains(info.Name)) << info.Name;
+}
+
+// Each input's light, name and widest value fit its column, so no two of them
+// run into each other.
+TEST(AutomataInputs, EveryNameAndValueFitsItsColumn) {
+  const QFontMetricsF bold(GraphFont(11, true)), plain(GraphFont(11));
+  for (const TBotInputInfo &info : BotInputInfo) {
+    const qreal width = 16 + bold.horizontalAdvance(QString::fromLatin1(info.Name)) + 5 +
+                        std::max(plain.horizontalAdvance(QStringLiteral("False")), plain.horizontalAdvance("64"));
+    EXPECT_LT(width, TGraphsView::InputColumnWidth - 4) << info.Name;
+  }
+  EXPECT_LE(std::size(BotInputInfo), static_cast<size_t>(2 * TGraphsView::InputColumns)) << "two rows";
+  EXPECT_LE(8 + TGraphsView::InputColumns * TGraphsView::InputColumnWidth, TGraphsView::LogicalWidth);
 }
 
 TEST(AutomataPlace, BesideTheMainWindowWhollyOnA1280x1024ScreenElseWhereMostShows) {

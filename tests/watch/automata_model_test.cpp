@@ -98,16 +98,23 @@ TEST_F(AutomataModel, ATransitionStaysLitForThirteenTicks) {
 }
 
 TEST_F(AutomataModel, InputsAreTheBotsSensorsAndMemories) {
-  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 0, false, false, false, false}));
+  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 0, false, false, false, false, false}));
 
   human->X = 240;  // 40 pixels ahead: in sight and near
   human->Y = 100;
   bot->TurnCount = 7;
   bot->EnemyWasVisible = true;
-  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 7, true, true, true, false}));
+  EXPECT_EQ(Sample(0).Inputs, (TBotInputs{true, 7, true, true, true, false, false}));
 
   bot->Tick();  // the bot remembers its nearness
   EXPECT_TRUE(Sample(1).Inputs.EnemyWasNear);
+
+  // Heading right toward the walls beyond the arena's right edge (x 512 on):
+  // a step from 510 would end at 512.1, one from 509 at 511.1.
+  bot->X = 510;
+  EXPECT_TRUE(Sample(1).Inputs.Blocked);
+  bot->X = 509;
+  EXPECT_FALSE(Sample(1).Inputs.Blocked);
 }
 
 TEST_F(AutomataModel, WithoutABotOrItsEnemyThereIsNothingToShow) {
