@@ -27,8 +27,12 @@ std::string TermNeverHolds(const TAutomatonRules &automaton, const TTerm &term) 
   for (int n = 1; n <= MaxInputs; ++n) {
     if (!term.Tests(n)) continue;
     const int constant = ConstantInput(automaton, n);
-    if (constant >= 0 && (constant == 1) != term.Wants(n))
-      return "x" + std::to_string(n) + " is always " + (constant ? "true" : "false");
+    if (constant >= 0 && (constant == 1) != term.Wants(n)) {
+      // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on "x" + ... at -O3.
+      std::string why = "x";
+      why += std::to_string(n);
+      return why + " is always " + (constant ? "true" : "false");
+    }
   }
   return "";
 }
