@@ -166,16 +166,17 @@ bool TCPUPlayer::Input(int a, int n) const {
   return ReadInput(*this, bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]);
 }
 
-bool TCPUPlayer::Holds(const TAutomatonRules &rules, const TGuard &guard) const {
+// Inlined into HandleEvent, where every rule with a guard asks it.
+[[gnu::always_inline]] inline bool TCPUPlayer::Holds(const TAutomatonRules &rules, const TGuard &guard) const {
   // Some term whose every input has the value it wants; each input is read
   // afresh, the inputs of a term in the order of their numbers.
   for (const TTerm &term : guard) {
-    bool holds = true;
-    for (unsigned left = term.Mask; holds && left != 0; left &= left - 1) {
+    unsigned left = term.Mask;  // the inputs still to test, x1 in bit 0
+    for (; left != 0; left &= left - 1) {
       const int bit = std::countr_zero(left);
-      holds = ReadInput(*this, rules.Inputs[static_cast<size_t>(bit + 1)]) == (((term.Want >> bit) & 1u) != 0);
+      if (ReadInput(*this, rules.Inputs[static_cast<size_t>(bit + 1)]) != (((term.Want >> bit) & 1u) != 0)) break;
     }
-    if (holds) return true;
+    if (left == 0) return true;
   }
   return false;
 }

@@ -1,6 +1,8 @@
 #include "objects/player.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "objects/missle.h"
 #include "base/checked.h"
@@ -22,7 +24,14 @@ void LineAlong(TCanvas &canvas, const TPlayer &p, int cx, int cy, int32_t h, lon
   canvas.LineTo(Round(p.X + len * HeadingCos(h)), Round(p.Y + len * HeadingSin(h)));
 }
 
-std::string PlayerLine(const TPlayer &p, const char *what) { return "Игрок \"" + p.GetName() + "\"" + what; }
+// The player's name in quotes, then what happened to it.
+std::string PlayerLine(const TPlayer &p, std::string_view what) {
+  std::string line = "Игрок \"";
+  line += p.GetName();
+  line += '"';
+  line += what;
+  return line;
+}
 
 }  // namespace
 
@@ -68,17 +77,25 @@ void TPlayer::TurnLeft() { Direction = CheckedAdd(Direction, 1) % DirectionCount
 
 void TPlayer::TurnRight() { Direction = CheckedSub(CheckedAdd(Direction, DirectionCount), 1) % DirectionCount; }
 
-TPlayer::TStep TPlayer::NextStep() const {
-  double nx = X + StepLength * HeadingCos(Direction);
-  double ny = Y + StepLength * HeadingSin(Direction);
+namespace {
+
+// Where one step forward would take the player's centre, and whether a wall
+// refuses it there; inlined into MoveForward, which runs every tick.
+inline TPlayer::TStep StepOf(const TPlayer &p) {
+  double nx = p.X + StepLength * HeadingCos(p.Direction);
+  double ny = p.Y + StepLength * HeadingSin(p.Direction);
   // The left and top border walls are never met: the centre stops just inside.
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
-  return {nx, ny, Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))};
+  return {nx, ny, p.Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))};
 }
 
+}  // namespace
+
+TPlayer::TStep TPlayer::NextStep() const { return StepOf(*this); }
+
 void TPlayer::MoveForward() {
-  const TStep step = NextStep();
+  const TStep step = StepOf(*this);
   if (step.Blocked) {
     if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
     return;
