@@ -34,6 +34,10 @@ class TCPUPlayer : public TPlayer {
   // enemy is the first human player in the registry (none: it only stands).
   explicit TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot = nullptr);
   ~TCPUPlayer() override;
+  // First the tick event e1024: to the top automaton when its rules name it,
+  // then to the automaton nested in the top one's state (as it is after
+  // that); then a look-around's turn, the reload count, the sensors' events
+  // and the contacts.
   void Tick() override;
   std::string GetName() const override;
   void Describe(TDescription &d) const override;

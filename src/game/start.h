@@ -20,5 +20,7 @@ struct TLineup {
 // Starts the game anew with the seed: everything in it is freed first. What
 // the start reports goes to the sinks. With two bots, each attacks the
 // other, the one in slot 0 wears the human player's yellow, and the lines of
-// each one's automata begin with its name ("Бот0: ").
+// each one's automata begin with its name ("Бот0: "). Once every player is
+// in place, each bot whose top automaton names e0 handles it, in slot order,
+// told to the watcher as tick 0.
 void StartGame(TGame &game, uint32_t seed, const TLineup &lineup = {}, const TGameSinks &sinks = {});
