@@ -126,7 +126,12 @@ std::string CheckTarget(const std::string &path) {
   if (parts.Name.empty() || parts.Name == "." || parts.Name == "..") return std::strerror(EISDIR);
   const std::string folder = FolderOf(parts.Prefix);
   struct stat dir {};
-  if (stat(folder.c_str(), &dir) != 0) return CannotCreateIn(folder, errno);
+  if (stat(folder.c_str(), &dir) != 0) {
+    // Permission denied on the way to the folder: the one that refuses is named.
+    const int error = errno;
+    const std::string refusing = error == EACCES ? FolderThatRefuses(folder + "/") : "";
+    return CannotCreateIn(refusing.empty() ? folder : refusing, error);
+  }
   if (!S_ISDIR(dir.st_mode)) return CannotCreateIn(folder, ENOTDIR);
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
@@ -135,6 +140,8 @@ std::string CheckTarget(const std::string &path) {
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(st.st_mode)) return FileTypeWords(st.st_mode) + ", not a regular file";
     if (!MayWrite(path, st)) return std::string(std::strerror(EACCES)) + " (the file is not writable)";
+  } else if (errno == EACCES) {
+    return CannotCreateIn(folder, EACCES);
   } else if (errno != ENOENT) {
     return std::strerror(errno);
   }

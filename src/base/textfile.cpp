@@ -63,6 +63,16 @@ size_t Utf8At(std::string_view s, size_t i, char32_t &cp) {
 
 }  // namespace
 
+std::string FolderThatRefuses(const std::string &path) {
+  if (path.empty()) return "";
+  if (path[0] != '/' && access(".", X_OK) != 0) return ".";
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (access(folder.c_str(), X_OK) != 0) return folder;
+  }
+  return "";
+}
+
 std::string FileTypeWords(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";
@@ -76,20 +86,26 @@ std::string FileTypeWords(mode_t mode) {
 
 std::string ReadTextFile(const std::string &path, const TTextKind &kind, TFileId *id) {
   const auto cannotOpen = [&path](const std::string &why) { return ETextError(path + ": cannot open: " + why); };
+  // Permission denied on the way to the file is the answer of a folder:
+  // which one is said.
+  const auto failed = [&](int error) {
+    const std::string folder = error == EACCES ? FolderThatRefuses(path) : "";
+    return cannotOpen((folder.empty() ? "" : "the folder " + folder + ": ") + std::strerror(error));
+  };
   const auto notRegular = [&](mode_t mode) {
     return cannotOpen(NotRegularWords(path, mode) + "; a " + kind.Noun + " must be a regular file");
   };
   // Only a regular file is opened: opening a FIFO waits for a writer, and a
   // device may do anything when opened.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw cannotOpen(std::strerror(errno));
+  if (stat(path.c_str(), &st) != 0) throw failed(errno);
   if (S_ISDIR(st.st_mode)) throw cannotOpen(std::strerror(EISDIR));
   if (!S_ISREG(st.st_mode)) throw notRegular(st.st_mode);
   if (st.st_size > static_cast<off_t>(kind.MaxBytes)) throw ETextError(path + ": " + TooLarge(kind));
   // Non-blocking all the same: what is opened may have been swapped for a
   // FIFO since.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw cannotOpen(std::strerror(errno));
+  if (fd < 0) throw failed(errno);
   std::string text;
   std::string failure;
   if (fstat(fd, &st) != 0) {

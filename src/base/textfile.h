@@ -95,6 +95,10 @@ extern const char *const LoneCrReason;
 // character, a byte-order mark or a byte that is no UTF-8 shows as '?'.
 std::string ShownText(std::string_view text, size_t maxBytes = 40);
 
+// The first folder on the way to path that the user may not search (the one
+// that answers "Permission denied"), without its last '/'; "" when none.
+std::string FolderThatRefuses(const std::string &path);
+
 // What a file of this mode is when it is no regular file, in words: "a
 // directory", "a FIFO", "a character device", "a block device", "a socket",
 // "a symbolic link" ("a special file" for anything else).

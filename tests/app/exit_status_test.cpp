@@ -709,4 +709,66 @@ TEST_F(ExitStatus, BotPathsOfAnyBytesSurviveTheCsvAndItsCommands) {
   EXPECT_EQ(seen, expected);
 }
 
+// A script and a CSV at paths with a line end and quotes in them read as any
+// other.
+TEST_F(ExitStatus, InputsAtPathsOfAnyBytesAreRead) {
+  const std::string script = "a \"game\"\nof 'mine'.txt";
+  fs::copy_file(dir_ / "game.txt", dir_ / script);
+  const std::string log = LogOf("--headless ../game.txt");
+  EXPECT_TRUE(LogOf("--headless " + Quoted("../" + script)) == log);
+  const std::string csv = "t,\n\"1\".csv";
+  const TRun run = Skirmo("--tournament builtin " + BotPath("hunter.bot") + " --games 2 --ticks 100 --csv " + Quoted(csv));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TRun table = Skirmo("--table " + Quoted(csv));
+  EXPECT_EQ(table.Status, 0) << table.Err;
+  EXPECT_EQ(table.Out, TableOf(run.Out));
+}
+
+// A CSV that cannot be saved at the end of a tournament (here its name has
+// become a folder while the games were played) goes to a file of its own, and
+// the message says it is the CSV: no game is lost; the exit status is 1.
+TEST_F(ExitStatus, ACsvThatCannotBeSavedGoesToAFileOfItsOwn) {
+  fs::create_directory(dir_ / "tmp");
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const std::string out = (dir_ / "out.txt").string(), run = (dir_ / "run").string(), tmp = (dir_ / "tmp").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(run.c_str()) != 0) _exit(127);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    const std::string hunter = BotPath("hunter.bot");
+    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "20", "--ticks", "100000",
+          "--jobs", "1", "--csv", "t.csv", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  // The first progress line says the games are under way: the check of
+  // t.csv is behind.
+  std::string said;
+  char ch;
+  while (said.find('\n') == std::string::npos && read(err[0], &ch, 1) == 1) said += ch;
+  fs::create_directory(dir_ / "run" / "t.csv");
+  while (read(err[0], &ch, 1) == 1) said += ch;
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::vector<std::string> kept;
+  for (const auto &e : fs::directory_iterator(dir_ / "tmp")) kept.push_back(e.path().string());
+  ASSERT_EQ(kept.size(), 1u) << said;
+  EXPECT_TRUE(fs::path(kept[0]).filename().string().starts_with("skirmo-tournament-")) << kept[0];
+  const std::vector<std::string> lines = Lines(said);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "skirmo: the CSV was not saved to t.csv: Is a directory; it is in " + kept[0]);
+  EXPECT_EQ(Lines(ReadFile(kept[0])).size(), 21u) << "the header and every game";
+  EXPECT_TRUE(fs::is_empty(dir_ / "run" / "t.csv"));
+  EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no temporary file left";
+}
+
 }  // namespace

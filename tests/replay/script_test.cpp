@@ -39,6 +39,7 @@ TEST(ScriptParser, GoodScripts) {
       {"equal runs merge", "seed 0\n2 U\n3 U\n1 -\n", 0, {{5, KeyUp}, {1, 0}}},
       {"leading zeros in count", "seed 0\n007 R\n", 0, {{7, KeyRight}}},
       {"a byte-order mark, as Windows editors write it", "\xEF\xBB\xBFseed 3\r\n1 U\r\n", 3, {{1, KeyUp}}},
+      {"CRs at the end of lines, trimmed as spaces are", "seed 3\r\r\n1 U\r\r", 3, {{1, KeyUp}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -77,6 +78,14 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
       {"overlong bot line", "seed 1\nbot " + std::string(4097, '#') + "\n", "g.txt:2: line too long (more than 4100 bytes)"},
       {"NUL byte", std::string("seed 1\n3 U\0\n", 12), "g.txt:2: binary data (a NUL byte)"},
       {"overlong line", "seed 1\n" + std::string(5000, '1') + " U\n", "g.txt:2: line too long (more than 4096 bytes)"},
+      {"lines ended by CR alone", "seed 1\r3 U\r",
+       "g.txt:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"a byte-order mark is never quoted", "\xEF\xBB\xBF" "fire\n",
+       "g.txt:1: 'fire' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a "
+       "comment starting with '#'"},
+      {"a word cut between characters", "seed 1\n" + std::string(31, 'x') + "ЖЖ U\n",
+       "g.txt:2: '" + std::string(31, 'x') + "...' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as "
+       "'30 UF'), a bot line or a comment starting with '#'"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
