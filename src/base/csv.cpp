@@ -1,7 +1,9 @@
 #include "base/csv.h"
 
 std::string CsvField(const std::string &s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  // A byte-order mark at the start of a text is no part of it: a field that
+  // starts with one is quoted, so that it keeps it even at the start.
+  if (s.find_first_of(",\"\r\n") == std::string::npos && !s.starts_with("\xEF\xBB\xBF")) return s;
   std::string out = "\"";
   for (char ch : s) {
     if (ch == '"') out += '"';

@@ -1,7 +1,7 @@
 #pragma once
 // CSV as the traces and the tournaments write it and as spreadsheets read it:
-// a field is quoted when it holds a comma, a quote, a CR or an LF, and a
-// quote inside it is doubled; a quoted field may hold line ends, so a record
+// a field is quoted when it holds a comma, a quote, a CR or an LF (or starts
+// with a byte-order mark), and a quote inside it is doubled; a quoted field may hold line ends, so a record
 // may span lines. A quote inside a field that does not start with one is
 // read as itself.
 #include <string>

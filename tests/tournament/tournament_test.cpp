@@ -299,6 +299,7 @@ TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
   EXPECT_EQ(CsvField("a\"b"), "\"a\"\"b\"") << "a field holding a quote is quoted";
   EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
   EXPECT_EQ(CsvField("a b'c"), "a b'c");
+  EXPECT_EQ(CsvField("\xEF\xBB\xBFx"), "\"\xEF\xBB\xBFx\"") << "a mark at the start of a text is no part of it";
   std::vector<TGameRecord> games;
   std::string csv = CsvHeader();
   for (size_t i = 0; i < names.size(); ++i) {
