@@ -771,4 +771,27 @@ TEST_F(ExitStatus, ACsvThatCannotBeSavedGoesToAFileOfItsOwn) {
   EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no temporary file left";
 }
 
+// The largest bot file (1 MiB, no last line end) is read as a bot wherever a
+// bot is named, and as a script or a CSV it is refused at its first line,
+// with status 2.
+TEST_F(ExitStatus, TheLargestBotFileIsABotAndNeitherAScriptNorACsv) {
+  std::string text = "automaton A \"a\"\n  state 0 \"s\"\n    on e3 -> 0\n";
+  while (text.size() < 1024 * 1024 - 100) text += "#" + std::string(98, 'x') + "\n";
+  text += "#" + std::string(1024 * 1024 - text.size() - 1, 'x');
+  ASSERT_EQ(text.size(), 1024u * 1024u);
+  std::ofstream(dir_ / "big.bot", std::ios::binary) << text;
+  const TRun check = Skirmo("--check ../big.bot");
+  EXPECT_EQ(check.Status, 0) << check.Err;
+  EXPECT_TRUE(check.Out.starts_with("../big.bot: no errors; ")) << check.Out;
+  const TRun played = Skirmo("--versus ../big.bot builtin --headless ../game.txt");
+  EXPECT_EQ(played.Status, 0) << played.Err;
+  const TRun script = Skirmo("--headless ../big.bot");
+  EXPECT_EQ(script.Status, 2);
+  EXPECT_EQ(script.Err, "../big.bot:1: 'automaton' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as "
+                        "'30 UF'), a bot line or a comment starting with '#'\n");
+  const TRun csv = Skirmo("--table ../big.bot");
+  EXPECT_EQ(csv.Status, 2);
+  EXPECT_TRUE(csv.Err.starts_with("../big.bot:1: not the header of a tournament's games")) << csv.Err;
+}
+
 }  // namespace
