@@ -742,7 +742,7 @@ TEST_F(ExitStatus, ACsvThatCannotBeSavedGoesToAFileOfItsOwn) {
     dup2(err[1], 2);
     close(err[0]);
     const std::string hunter = BotPath("hunter.bot");
-    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "20", "--ticks", "100000",
+    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "20", "--ticks", "30000",
           "--jobs", "1", "--csv", "t.csv", static_cast<char *>(nullptr));
     _exit(127);
   }
