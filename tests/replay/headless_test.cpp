@@ -92,7 +92,7 @@ TEST_F(Headless, RecordedGameReplaysToTheSameLogBytes) {
       keys[VK_SPACE] = run.Keys & KeyFire;
       keys['Q'] = true;  // other keys play no part
       history.Record(KeyMaskOf(keys));
-      PlayTick(game, KeyMaskOf(keys));
+      PlayTick(game, KeyMaskOf(keys), sinks_);
       DrawScene(game, canvas, ClientWidth, ClientHeight);
     }
   game.FreeAllObjects();
@@ -158,7 +158,7 @@ TEST_F(Headless, TracePositionsReadBackBitForBit) {
   int missiles = 0;
   for (const unsigned keys : BusyScript(5).Runs | std::views::transform(&TScriptRun::Keys)) {
     for (int i = 0; i < 5; ++i) {
-      PlayTick(game, keys);
+      PlayTick(game, keys, sinks_);
       game.ForEachSlot([&](int slot, TGameObject *o) {
         missiles += o->AsPlayer() == nullptr;
         expectRoundTrip(slot);
