@@ -1,15 +1,9 @@
 #include "bot/botfile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "base/decimal.h"
 #include "bot/analysis.h"
@@ -55,13 +49,9 @@ struct TToken {
   std::string Text;
 };
 
-// Text as it may be shown in a message: control characters as '?', cut short.
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (char ch : text.substr(0, 40)) out += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
-  if (text.size() > 40) out += "...";
-  return out;
-}
+// Text as it may be shown in a message: control characters as '?', cut short
+// between characters.
+std::string Shown(std::string_view text) { return ShownText(text, 40); }
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -143,24 +133,24 @@ class TBotReader {
       : text_(text), file_(file), lines_(lines), collect_(collect) {}
 
   std::shared_ptr<const TBotRules> Read() {
-    if (text_.size() > MaxBotFileBytes)
-      throw EBotError(file_ + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
-    // A byte-order mark, as Windows editors write one, is no part of the text.
+    TTextLines lines(text_, BotFileText, file_, lines_.empty() ? nullptr : &lines_);
+    // A byte-order mark, as Windows editors write one, is no part of the
+    // text the bot keeps (the lines skip it too).
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    const std::string_view text = text_;
-    size_t index = 0, pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      line_ = index < lines_.size() ? lines_[index] : index + 1;
-      ++index;
-      // A CR before the LF belongs to the line end, not to the line.
-      const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
-      const std::string_view line = text.substr(pos, length);
-      pos = end + 1;
-      Guarded([&] { Line(line); });
+    for (;;) {
+      TTextLine line;
+      try {
+        if (!lines.Next(line)) break;
+      } catch (const ETextError &e) {
+        // A line the reader of text files refuses (a NUL byte, a CR without
+        // LF, too long): the next one is read all the same.
+        Guarded([&] { throw TLineError(line.Number, e.what()); });
+        continue;
+      }
+      line_ = line.Number;
+      Guarded([&] { Line(line.Text); });
     }
-    line_ = index == 0 ? 1 : (index - 1 < lines_.size() ? lines_[index - 1] : index);
+    line_ = lines.LastNumber();
     if (automata_.empty()) Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
     FinishAutomaton();
     CheckNesting();
@@ -198,10 +188,6 @@ class TBotReader {
   }
 
   void Line(std::string_view line) {
-    if (line.find('\r') != std::string_view::npos)
-      Fail("a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone");
-    if (line.size() > MaxBotLine) Fail("line too long (more than " + std::to_string(MaxBotLine) + " bytes)");
-    if (line.find('\0') != std::string_view::npos) Fail("binary data (a NUL byte)");
     if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
     Tokenize(line);
     if (tokens_.empty()) return;
@@ -248,6 +234,8 @@ class TBotReader {
         i = j;
         continue;
       }
+      if (line.substr(i, 3) == "\xEF\xBB\xBF")
+        Fail("a byte-order mark (U+FEFF), which only the start of a file may hold");
       std::string what(1, ch);
       if (static_cast<unsigned char>(ch) >= 0x80) {
         // The whole UTF-8 character.
@@ -698,31 +686,28 @@ std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::stri
   return TBotReader(text, fileName, lines).Read();
 }
 
-namespace {
-
-// The text of a bot file; a missing, unreadable or too large file is an
-// EBotError.
-std::string ReadBotFile(const std::string &path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw EBotError(path + ": cannot open: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw EBotError(path + ": cannot open: " + std::strerror(EISDIR));
-  if (st.st_size > static_cast<off_t>(MaxBotFileBytes))
-    throw EBotError(path + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EBotError(path + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EBotError(path + ": cannot read");
-  return text.str();
+std::shared_ptr<const TBotRules> LoadBot(const std::string &path, TFileId *id) {
+  std::string text;
+  try {
+    text = ReadTextFile(path, BotFileText, id);
+  } catch (const ETextError &e) {
+    throw EBotError(e.what());
+  }
+  return ParseBot(text, path);
 }
-
-}  // namespace
-
-std::shared_ptr<const TBotRules> LoadBot(const std::string &path) { return ParseBot(ReadBotFile(path), path); }
 
 TBotCheck CheckBot(std::string_view text, const std::string &fileName) {
   TBotCheck check;
   const std::vector<size_t> lines;
+  // Too large a text says so on every line past the limit: the first says it all.
+  if (text.size() > MaxBotFileBytes + 3) {
+    try {
+      ParseBot(text, fileName);
+    } catch (const EBotError &e) {
+      check.Errors.emplace_back(e.what());
+      return check;
+    }
+  }
   TBotReader reader(text, fileName, lines, true);
   try {
     check.Bot = reader.Read();
@@ -747,8 +732,8 @@ TBotCheck CheckBot(std::string_view text, const std::string &fileName) {
 TBotCheck CheckBotFile(const std::string &path) {
   std::string text;
   try {
-    text = ReadBotFile(path);
-  } catch (const EBotError &e) {
+    text = ReadTextFile(path, BotFileText);
+  } catch (const ETextError &e) {
     TBotCheck check;
     check.Errors.emplace_back(e.what());
     return check;

@@ -14,6 +14,9 @@
 #include "bot/builtin.h"
 #include "game_fixture.h"
 #include "replay/headless.h"
+#include "replay/lineup.h"
+#include "replay/recorder.h"
+#include "replay/script.h"
 #include "replay/trace.h"
 #include "test_files.h"
 
@@ -28,10 +31,6 @@ std::string Refusal(const std::string &text) {
     return e.what();
   }
   return "accepted";
-}
-
-void WriteFile(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A bot of one automaton around the lines given.
@@ -89,6 +88,82 @@ TEST_F(BotFileGame, TheBuiltInBotReadFromItsFilePlaysExactlyTheCompiledOne) {
   EXPECT_GT(logs[0].size(), 100000u) << "a busy game";
   EXPECT_TRUE(logs[0] == logs[1]) << "log.txt byte for byte";
   EXPECT_TRUE(traces[0] == traces[1]) << "the trace row for row";
+}
+
+// A bot file of exactly the largest size (1 MiB): without a last line end,
+// with CR LF ends and a byte-order mark, or of the shortest lines (a
+// recording writes a "bot0" or "bot" line for each). The loader reads it,
+// and a recording carrying it in both slots reads back as the same bots: the
+// size is measured so that what a file holds always fits once recorded. One
+// byte more is refused.
+TEST_F(BotFileGame, ABotFileAtTheLimitIsReadRecordedAndReadBack) {
+  // A bot of one automaton, then comment lines of `width` bytes each with its
+  // line end, the last one cut to fill the file exactly.
+  const auto bot = [](const std::string &start, size_t width, const std::string &end) {
+    std::string text = start + "automaton A \"a\"" + end + "  state 0 \"s\"" + end + "    on e3 -> 0" + end;
+    while (text.size() < MaxBotFileBytes) {
+      const size_t room = MaxBotFileBytes - text.size();
+      text += room > width ? "#" + std::string(width - 1 - end.size(), 'x') + end : "#" + std::string(room - 1, 'x');
+    }
+    return text;
+  };
+  const struct {
+    const char *Name;
+    std::string Text;
+  } cases[] = {
+      {"long lines", bot("", 4000, "\n")},
+      {"CR LF and a byte-order mark", bot("\xEF\xBB\xBF", 4000, "\r\n")},
+      {"the shortest lines", bot("", 2, "\n")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(c.Text.size(), MaxBotFileBytes);
+    ASSERT_NE(c.Text.back(), '\n') << "no last line end";
+    std::ofstream("big.bot", std::ios::binary) << c.Text;
+    const auto loaded = LoadBot("big.bot");
+    TScript script;
+    script.Seed = 3;
+    script.Runs = {{5, KeyUp}};
+    CarryBots(script, TLineup{loaded, loaded});
+    ASSERT_EQ(SaveOrFallback("game.txt", FormatScript(script)), "");
+    const TLineup back = LineupOf(LoadScript("game.txt"), "game.txt");
+    ASSERT_TRUE(back.Slot0 && back.Slot1);
+    EXPECT_TRUE(SameBot(*back.Slot0, *loaded));
+    EXPECT_TRUE(SameBot(*back.Slot1, *loaded));
+
+    std::ofstream("big.bot", std::ios::binary) << c.Text << "x";
+    try {
+      LoadBot("big.bot");
+      ADD_FAILURE() << "one byte more accepted";
+    } catch (const EBotError &e) {
+      EXPECT_EQ(std::string(e.what()), "big.bot: too large for a bot file (more than 1048576 bytes)");
+    }
+  }
+}
+
+// A message says what is wrong in words that fit the fault, and quotes what
+// it quotes whole: lines ended by CR alone are not "no automaton"; a
+// byte-order mark at the start is no part of a quoted word, and one anywhere
+// else is said as such; a quoted text is cut between characters.
+TEST(BotFile, MessagesSayTheFaultAndQuoteWholeCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"automaton A \"a\"\r  state 0 \"s\"\r",
+       "b.bot:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"automaton A \"a\"\n  state 0 \"s\"\r\r\n",
+       "b.bot:2: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"\xEF\xBB\xBF" "atomaton A \"a\"\n",
+       "b.bot:1: 'atomaton' is no statement: a line starts with automaton, input, action, state or on (or a rule "
+       "letter, as in 'a: on ...')"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "automaton A \"a\"\n",
+       "b.bot:1: a byte-order mark (U+FEFF), which only the start of a file may hold"},
+      {"automaton A \"a\" \"" + std::string(39, 'x') + "ЖЖ\"\n",
+       "b.bot:1: \"" + std::string(39, 'x') + "...\" after the name, where the line should end"},
+      {"automaton A \"a\" \"x\xEF\xBB\xBFy\"\n", "b.bot:1: \"x?y\" after the name, where the line should end"},
+  };
+  for (const auto &[text, error] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Refusal(text), error);
+  }
 }
 
 TEST(BotFile, WhatAFileMayHold) {
@@ -243,10 +318,6 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
        "b.bot:4: too many terms joined by 'or' in the guard (at most 8)"},
       {"# only comments\n# and one more\n",
        "b.bot:2: no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)"},
-      {"automaton A \"a\"\r  state 0 \"s\"\r",
-       "b.bot:1: a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone"},
-      {"# a file saved with bare CR line ends\rautomaton A \"a\"\r",
-       "b.bot:1: a carriage return (CR) that ends no line: lines end with LF or CR LF, not with CR alone"},
       {OneState("    on e1 -> -1\n"),
        "b.bot:3: unexpected '-' (outside quotes a line holds words, numbers and = , [ ] / : ->)"},
   };
@@ -285,25 +356,6 @@ TEST(BotFile, LimitsAreSaidAndHeldAtTheirEdges) {
   EXPECT_THROW(ParseBot(std::string(MaxBotFileBytes + 1, '#'), "big.bot"), EBotError);
 }
 
-// The file loader takes a file of exactly 1 MiB and refuses one byte more.
-TEST(BotFile, AFileOfExactly1MiBIsLoaded) {
-  TTestFolder folder;
-  std::string text = OneState("    on any -> 0\n");
-  const std::string comment = "# " + std::string(97, '-') + "\n";  // 100 bytes
-  while (text.size() + comment.size() <= MaxBotFileBytes) text += comment;
-  text += "#" + std::string(MaxBotFileBytes - text.size() - 2, '-') + "\n";
-  ASSERT_EQ(text.size(), MaxBotFileBytes);
-  WriteFile("big.bot", text);
-  EXPECT_NO_THROW(LoadBot("big.bot"));
-  WriteFile("bigger.bot", text + "\n");
-  try {
-    LoadBot("bigger.bot");
-    ADD_FAILURE() << "accepted";
-  } catch (const EBotError &e) {
-    EXPECT_EQ(std::string(e.what()), "bigger.bot: too large (more than 1048576 bytes)");
-  }
-}
-
 // --check reads on after an error: every error of the file, by line, each
 // with its reason; what follows a wrong line is read as its own.
 TEST(BotFile, CheckSaysEveryErrorOfAFile) {
@@ -335,6 +387,12 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
   EXPECT_EQ(check.Bot, nullptr);
   // The loader stops at the first it finds.
   EXPECT_EQ(Refusal(text), check.Errors[0]);
+
+  // A line the reader of text files refuses is one error among the others.
+  const std::string nul("automaton A \"a\"\n  state 0 \"s\"\n    on e1\0 -> 0\n    on e9\n", 56);
+  EXPECT_EQ(CheckBot(nul, "b.bot").Errors,
+            (std::vector<std::string>{"b.bot:3: binary data (a NUL byte)",
+                                      "b.bot:4: e9 is no event: the events are e0 to e7 and e1024 (the tick)"}));
 
   // A good file: no error, the bot.
   const TBotCheck good = CheckBot(OneState("    on e1 -> 0\n"), "b.bot");
