@@ -75,14 +75,10 @@ class TSession {
   // How many snapshots are kept.
   size_t Snapshots() const { return snapshots_.size(); }
 
-  // How the run stands.
+  // How the run stands (the windows say it in words, with the ticks shown
+  // and latest).
   enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
   TRunState RunState() const;
-  // In words, for a status line: "tick 120: running. P pauses".
-  std::string StatusText() const;
-  // In a few words, for the main window's caption: "" while running,
-  // "paused at tick 120 (P resumes, N steps, B steps back)" ...
-  std::string StateCaption() const;
 
   // Plays a new tick with the keys of the key source (held: the keys held on
   // the keyboard): only at the latest tick (else it plays on from the one
