@@ -50,7 +50,8 @@ awk 'BEGIN {
         n_refs = refs == "" ? 8 : 7
         for (i = 0; i < n_refs; i++) refs = refs (refs == "" ? "" : ", ") "z" ((r * 3 + s + i * 7) % 16 + 1)
         letter = r < 26 ? sprintf("%c: ", 97 + r) : ""
-        next_state = r % 8 == 5 ? "" : " -> " to
+        # Rule 16 stays without naming a state, rule 0 names its own.
+        next_state = r == 16 ? "" : " -> " to
         printf "    %son %s [%s] / %s%s\n", letter, events, guard, refs, next_state
       }
     }
