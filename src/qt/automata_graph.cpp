@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -45,6 +46,14 @@ std::string Caption(const TAutomatonRules &rules, int s) {
   return std::to_string(s) + ": " + std::string(rules.States[static_cast<size_t>(s)].Caption);
 }
 
+// Why a rule never applies, or why its choice of the next state is always
+// replaced; "" when neither.
+std::string NoteOf(const TRuleAnalysis &r) {
+  if (!r.CanApply) return "never applies: " + r.WhyNot;
+  if (!r.ChoiceReplaced.empty()) return "never changes the state: " + r.ChoiceReplaced;
+  return "";
+}
+
 std::string EntryText(const TGraphShape &g, int s) {
   const TState &state = g.Rules->States[static_cast<size_t>(s)];
   std::string entry = RefsText(*g.Bot, state.Nests, state.Entry);
@@ -67,7 +76,9 @@ void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
 
 // One arrow per pair of states that a rule joins, a label line per rule, in
 // the order of the states and their rules.
-std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAnalysis &analysis) {
+// words: each rule's label line and note too (a table makes them only when
+// pointed at).
+std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAnalysis &analysis, bool words) {
   const TAutomatonRules &rules = *g.Rules;
   const int n = static_cast<int>(rules.States.size());
   std::map<std::pair<int, int>, TArrowShape> arrows;
@@ -81,12 +92,11 @@ std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAna
       arrow.From = s;
       arrow.To = to;
       arrow.Rules.push_back(static_cast<int>(i));
-      arrow.Lines.push_back(RuleLabel(*g.Bot, state.Nests, list[i]));
       const TRuleAnalysis &r = analysis.States[static_cast<size_t>(s)].Rules[i];
       arrow.Never.push_back(!r.CanApply);
-      arrow.Notes.push_back(!r.CanApply ? "never applies: " + r.WhyNot
-                            : !r.ChoiceReplaced.empty() ? "never changes the state: " + r.ChoiceReplaced
-                                                        : "");
+      if (!words) continue;
+      arrow.Lines.push_back(RuleLabel(*g.Bot, state.Nests, list[i]));
+      arrow.Notes.push_back(NoteOf(r));
     }
   }
   std::vector<TArrowShape> out;
@@ -230,6 +240,7 @@ TGraphShape ShapeOf(const TBotRules &bot, int a, const TBotAnalysis &analysis) {
   else if (!result.Nested)
     g.Title += ", nested nowhere: it never runs";
   for (const TStateAnalysis &state : result.States) g.Reachable.push_back(state.Reachable);
+  g.Analysis = &result;
   return g;
 }
 
@@ -259,7 +270,7 @@ TGraphShape LayOutTable(const TBotRules &bot, int a, const TBotAnalysis &analysi
   g.ColumnWidth = std::min(TableMaxColumn, (width - 8 - g.ColumnsLeft) / std::max(n, 1));
   const qreal top = TitleHeight + TableHeaderHeight;
   for (int s = 0; s < n; ++s) g.Boxes.emplace_back(8, top + TableRowHeight * s + 1, TableRowHeaderWidth, TableRowHeight - 2);
-  g.Arrows = CollectArrows(g, analysis.Automata[static_cast<size_t>(a)]);
+  g.Arrows = CollectArrows(g, analysis.Automata[static_cast<size_t>(a)], false);
   for (TArrowShape &cell : g.Arrows)
     cell.Label = QRectF(g.ColumnsLeft + g.ColumnWidth * cell.To + 1, top + TableRowHeight * cell.From + 1,
                         g.ColumnWidth - 2, TableRowHeight - 2);
@@ -271,13 +282,19 @@ QString GraphToolTip(const TGraphShape &g, QPointF at) {
   // in the bot file.
   const auto lines = [&g](const TArrowShape &arrow, int only) {
     QString text;
-    for (size_t i = 0; i < arrow.Lines.size(); ++i) {
+    const TState &state = g.Rules->States[static_cast<size_t>(arrow.From)];
+    for (size_t i = 0; i < arrow.Rules.size(); ++i) {
       if (only >= 0 && static_cast<int>(i) != only) continue;
-      const TRule &rule = g.Rules->States[static_cast<size_t>(arrow.From)].Rules[static_cast<size_t>(arrow.Rules[i])];
+      const size_t index = static_cast<size_t>(arrow.Rules[i]);
+      const TRule &rule = state.Rules[index];
+      const std::string label = i < arrow.Lines.size() ? arrow.Lines[i] : RuleLabel(*g.Bot, state.Nests, rule);
+      const std::string note = i < arrow.Notes.size() ? arrow.Notes[i]
+                               : g.Analysis ? NoteOf(g.Analysis->States[static_cast<size_t>(arrow.From)].Rules[index])
+                                            : std::string();
       if (!text.isEmpty()) text += '\n';
       if (rule.Line > 0) text += QStringLiteral("line %1: ").arg(rule.Line);
-      text += QString::fromStdString(arrow.Lines[i]);
-      if (!arrow.Notes[i].empty()) text += QStringLiteral(" (") + QString::fromStdString(arrow.Notes[i]) + ')';
+      text += QString::fromStdString(label);
+      if (!note.empty()) text += QStringLiteral(" (") + QString::fromStdString(note) + ')';
     }
     return text;
   };
@@ -285,8 +302,9 @@ QString GraphToolTip(const TGraphShape &g, QPointF at) {
     if (!arrow.Label.contains(at)) continue;
     if (g.Table)
       return QStringLiteral("%1 -> %2:\n").arg(arrow.From).arg(arrow.To) + lines(arrow, -1);
-    const int line = static_cast<int>((at.y() - arrow.Label.top()) / (arrow.Label.height() / arrow.Lines.size()));
-    return lines(arrow, std::clamp(line, 0, static_cast<int>(arrow.Lines.size()) - 1));
+    const int n = static_cast<int>(arrow.Rules.size());
+    const int line = static_cast<int>((at.y() - arrow.Label.top()) / (arrow.Label.height() / n));
+    return lines(arrow, std::clamp(line, 0, n - 1));
   }
   for (size_t s = 0; s < g.Boxes.size(); ++s)
     if (g.Boxes[s].contains(at)) {
@@ -311,7 +329,7 @@ TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysi
     std::copy(places.begin(), places.end(), all.begin());
   }
   PlaceStates(g, all);
-  g.Arrows = CollectArrows(g, result);
+  g.Arrows = CollectArrows(g, result, true);
   QPointF centre;
   for (const QRectF &box : g.Boxes) centre += box.center() / static_cast<qreal>(g.Boxes.size());
   for (TArrowShape &arrow : g.Arrows) {
@@ -424,15 +442,25 @@ void DrawTableState(QPainter &p, const TGraphShape &g, int s, bool current) {
              QFontMetricsF(font).elidedText(QString::fromStdString(caption), Qt::ElideRight, text.width()));
 }
 
-// A cell: how many rules lead from its row's state to its column's.
-void DrawTableCell(QPainter &p, const TArrowShape &cell, bool lit) {
+// A cell: how many rules lead from its row's state to its column's. The
+// counts' texts are laid out once per drawing (a table has hundreds of cells
+// and few different counts).
+void DrawTableCell(QPainter &p, const TArrowShape &cell, bool lit, std::map<int, QStaticText> &counts) {
   const bool never = std::all_of(cell.Never.begin(), cell.Never.end(), [](bool n) { return n; });
   p.setPen(lit ? QPen(LitInk, 2) : QPen(never ? NeverInk : TableGrid, 1, never ? Qt::DashLine : Qt::SolidLine));
   p.setBrush(lit ? QColor(Qt::white) : never ? QColor(Qt::white) : TableCellFill);
   p.drawRect(cell.Label);
   p.setPen(lit ? LitInk : never ? NeverInk : GraphInk);
   p.setFont(GraphFont(11, lit));
-  p.drawText(cell.Label, Qt::AlignCenter, QString::number(cell.Lines.size()));
+  const int n = static_cast<int>(cell.Rules.size());
+  auto text = counts.find(n);
+  if (text == counts.end()) {
+    text = counts.emplace(n, QStaticText(QString::number(n))).first;
+    text->second.setTextFormat(Qt::PlainText);
+    text->second.prepare(p.transform(), p.font());
+  }
+  const QSizeF size = text->second.size();
+  p.drawStaticText(cell.Label.center() - QPointF(size.width() / 2, size.height() / 2), text->second);
 }
 
 void DrawTableStill(QPainter &p, const TGraphShape &g) {
@@ -454,7 +482,8 @@ void DrawTableStill(QPainter &p, const TGraphShape &g) {
   for (int c = 0; c < n; ++c)
     p.drawText(QRectF(g.ColumnsLeft + g.ColumnWidth * c, g.HeaderTop, g.ColumnWidth, TableHeaderHeight),
                Qt::AlignCenter, QString::number(c));
-  for (const TArrowShape &cell : g.Arrows) DrawTableCell(p, cell, false);
+  std::map<int, QStaticText> counts;
+  for (const TArrowShape &cell : g.Arrows) DrawTableCell(p, cell, false, counts);
   for (int s = 0; s < n; ++s) DrawTableState(p, g, s, false);
 }
 
@@ -471,10 +500,11 @@ void DrawGraphStill(QPainter &p, const TGraphShape &g) {
 
 void DrawGraphLive(QPainter &p, const TGraphShape &g, const TGraphLive &live) {
   if (g.Table) {
+    std::map<int, QStaticText> counts;
     if (live.Lit)
       for (const TArrowShape &cell : g.Arrows)
         if (cell.From == live.From && std::find(cell.Rules.begin(), cell.Rules.end(), live.Rule) != cell.Rules.end())
-          DrawTableCell(p, cell, true);
+          DrawTableCell(p, cell, true, counts);
     if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawTableState(p, g, live.Current, true);
   } else {
     if (live.Lit)

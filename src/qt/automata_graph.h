@@ -42,9 +42,12 @@ struct TStatePlace {
 struct TArrowShape {
   int From, To;
   std::vector<int> Rules;  // index in the rules of From, one per label line
+  // Per rule, in a graph: its label line, and why it never applies or why its
+  // choice is replaced ("" when neither). A table has none of them (they are
+  // made when its cell is pointed at).
   std::vector<std::string> Lines;
-  std::vector<bool> Never;  // per line: the rule can never apply (drawn grey)
-  std::vector<std::string> Notes;  // per line: why it never applies, or why its choice is replaced
+  std::vector<std::string> Notes;
+  std::vector<bool> Never;  // per rule: it can never apply (drawn grey)
   QPainterPath Path;        // empty in a table
   QPointF Tip, TipDirection;
   QRectF Label;  // where the label lines stand (in a table: the cell)
@@ -61,6 +64,8 @@ struct TGraphShape {
   std::vector<TArrowShape> Arrows;  // in a table: a cell per pair of states that rules join
   // Labels for which no free place was found (none in our two graphs).
   int Crowded = 0;
+  // What the analysis found in the automaton (it must outlive the shape).
+  const TAutomatonAnalysis *Analysis = nullptr;
   bool Table = false;  // drawn as the table of its transitions
   qreal ColumnsLeft = 0, ColumnWidth = 0, HeaderTop = 0;  // the table's columns
 };

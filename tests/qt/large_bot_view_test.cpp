@@ -20,6 +20,7 @@
 #include "qt/mainform.h"
 #include "qt/vkeys.h"
 #include "qt/windowed.h"
+#include "watch/automaton_text.h"
 #include "widget_support.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(LargeBots, TheTableHasACellPerPairOfStatesThatRulesJoinCountingTheirRules) 
     EXPECT_EQ(count.size(), 16u * 16u) << "every state has arrows to every state";
     ASSERT_EQ(g.Arrows.size(), count.size());
     for (const TArrowShape &cell : g.Arrows) {
-      EXPECT_EQ(cell.Lines.size(), (count[{cell.From, cell.To}])) << cell.From << " -> " << cell.To;
+      EXPECT_EQ(cell.Rules.size(), (count[{cell.From, cell.To}])) << cell.From << " -> " << cell.To;
       // In its row and its column, inside the area, clear of the row headers.
       EXPECT_TRUE(g.Area.contains(cell.Label));
       EXPECT_NEAR(cell.Label.center().y(), g.Boxes[static_cast<size_t>(cell.From)].center().y(), 1);
@@ -108,10 +109,13 @@ TEST(LargeBots, PointingAtACellShowsItsRulesAndAtAStateItsWords) {
   const QString tip = GraphToolTip(g, cell->Label.center());
   const TState &state0 = bot->Automata[0].States[0];
   QString expected = QStringLiteral("0 -> 1:");
-  for (size_t i = 0; i < cell->Rules.size(); ++i) {
-    const TRule &rule = state0.Rules[static_cast<size_t>(cell->Rules[i])];
-    expected += QStringLiteral("\nline %1: ").arg(rule.Line) + QString::fromStdString(cell->Lines[i]);
-    if (!cell->Notes[i].empty()) expected += " (" + QString::fromStdString(cell->Notes[i]) + ")";
+  for (int index : cell->Rules) {
+    const TRule &rule = state0.Rules[static_cast<size_t>(index)];
+    const TRuleAnalysis &why = analysis.Automata[0].States[0].Rules[static_cast<size_t>(index)];
+    expected += QStringLiteral("\nline %1: ").arg(rule.Line) + QString::fromStdString(RuleLabel(*bot, state0.Nests, rule));
+    if (!why.CanApply) expected += " (never applies: " + QString::fromStdString(why.WhyNot) + ")";
+    if (why.CanApply && !why.ChoiceReplaced.empty())
+      expected += " (never changes the state: " + QString::fromStdString(why.ChoiceReplaced) + ")";
   }
   EXPECT_EQ(tip, expected);
   EXPECT_EQ(tip.split('\n').size(), 3) << "two rules lead from state 0 to state 1";
