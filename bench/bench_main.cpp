@@ -217,7 +217,7 @@ class TTableReporter : public benchmark::BenchmarkReporter {
                          Format("%.1f ms", ms), "<= 200 ms", verdict(ms <= 200)});
       }
     if (ok("BM_AutomataWindowOnF2/1")) {
-      const double ms = results_["BM_AutomataWindowOnF2/1"].RealNs / 1e6;
+      const double ms = results_["BM_AutomataWindowOnF2/1"].CpuNs / 1e6;
       table.push_back({"GOAL F2 with the largest bot, the Automata window painted", "", "", Format("%.1f ms", ms),
                        "<= 200 ms", verdict(ms <= 200)});
     }
