@@ -279,7 +279,7 @@ TGraphShape LayOutTable(const TBotRules &bot, int a, const TBotAnalysis &analysi
 
 QString GraphToolTip(const TGraphShape &g, QPointF at) {
   // The rules of an arrow or a cell (or only one of them), each with its line
-  // in the bot file.
+  // in the bot file, and under it, indented, why it never applies.
   const auto lines = [&g](const TArrowShape &arrow, int only) {
     QString text;
     const TState &state = g.Rules->States[static_cast<size_t>(arrow.From)];
@@ -294,7 +294,7 @@ QString GraphToolTip(const TGraphShape &g, QPointF at) {
       if (!text.isEmpty()) text += '\n';
       if (rule.Line > 0) text += QStringLiteral("line %1: ").arg(rule.Line);
       text += QString::fromStdString(label);
-      if (!note.empty()) text += QStringLiteral(" (") + QString::fromStdString(note) + ')';
+      if (!note.empty()) text += QStringLiteral("\n    ") + QString::fromStdString(note);
     }
     return text;
   };

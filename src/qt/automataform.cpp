@@ -329,6 +329,9 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
       legend_(new QTextBrowser(this)),
       relay_(new TKeyRelay(this)) {
   setWindowTitle(QStringLiteral("Automata"));
+  // Pointing at a rule or an entry shows it in full also while the game's
+  // window has the keys.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setMinimumSize(360, 420);
   resize(AutomataWidth, AutomataHeight);
   if (const TCPUPlayer *bot = FirstBot(session.Game())) slot_ = bot->Slot();

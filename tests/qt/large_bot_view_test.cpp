@@ -113,12 +113,12 @@ TEST(LargeBots, PointingAtACellShowsItsRulesAndAtAStateItsWords) {
     const TRule &rule = state0.Rules[static_cast<size_t>(index)];
     const TRuleAnalysis &why = analysis.Automata[0].States[0].Rules[static_cast<size_t>(index)];
     expected += QStringLiteral("\nline %1: ").arg(rule.Line) + QString::fromStdString(RuleLabel(*bot, state0.Nests, rule));
-    if (!why.CanApply) expected += " (never applies: " + QString::fromStdString(why.WhyNot) + ")";
+    if (!why.CanApply) expected += "\n    never applies: " + QString::fromStdString(why.WhyNot);
     if (why.CanApply && !why.ChoiceReplaced.empty())
-      expected += " (never changes the state: " + QString::fromStdString(why.ChoiceReplaced) + ")";
+      expected += "\n    never changes the state: " + QString::fromStdString(why.ChoiceReplaced);
   }
   EXPECT_EQ(tip, expected);
-  EXPECT_EQ(tip.split('\n').size(), 3) << "two rules lead from state 0 to state 1";
+  EXPECT_EQ(tip.count(QStringLiteral("\nline ")), 2) << "two rules lead from state 0 to state 1";
   EXPECT_TRUE(tip.contains(QStringLiteral("line 32: b: e1, e2, e5, e1024 [x5 and not x8] / z4"))) << tip.toStdString();
 
   const QString words = GraphToolTip(g, g.Boxes[1].center());
