@@ -137,7 +137,7 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   w.windows->Log().LogMemo->HoldText(true);
   main.show();
   w.firstFrame = std::make_unique<TFirstFrame>(main, w.windows->Log(), run.Stats);
-  if (run.ShowAutomata) w.windows->ShowAutomata();
+  if (run.ShowAutomata) w.firstFrame->ShowThen([windows = w.windows.get()] { windows->ShowAutomata(); });
   main.raise();
   main.activateWindow();
   return w;
