@@ -3,10 +3,11 @@
 # (--automata) when the bot is the largest the bot files allow
 # (tests/data/largest.bot: 8 automata of 16 states, 32 rules a state) against
 # the same with the built-in bot: the time from process start to the first
-# frame shown, as skirmo --stats reports it. Both run in turns under one
-# Xvfb, N times each after one run of each that is not counted; prints every
-# run, the medians and their ratio. F2 during a game is measured by
-# ./benchmark (BM_AutomataWindowOnF2).
+# frame shown, and the processor time the process had taken by then (which a
+# busy machine does not stretch), as skirmo --stats reports them. Both run in
+# turns under one Xvfb, N times each after one run of each that is not
+# counted; prints every run, the medians and their ratios. F2 during a game
+# is measured by ./benchmark (BM_AutomataWindowOnF2).
 #
 #   scripts/measure_automata.sh [N]
 #
@@ -27,8 +28,11 @@ cd "$work"
 printf 'seed 3\n10 -\n' >short.txt
 mkfifo pause
 
-# Prints the first frame's milliseconds from a "first frame shown N ms" line.
-first_frame() { sed -n 's/.*first frame shown \([0-9.]*\) ms after process start.*/\1/p' | head -n 1; }
+# Prints the first frame's milliseconds and the processor time then, "N C",
+# from a "first frame shown N ms after process start (C ms of CPU)" line.
+first_frame() {
+  sed -n 's/.*first frame shown \([0-9.]*\) ms after process start (\([0-9.]*\) ms of CPU).*/\1 \2/p' | head -n 1
+}
 
 # As scripts/measure_startup.sh runs the game: ten ticks of a replay, and only
 # once the replay has ended is the window looked for and closed with Escape,
@@ -57,13 +61,15 @@ game_run --bot "$largest" >/dev/null
 for ((i = 1; i <= runs; i++)); do
   b=$(game_run)
   l=$(game_run --bot "$largest")
-  echo "run $i: built-in bot ${b:-?} ms, largest bot ${l:-?} ms"
+  echo "run $i: built-in bot ${b% *} ms (CPU ${b#* } ms), largest bot ${l% *} ms (CPU ${l#* } ms)"
   [[ -n $b ]] && echo "$b" >>builtin.ms
   [[ -n $l ]] && echo "$l" >>largest.ms
 done
-b=$(median <builtin.ms)
-l=$(median <largest.ms)
 echo "first frame after process start with --automata under Xvfb, median of $runs ($skirmo --stats):"
-echo "  built-in bot: $b ms ($(wc -l <builtin.ms) runs)"
-echo "  largest bot:  $l ms ($(wc -l <largest.ms) runs)"
-awk -v b="$b" -v l="$l" 'BEGIN { if (b > 0 && l > 0) printf "  ratio largest / built-in: %.2f\n", l / b }'
+for column in 1 2; do
+  what=$([[ $column == 1 ]] && echo "time" || echo "CPU ")
+  b=$(cut -d' ' -f"$column" builtin.ms | median)
+  l=$(cut -d' ' -f"$column" largest.ms | median)
+  echo "  $what built-in bot $b ms, largest bot $l ms ($(wc -l <builtin.ms) and $(wc -l <largest.ms) runs)" \
+    "$(awk -v b="$b" -v l="$l" 'BEGIN { if (b > 0 && l > 0) printf "ratio %.2f", l / b }')"
+done
