@@ -89,12 +89,7 @@ namespace {
 
 // Plays a tick of the session with these keys held; an error ends its tick,
 // as in any frame.
-void PlayHeld(TSession &session, unsigned keys) {
-  try {
-    session.PlayTick(keys);
-  } catch (const std::exception &) {
-  }
-}
+void PlayHeld(TSession &session, unsigned keys) { session.PlayTick(keys); }
 
 }  // namespace
 
@@ -144,13 +139,15 @@ int WriteBranchRecording(const std::string &scriptPath, const std::string &outPa
   }
   TGame game;
   StartGame(game, recording.Seed);
-  for (unsigned k : recorded) {
-    try {
-      PlayTick(game, k);
-    } catch (const std::exception &) {
-      // As in the session: the error ended its tick.
-    }
-  }
+  // Quietly; as in the session, an error ends its tick.
+  size_t next = 0;
+  PlayTicks(
+      game, TGameSinks{}, recorded.size(),
+      [&](unsigned &k) {
+        k = recorded[next++];
+        return true;
+      },
+      [](const TGame &, const TTickError *) {});
   if (Fingerprint(game) != Fingerprint(session.Game())) {
     std::cerr << "the recording replays another game than the session played: " << Differences(session.Game(), game)
               << "\n";

@@ -133,12 +133,8 @@ void BM_ReloadHourLongGame(benchmark::State &state) {
   }
   const TLineup first = setup.Lineup;
   TSession session(setup);
-  for (;;) {
-    try {
-      if (!session.PlayTick(0)) break;
-    } catch (const std::exception &) {
-      // As in any frame: the error ended its tick.
-    }
+  // As in any frame, an error ends its tick.
+  while (session.PlayTick(0).Played) {
   }
   if (session.Latest() != HourTicks) return state.SkipWithError("the game did not play to its end");
   const std::string file = BotPath(other ? "hunter.bot" : "builtin.bot");

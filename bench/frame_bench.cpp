@@ -59,7 +59,7 @@ double TileCentre(int i) { return i * TileSize + TileSize / 2.0; }
 
 class TFrameScene {
  public:
-  TFrameScene() { game_.Log = &log_; }
+  TFrameScene() = default;
 
   // False with a reason when the map leaves no room for the set-up.
   bool Build(int missiles, std::string &why) {
@@ -97,7 +97,13 @@ class TFrameScene {
   // One frame, with the scene put back as it started.
   void Frame() {
     Restore();
-    PlayTick(game_, 0);  // no key held
+    PlayTicks(  // one tick, no key held
+        game_, sinks_, game_.Ticks + 1,
+        [](unsigned &keys) {
+          keys = 0;
+          return true;
+        },
+        [](const TGame &, const TTickError *) {});
     DrawScene(game_, bitmap_.Canvas(), bitmap_.Width(), bitmap_.Height());
     benchmark::DoNotOptimize(bitmap_.Image().constBits());
   }
@@ -147,6 +153,7 @@ class TFrameScene {
   // log.txt in the benchmark's working directory; declared before the game,
   // which may still log while it goes.
   TLogFile log_;
+  const TGameSinks sinks_{&log_, nullptr};
   TGame game_;
   TQtBitmap bitmap_{ClientWidth, ClientHeight};
   TPlayer *human_ = nullptr;

@@ -24,12 +24,7 @@ constexpr uint64_t HourTicks = 90000;
 
 // One tick as the windowed game plays it, the timeline taking what happens;
 // the session has no log, so its messages go nowhere. An error ends its tick.
-void PlayTick(TSession &session) {
-  try {
-    session.PlayTick(0);
-  } catch (const std::exception &) {
-  }
-}
+void PlayTick(TSession &session) { session.PlayTick(0); }
 
 // A session replaying the script, from its start.
 TSession::TSetup ReplayOf(const TScript &script) {

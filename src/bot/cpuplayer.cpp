@@ -37,6 +37,20 @@ TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
 
 TCPUPlayer::~TCPUPlayer() = default;
 
+void TCPUPlayer::Describe(TDescription &d) const {
+  TPlayer::Describe(d);
+  d.Class = "cpu";
+  d.Add({TFact::Serial, 0, "number", 0, Number});
+  // A bot without an enemy runs no automaton: its states say nothing.
+  if (Target >= 0)
+    for (size_t a = 0; a < bot_->Automata.size(); ++a)
+      d.Add({TFact::Automaton, static_cast<uint8_t>(a), bot_->Automata[a].Title, 0, State[a]});
+  d.Add({TFact::Memory, 0, "Unhurt", 0, Unhurt});
+  d.Add({TFact::Memory, 1, "EnemyWasVisible", 0, EnemyWasVisible});
+  d.Add({TFact::Memory, 2, "EnemyWasNear", 0, EnemyWasNear});
+  d.Add({TFact::Memory, 3, "TurnedLeft", 0, TurnedLeft});
+}
+
 std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
 
 bool TCPUPlayer::EnemyNear() const {
@@ -142,7 +156,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
   const TAutomatonRules &rules = bot_->Automata[static_cast<size_t>(a)];
   int32_t &state = State[static_cast<size_t>(a)];
   // The tick event writes no line, and a game that says nothing builds none.
-  const bool logged = e != TickEvent && Game().Log != nullptr;
+  const bool logged = e != TickEvent && Game().Logging();
   if (logged) Game().WriteLog(LogPrefix + StartLine(rules.Name, state, e));
   const TState &current = rules.States[static_cast<size_t>(state)];
   int32_t next = NoState;

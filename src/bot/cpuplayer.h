@@ -36,6 +36,7 @@ class TCPUPlayer : public TPlayer {
   ~TCPUPlayer() override;
   void Tick() override;
   std::string GetName() const override;
+  void Describe(TDescription &d) const override;
   void OnKilled() override;
   void OnWounded() override;
   void OnEnemyKilled() override;

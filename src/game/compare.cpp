@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
 
 #include "base/decimal.h"
-#include "bot/cpuplayer.h"
 #include "objects/gameobject.h"
-#include "objects/missle.h"
 
 namespace {
 
@@ -20,40 +17,52 @@ struct THash {
   }
 };
 
-// The facts of an object, by name, as they are compared. A bot's automata are
-// named by their titles and told apart by their places in the bot.
-std::vector<std::pair<std::string, std::string>> Facts(const TGameObject &o) {
-  std::vector<std::pair<std::string, std::string>> facts = {
-      {"x", ExactText(o.X)}, {"y", ExactText(o.Y)}, {"heading", std::to_string(o.Direction)}};
-  if (const TPlayer *p = o.AsPlayer()) {
-    facts.push_back({"lives", std::to_string(p->Lives)});
-    facts.push_back({"reload count", std::to_string(p->ReloadCount)});
-    facts.push_back({"turn count", std::to_string(p->TurnCount)});
-  }
-  if (const auto *bot = dynamic_cast<const TCPUPlayer *>(&o))
-    for (size_t a = 0; a < bot->Bot().Automata.size(); ++a)
-      facts.push_back({"automaton " + std::to_string(a),
-                       std::string(bot->Bot().Automata[a].Title) + " state " + std::to_string(bot->State[a])});
-  return facts;
+bool IsCoordinate(const TFact &f) { return f.Role == TFact::X || f.Role == TFact::Y; }
+
+// Two facts are about the same thing.
+bool SameSubject(const TFact &a, const TFact &b) { return a.Role == b.Role && a.Index == b.Index && a.Name == b.Name; }
+
+bool SameValue(const TFact &a, const TFact &b) {
+  return IsCoordinate(a) ? std::bit_cast<uint64_t>(a.Coordinate) == std::bit_cast<uint64_t>(b.Coordinate)
+                         : a.Value == b.Value;
 }
 
 }  // namespace
 
+TDescription Describe(const TGameObject &o) {
+  TDescription d;
+  o.Describe(d);
+  return d;
+}
+
+std::string FactValue(const TFact &fact) {
+  if (IsCoordinate(fact)) return ExactText(fact.Coordinate);
+  if (fact.Role == TFact::Memory) return fact.Value ? "true" : "false";
+  return std::to_string(fact.Value);
+}
+
+std::string FactWords(const TFact &fact) {
+  const std::string name(fact.Name);
+  if (fact.Role == TFact::Automaton) return name + " state " + FactValue(fact);
+  return name + " " + FactValue(fact);
+}
+
+std::string DescriptionText(const TGameObject &o) {
+  const TDescription d = Describe(o);
+  std::string text = o.GetName() + " (" + std::string(d.Class) + "):";
+  for (size_t i = 0; i < d.size(); ++i) text += (i ? ", " : " ") + FactWords(d[i]);
+  return text;
+}
+
 uint64_t Fingerprint(const TGame &game) {
   THash h;
   game.ForEachSlot([&h](int slot, TGameObject *o) {
+    TDescription d;
+    o->Describe(d);
     h.Add(static_cast<uint64_t>(slot));
-    h.Add(std::bit_cast<uint64_t>(o->X));
-    h.Add(std::bit_cast<uint64_t>(o->Y));
-    h.Add(static_cast<uint32_t>(o->Direction));
-    if (const TPlayer *p = o->AsPlayer()) {
-      h.Add(static_cast<uint32_t>(p->Lives));
-      h.Add(static_cast<uint32_t>(p->ReloadCount));
-      h.Add(static_cast<uint32_t>(p->TurnCount));
-      if (const auto *bot = dynamic_cast<const TCPUPlayer *>(p))
-        for (size_t a = 0; a < bot->Bot().Automata.size(); ++a) h.Add(static_cast<uint32_t>(bot->State[a]) + (a << 32));
-    } else {
-      h.Add(~0ull);
+    for (const TFact &f : d) {
+      h.Add(uint64_t{f.Role} << 8 | f.Index);
+      h.Add(IsCoordinate(f) ? std::bit_cast<uint64_t>(f.Coordinate) : static_cast<uint64_t>(f.Value));
     }
   });
   return h.Value;
@@ -74,20 +83,25 @@ std::string Differences(const TGame &before, const TGame &after) {
     } else if (a->GetName() != b->GetName()) {
       says = "slot " + std::to_string(slot) + " holds " + b->GetName() + " instead of " + a->GetName();
     } else {
-      const auto old = Facts(*a), now = Facts(*b);
+      const TDescription old = Describe(*a), now = Describe(*b);
       std::string changed;
-      auto said = [](const std::pair<std::string, std::string> &fact) {
-        // An automaton's state says its own name; other facts need theirs.
-        return fact.first.rfind("automaton ", 0) == 0 ? fact.second : fact.first + " " + fact.second;
-      };
       for (size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
-        if (i < old.size() && i < now.size() && old[i] == now[i]) continue;
-        const std::string what = i < now.size() ? said(now[i]) : "no " + old[i].first;
-        const std::string was = i < old.size() ? (i < now.size() && old[i].first == now[i].first &&
-                                                          old[i].first.rfind("automaton ", 0) != 0
-                                                      ? old[i].second
-                                                      : said(old[i]))
-                                               : "none";
+        if (i < old.size() && i < now.size() && SameSubject(old[i], now[i]) && SameValue(old[i], now[i])) continue;
+        // The number is the name's, which is the same.
+        if (i < now.size() && now[i].Role == TFact::Serial) continue;
+        std::string what, was;
+        if (i >= now.size()) {
+          what = "no " + std::string(old[i].Name);
+          was = FactWords(old[i]);
+        } else if (i >= old.size()) {
+          what = FactWords(now[i]);
+          was = "none";
+        } else {
+          what = FactWords(now[i]);
+          // An automaton's state says its own name; other facts need theirs once.
+          was = SameSubject(old[i], now[i]) && now[i].Role != TFact::Automaton ? FactValue(old[i])
+                                                                               : FactWords(old[i]);
+        }
         changed += (changed.empty() ? "" : ", ") + what + " instead of " + was;
       }
       if (!changed.empty()) says = b->GetName() + ": " + changed;

@@ -1,16 +1,29 @@
 #pragma once
-// Two games compared: a fingerprint of everything a trace shows of a game
-// (every object in its slot with its position to the last bit, its heading,
-// lives, reload and turn counts, each bot's automata's states), so that two
-// games can be told apart tick by tick at the cost of a hash; and what
-// differs between two games, in words.
+// Two games compared, from what every object says of itself (its
+// description): a fingerprint of a game (every object in its slot with every
+// fact to the last bit, a bot's memory included), so that two games can be
+// told apart tick by tick at the cost of a hash; what differs between two
+// games, in words; and an object's facts in words.
 #include <cstdint>
 #include <string>
 
+#include "objects/description.h"
 #include "objects/game.h"
+
+class TGameObject;
+
+// The description of an object.
+TDescription Describe(const TGameObject &o);
+// A fact's value in words: a coordinate to the last bit ("120.5"), a flag
+// "true" or "false", else the number.
+std::string FactValue(const TFact &fact);
+// A fact in words: "x 120.5", "lives 3", "Attack state 2", "Unhurt true".
+std::string FactWords(const TFact &fact);
+// An object in words: "Бот1 (cpu): x 120.5, y 33.25, heading 5, ...".
+std::string DescriptionText(const TGameObject &o);
 
 uint64_t Fingerprint(const TGame &game);
 // "" when the two games are the same in everything a fingerprint covers;
 // else what differs, e.g. "Бот0: x 120.5 instead of 121.25, Attack state 3
-// instead of 2; Снаряд7 only in the new game".
+// instead of Attack state 2; Снаряд7 only in the new game".
 std::string Differences(const TGame &before, const TGame &after);

@@ -3,10 +3,9 @@
 #include "bot/cpuplayer.h"
 #include "objects/humanplayer.h"
 
-void StartGame(TGame &game, uint32_t seed, const TLineup &lineup) {
+void StartGame(TGame &game, uint32_t seed, const TLineup &lineup, const TGameSinks &sinks) {
   TGame fresh;
-  fresh.Log = game.Log;
-  fresh.Watcher = game.Watcher;
+  const TLentSinks lent(fresh, sinks);
   fresh.Randomize(seed);
   BuildMap(fresh.Map, fresh.Generator);
   // The registry holds them; nobody else keeps the references.

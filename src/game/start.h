@@ -17,8 +17,8 @@ struct TLineup {
   bool Versus() const { return Slot0 != nullptr; }
 };
 
-// Starts the game anew with the seed: everything in it is freed first. The
-// log sink and the watcher stay as they are. With two bots, each attacks the
+// Starts the game anew with the seed: everything in it is freed first. What
+// the start reports goes to the sinks. With two bots, each attacks the
 // other, the one in slot 0 wears the human player's yellow, and the lines of
 // each one's automata begin with its name ("Бот0: ").
-void StartGame(TGame &game, uint32_t seed, const TLineup &lineup = {});
+void StartGame(TGame &game, uint32_t seed, const TLineup &lineup = {}, const TGameSinks &sinks = {});

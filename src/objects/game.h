@@ -1,11 +1,14 @@
 #pragma once
 // A game is one value: its map, its registry of objects GameObjects,
-// NextNumber, its generator, the ticks played, the keys of the tick being
-// played and where it reports (its log sink and who watches it). The objects
-// it holds know their game, and every bot keeps its own memory, so a copy of
-// a game is a whole game that goes on exactly as the original would (a
-// snapshot is a copy; restoring one is assigning it back), and any number of
-// games can run at once, on as many threads.
+// NextNumber, its generator, the ticks played and the keys of the tick being
+// played. The objects it holds know their game, and every bot keeps its own
+// memory, so a copy of a game is a whole game that goes on exactly as the
+// original would (a snapshot is a copy; restoring one is assigning it back),
+// and any number of games can run at once, on as many threads.
+//
+// Where a game reports (its log sink, who watches it) is no part of it: the
+// one who plays a tick lends the game its sinks for that tick (TLentSinks), so
+// a copy carries none and a game played again quietly is simply given none.
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -42,12 +45,22 @@ struct TTransition {
 };
 
 // Who watches a game: told of every shot, wound and kill, and of every
-// transition of every automaton (the silent ones of the tick event included).
+// transition of every automaton (the silent ones of the tick event included),
+// between the start and the end of the tick in which it happened.
 class TGameWatcher {
  public:
   virtual ~TGameWatcher() = default;
+  virtual void BeginTick(uint64_t /*tick*/) {}
+  virtual void EndTick() {}
   virtual void Played(const TPlayEvent &) {}
   virtual void Transition(const TTransition &) {}
+};
+
+// Where a game reports while it plays: its messages (nullptr: nowhere, and no
+// message is even built) and who watches it (nullptr: nobody).
+struct TGameSinks {
+  TLogSink *Log = nullptr;
+  TGameWatcher *Watcher = nullptr;
 };
 
 class TGame {
@@ -74,23 +87,23 @@ class TGame {
   uint64_t Ticks = 0;
   // The keys held during the tick being played (KeyLeft ... as bits).
   unsigned Keys = 0;
-  // Where the game's messages go (not owned); nullptr: nowhere.
-  TLogSink *Log = nullptr;
-  // Who watches (not owned), or nullptr.
-  TGameWatcher *Watcher = nullptr;
 
   void Randomize(uint32_t seed) { Generator.Randomize(seed); }
   // A uniform integer in 0..n-1 from the game's generator.
   int32_t Random(int32_t n) { return Generator.Random(n); }
+  // The game's messages are written somewhere: a message is worth building.
+  bool Logging() const { return sinks_->Log != nullptr; }
   void WriteLog(const std::string &message) const {
-    if (Log) Log->WriteLog(message);
+    if (sinks_->Log) sinks_->Log->WriteLog(message);
   }
   void Tell(const TPlayEvent &e) const {
-    if (Watcher) Watcher->Played(e);
+    if (sinks_->Watcher) sinks_->Watcher->Played(e);
   }
   void Tell(const TTransition &t) const {
-    if (Watcher) Watcher->Transition(t);
+    if (sinks_->Watcher) sinks_->Watcher->Transition(t);
   }
+  // The sinks lent for what is being played now (none when nothing is).
+  const TGameSinks &Sinks() const { return *sinks_; }
 
   // The highest index of the registry (-1 when empty).
   int HighestSlot() const { return static_cast<int>(GameObjects.size()) - 1; }
@@ -131,6 +144,24 @@ class TGame {
 
  private:
   friend class TGameObject;
+  friend class TLentSinks;
+  static constexpr TGameSinks NoSinks{};
   void Swap(TGame &other) noexcept;
   void Rebind();
+  // Lent, never owned, never copied or moved with the game.
+  const TGameSinks *sinks_ = &NoSinks;
+};
+
+// Lends a game its sinks while the guard lives, and gives back the ones it
+// had before: whoever plays a tick, or starts a game, reports through these.
+class TLentSinks {
+ public:
+  TLentSinks(TGame &game, const TGameSinks &sinks) : game_(game), before_(game.sinks_) { game.sinks_ = &sinks; }
+  ~TLentSinks() { game_.sinks_ = before_; }
+  TLentSinks(const TLentSinks &) = delete;
+  TLentSinks &operator=(const TLentSinks &) = delete;
+
+ private:
+  TGame &game_;
+  const TGameSinks *before_;
 };

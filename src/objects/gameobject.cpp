@@ -25,6 +25,12 @@ TGameObject::~TGameObject() {
     if (slot == this) slot = nullptr;
 }
 
+void TGameObject::Describe(TDescription &d) const {
+  d.Add({TFact::X, 0, "x", X});
+  d.Add({TFact::Y, 0, "y", Y});
+  d.Add({TFact::Heading, 0, "heading", 0, Direction});
+}
+
 TGameObject *TGameObject::Copy(TGame &) const {
   throw EGameError("Abstract error: an object that cannot be copied");
 }
@@ -40,9 +46,7 @@ TGame::TGame(const TGame &other)
       NextNumber(other.NextNumber),
       Generator(other.Generator),
       Ticks(other.Ticks),
-      Keys(other.Keys),
-      Log(other.Log),
-      Watcher(other.Watcher) {
+      Keys(other.Keys) {
   // Copies first, held until all are made: an object that cannot be copied
   // raises an error, and the copies made so far go.
   std::vector<std::unique_ptr<TGameObject>> copies;
@@ -79,8 +83,6 @@ void TGame::Swap(TGame &other) noexcept {
   std::swap(Generator, other.Generator);
   std::swap(Ticks, other.Ticks);
   std::swap(Keys, other.Keys);
-  std::swap(Log, other.Log);
-  std::swap(Watcher, other.Watcher);
   Rebind();
   other.Rebind();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/canvas.h"
+#include "objects/description.h"
 #include "objects/game.h"
 
 class TPlayer;
@@ -20,6 +21,9 @@ class TGameObject {
   virtual void Draw(TCanvas &canvas) = 0;
   virtual void Tick() = 0;
   virtual std::string GetName() const = 0;
+  // What can be seen of the object: the kinds of object below add theirs to
+  // the position and heading every object has.
+  virtual void Describe(TDescription &d) const;
   // A copy of the object as it is now, belonging to the game `into` but not
   // entered in its registry (a copy of the game puts it in the same slot).
   // Every kind of object in the game has one; any other raises an error.

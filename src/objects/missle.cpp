@@ -31,7 +31,7 @@ void TMissle::Tick() {
     return;
   }
   if (Game().Map(TileOf(Round(Y)), TileOf(Round(X)))) {
-    if (Game().Log) Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+    if (Game().Logging()) Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
     delete this;
     return;
   }
@@ -40,7 +40,7 @@ void TMissle::Tick() {
     const int32_t reach = CheckedAdd(o->Radius, Radius);
     if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
     // Both names are taken before anything is freed or hit.
-    if (Game().Log)
+    if (Game().Logging())
       Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
     if (TPlayer *player = o->AsPlayer())
       player->Hit({Number, Shooter});
@@ -57,4 +57,10 @@ void TMissle::Draw(TCanvas &canvas) {
   const int cx = Round(X);
   const int cy = Round(Y);
   canvas.Ellipse(CheckedSub(cx, 3), CheckedSub(cy, 3), CheckedAdd(cx, 3), CheckedAdd(cy, 3));
+}
+
+void TMissle::Describe(TDescription &d) const {
+  d.Class = "missile";
+  TGameObject::Describe(d);
+  d.Add({TFact::Serial, 0, "number", 0, Number});
 }

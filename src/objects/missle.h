@@ -13,6 +13,7 @@ class TMissle : public TGameObject {
   TMissle(TGame &game, TPlayer *shooter);
   ~TMissle() override = default;
   void Draw(TCanvas &canvas) override;
+  void Describe(TDescription &d) const override;
   void Tick() override;
   std::string GetName() const override;
   TGameObject *Copy(TGame &into) const override { return new TMissle(*this, into); }

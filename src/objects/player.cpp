@@ -44,6 +44,14 @@ void TPlayer::Draw(TCanvas &canvas) {
   LineAlong(canvas, *this, cx, cy, Direction, MarkLength);
 }
 
+void TPlayer::Describe(TDescription &d) const {
+  d.Class = "human";
+  TGameObject::Describe(d);
+  d.Add({TFact::Lives, 0, "lives", 0, Lives});
+  d.Add({TFact::Reload, 0, "reload count", 0, ReloadCount});
+  d.Add({TFact::Turn, 0, "turn count", 0, TurnCount});
+}
+
 void TPlayer::PlaceAtRandom() {
   Lives = FullLives;
   int32_t x, y;
@@ -67,7 +75,7 @@ void TPlayer::MoveForward() {
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
   if (Game().Map(TileOf(Round(ny)), TileOf(Round(nx)))) {
-    if (Game().Log) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
+    if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
     return;
   }
   X = nx;
@@ -87,12 +95,12 @@ void TPlayer::Hit(const THitCause &cause) {
   if (Lives > 0) {
     Game().Tell(TPlayEvent{TPlayEvent::Wounded, Slot(), Lives, cause.Missile, cause.By});
     OnWounded();
-    if (Game().Log) Game().WriteLog(PlayerLine(*this, " был ранен"));
+    if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " был ранен"));
     return;
   }
   Game().Tell(TPlayEvent{TPlayEvent::Killed, Slot(), 0, cause.Missile, cause.By});
   OnKilled();
-  if (Game().Log) Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
+  if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });
   PlaceAtRandom();
 }

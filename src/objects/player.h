@@ -21,6 +21,8 @@ class TPlayer : public TGameObject {
  public:
   explicit TPlayer(TGame &game) : TGameObject(game) { player_ = this; }
   void Draw(TCanvas &canvas) override;
+  // A player is "human" unless a kind of player says otherwise.
+  void Describe(TDescription &d) const override;
 
   virtual void OnKilled() {}
   virtual void OnWounded() {}

@@ -76,8 +76,11 @@ void TMainForm::PlayFrame() {
   const auto begin = TFrameStats::TClock::now();
   bool played = true;
   Guarded([this, &played] {
-    played = session_->PlayTick(KeyMaskOf(Keys));
-    if (!played) return;
+    const TSession::TPlayed tick = session_->PlayTick(KeyMaskOf(Keys));
+    played = tick.Played;
+    // The game's own error ended the tick: shown, and the frame is skipped.
+    if (tick.Error) errors_.Show(tick.Error->What);
+    if (!played || tick.Error) return;
     Draw();
     repaint();
   });
@@ -227,7 +230,10 @@ void TMainForm::StepFrame() {
     PlayFrame();  // a new tick, the game staying paused
     return;
   }
-  Guarded([this] { session_->StepForward(KeyMaskOf(Keys)); });
+  Guarded([this] {
+    if (const TSession::TPlayed tick = session_->StepForward(KeyMaskOf(Keys)); tick.Error)
+      errors_.Show(tick.Error->What);
+  });
   MovedInTime();
 }
 

@@ -1,6 +1,6 @@
 #include "replay/headless.h"
 
-#include <exception>
+#include <cstdint>
 #include <iostream>
 
 #include "game/frame.h"
@@ -9,21 +9,21 @@
 
 THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *trace, const TLineup &lineup) {
   THeadlessResult result;
+  const TGameSinks sinks{log, nullptr};
   TGame game;
-  game.Log = log;
-  StartGame(game, script.Seed, lineup);
+  StartGame(game, script.Seed, lineup, sinks);
   if (trace) trace->WriteTick(game);
   TScriptPlayer player(script);
-  for (unsigned keys; player.Next(keys);) {
-    try {
-      PlayTick(game, keys);
-    } catch (const std::exception &e) {
-      // As in the window: the error ends this tick, the game goes on.
-      ++result.Errors;
-      std::cerr << "skirmo: tick " << game.Ticks << ": " << e.what() << "\n";
-    }
-    if (trace) trace->WriteTick(game);
-  }
+  PlayTicks(
+      game, sinks, UINT64_MAX, [&player](unsigned &keys) { return player.Next(keys); },
+      [&](const TGame &played, const TTickError *error) {
+        // As in the window: the error ends this tick, the game goes on.
+        if (error) {
+          ++result.Errors;
+          std::cerr << "skirmo: tick " << error->Tick << ": " << error->What << "\n";
+        }
+        if (trace) trace->WriteTick(played);
+      });
   result.Ticks = game.Ticks;
   return result;
 }

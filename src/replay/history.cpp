@@ -1,6 +1,7 @@
 #include "replay/history.h"
 
-#include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "game/frame.h"
 
@@ -19,18 +20,17 @@ TScript TGameHistory::Script() const {
   return script;
 }
 
-void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to) {
-  TLogSink *const log = game.Log;
-  TGameWatcher *const watcher = game.Watcher;
-  game.Log = nullptr;
-  game.Watcher = nullptr;
-  while (game.Ticks < to) {
-    try {
-      PlayTick(game, history.KeysOf(game.Ticks + 1));
-    } catch (const std::exception &) {
-      // As when it was played: the error ended this tick.
-    }
-  }
-  game.Log = log;
-  game.Watcher = watcher;
+void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to, TGameWatcher *watcher) {
+  if (to > history.Ticks() || to < game.Ticks)
+    throw std::out_of_range("tick " + std::to_string(to) + " cannot be played again from tick " +
+                            std::to_string(game.Ticks) + ": the game has " + std::to_string(history.Ticks()) +
+                            " ticks");
+  const TGameSinks quiet{nullptr, watcher};
+  PlayTicks(
+      game, quiet, to,
+      [&](unsigned &keys) {
+        keys = history.KeysOf(game.Ticks + 1);
+        return true;
+      },
+      [](const TGame &, const TTickError *) {});
 }

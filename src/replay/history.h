@@ -31,7 +31,9 @@ class TGameHistory {
 
 // Brings the game from the tick it holds to tick `to` (game.Ticks <= to <=
 // history.Ticks()), by playing the ticks between with their recorded keys,
-// quietly: the game reports nothing to its log or its watcher meanwhile, and
-// an error ends its tick as in the frame loop, unreported (it was reported
-// when the tick was first played).
-void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to);
+// quietly: the game reports nothing to a log meanwhile, only to the watcher
+// given, and an error ends its tick as in the frame loop, unreported (it was
+// reported when the tick was first played). A tick the history does not hold,
+// or one the game has already passed, is std::out_of_range, and nothing is
+// played.
+void PlayQuietly(TGame &game, const TGameHistory &history, uint64_t to, TGameWatcher *watcher = nullptr);

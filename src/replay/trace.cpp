@@ -6,28 +6,33 @@
 
 #include "base/csv.h"
 #include "base/decimal.h"
-#include "bot/cpuplayer.h"
-#include "objects/humanplayer.h"
-#include "objects/missle.h"
+#include "game/compare.h"
 #include "objects/gameobject.h"
 
 std::string TraceRow(const TGame &game, uint64_t tick, int slot) {
   const TGameObject *o = game.GameObjectAt(slot);
-  std::string cls = "missile", player, automata = ",";
-  if (TPlayer *p = o->AsPlayer()) {
-    const auto *bot = dynamic_cast<const TCPUPlayer *>(p);
-    cls = bot ? "cpu" : "human";
-    player = std::to_string(p->Lives) + "," + std::to_string(p->ReloadCount) + "," + std::to_string(p->TurnCount);
-    if (bot && bot->Target >= 0) {
-      automata = std::to_string(bot->State[0]) + ",";
-      for (size_t a = 1; a < bot->Bot().Automata.size(); ++a)
-        automata += (a > 1 ? "/" : "") + std::to_string(bot->State[a]);
+  TDescription d;
+  o->Describe(d);
+  // Columns x ... turn by their roles (a missile has neither lives nor counts),
+  // monster and attack from the bot's automata: the top one, then the others
+  // joined by '/'.
+  const auto column = [&d](TFact::TRole role) {
+    const TFact *f = d.Find(role);
+    return f ? FactValue(*f) : std::string();
+  };
+  std::string monster, attack;
+  for (const TFact &f : d) {
+    if (f.Role != TFact::Automaton) continue;
+    if (f.Index == 0)
+      monster = FactValue(f);
+    else {
+      if (!attack.empty()) attack += '/';
+      attack += FactValue(f);
     }
-  } else {
-    player = ",,";
   }
-  return std::to_string(tick) + "," + std::to_string(slot) + "," + cls + "," + CsvField(o->GetName()) + "," + ExactText(o->X) +
-         "," + ExactText(o->Y) + "," + std::to_string(o->Direction) + "," + player + "," + automata;
+  return std::to_string(tick) + "," + std::to_string(slot) + "," + std::string(d.Class) + "," + CsvField(o->GetName()) +
+         "," + column(TFact::X) + "," + column(TFact::Y) + "," + column(TFact::Heading) + "," + column(TFact::Lives) +
+         "," + column(TFact::Reload) + "," + column(TFact::Turn) + "," + monster + "," + attack;
 }
 
 TTraceWriter::TTraceWriter(const std::string &path) : path_(path), file_(std::fopen(path.c_str(), "w")) {

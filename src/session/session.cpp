@@ -16,8 +16,7 @@ TSession::TSession(const TSetup &setup)
     keys_ = std::make_unique<TScriptKeys>(*setup.Replay);
   else
     keys_ = std::make_unique<TKeyboardKeys>();
-  game_.Log = log_;
-  StartGame(game_, setup.Seed, lineup_);
+  StartGame(game_, setup.Seed, lineup_, TGameSinks{log_, &timeline_});
   snapshots_.emplace(0, game_);
   fingerprints_.push_back(Fingerprint(game_));
 }
@@ -36,34 +35,32 @@ TSession::TRunState TSession::RunState() const {
   return AtLatest() ? TRunState::Paused : TRunState::LookingBack;
 }
 
-bool TSession::PlayTick(unsigned held, bool quiet) {
+TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
   Branch();
-  unsigned keys = 0;
-  if (!keys_->Next(held, keys)) return false;
-  history_.Record(keys);
-  game_.Log = quiet ? nullptr : log_;
-  game_.Watcher = &timeline_;
-  struct TTickScope {
-    TSession &session;
-    ~TTickScope() {
-      session.timeline_.EndTick();
-      session.game_.Log = session.log_;
-      session.game_.Watcher = nullptr;
-    }
-  } scope{*this};
-  timeline_.BeginTick(game_.Ticks + 1);
-  // The fingerprint of every tick played, also of one that an error cut short.
+  TPlayed result;
+  // The fingerprint of every tick played, also of one that a fault cut short:
+  // one for each tick of the history, and one for the start.
   struct TPrintScope {
     TSession &session;
-    ~TPrintScope() { session.fingerprints_.push_back(Fingerprint(session.game_)); }
-  };
-  {
-    TPrintScope print{*this};
-    ::PlayTick(game_, keys);
-  }
-  // After a whole tick only: one that an error cut short is not taken.
-  if (game_.Ticks % snapshotTicks_ == 0) snapshots_.insert_or_assign(game_.Ticks, game_);
-  return true;
+    ~TPrintScope() {
+      if (session.fingerprints_.size() < session.history_.Ticks() + 1)
+        session.fingerprints_.push_back(Fingerprint(session.game_));
+    }
+  } print{*this};
+  ::PlayTicks(
+      game_, TGameSinks{quiet ? nullptr : log_, &timeline_}, game_.Ticks + 1,
+      [&](unsigned &keys) {
+        if (!keys_->Next(held, keys)) return false;
+        history_.Record(keys);
+        return true;
+      },
+      [&](const TGame &game, const TTickError *error) {
+        result.Played = true;
+        result.Error = error ? std::optional<TTickError>(*error) : std::nullopt;
+        // After a whole tick only: one that an error cut short is not taken.
+        if (!error && game.Ticks % snapshotTicks_ == 0) snapshots_.insert_or_assign(game.Ticks, game);
+      });
+  return result;
 }
 
 bool TSession::Resume() {
@@ -82,12 +79,11 @@ void TSession::TogglePause() {
     Pause();
 }
 
-void TSession::StepForward(unsigned held) {
-  if (!paused_) return;
-  if (AtLatest())
-    PlayTick(held);
-  else
-    Show(Shown() + 1);
+TSession::TPlayed TSession::StepForward(unsigned held) {
+  if (!paused_) return {};
+  if (AtLatest()) return PlayTick(held);
+  Show(Shown() + 1);
+  return {};
 }
 
 void TSession::StepBack() {
@@ -102,25 +98,15 @@ void TSession::Show(uint64_t t) {
   if (t == Shown()) return;
   // The last snapshot up to t; there is always the one of tick 0.
   const auto snapshot = std::prev(snapshots_.upper_bound(t));
-  if (t < Shown() || snapshot->first > Shown()) {
-    game_ = snapshot->second;
-    game_.Log = log_;
-    game_.Watcher = nullptr;
-  }
+  if (t < Shown() || snapshot->first > Shown()) game_ = snapshot->second;
   PlayQuietly(game_, history_, t);
 }
 
 void TSession::OpenAt(uint64_t t) {
   paused_ = true;
-  while (Latest() < t) {
-    bool played = true;
-    try {
-      played = PlayTick(0, true);
-    } catch (const std::exception &) {
-      // Played quietly: the error ended its tick, as in any frame.
-    }
-    if (!played) break;
-  }
+  // Played quietly: an error ends its tick, as in any frame.
+  while (Latest() < t)
+    if (!PlayTick(0, true).Played) break;
 }
 
 void TSession::Branch() {
@@ -170,40 +156,37 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   paused_ = true;
   // The new game, from the start, quietly but watched: the timeline, the
   // snapshots and the fingerprints become the new game's.
+  timeline_.Clear();
+  const TGameSinks sinks{nullptr, &timeline_};
   TGame game;
-  StartGame(game, history_.Seed(), lineup);
+  StartGame(game, history_.Seed(), lineup, sinks);
   std::map<uint64_t, TGame> snapshots;
   std::vector<uint64_t> fingerprints;
   fingerprints.reserve(t + 1);
-  timeline_.Clear();
-  game.Watcher = &timeline_;
-  const auto compare = [&](uint64_t tick) {
-    const uint64_t print = Fingerprint(game);
+  const auto compare = [&](const TGame &now) {
+    const uint64_t tick = now.Ticks;
+    const uint64_t print = Fingerprint(now);
     fingerprints.push_back(print);
     if (result.FirstDifference || print == fingerprints_[tick]) return;
     result.FirstDifference = tick;
     // The old game at that tick, from its last snapshot before it.
     TGame old = std::prev(snapshots_.upper_bound(tick))->second;
-    old.Log = nullptr;
-    old.Watcher = nullptr;
     PlayQuietly(old, history_, tick);
-    result.Difference = Differences(old, game);
+    result.Difference = Differences(old, now);
   };
   snapshots.emplace(0, game);
-  compare(0);
-  while (game.Ticks < t) {
-    timeline_.BeginTick(game.Ticks + 1);
-    try {
-      ::PlayTick(game, history_.KeysOf(game.Ticks + 1));
-    } catch (const std::exception &) {
-      // As in any frame: the error ended its tick.
-    }
-    timeline_.EndTick();
-    compare(game.Ticks);
-    if (game.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(game.Ticks, game);
-  }
-  game.Watcher = nullptr;
-  game.Log = log_;
+  compare(game);
+  ::PlayTicks(
+      game, sinks, t,
+      [&](unsigned &keys) {
+        keys = history_.KeysOf(game.Ticks + 1);
+        return true;
+      },
+      [&](const TGame &now, const TTickError *) {
+        // As in any frame: an error ended its tick.
+        compare(now);
+        if (now.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(now.Ticks, now);
+      });
   lineup_ = lineup;
   game_ = std::move(game);
   snapshots_ = std::move(snapshots);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frame.h"
 #include "game/start.h"
 #include "objects/game.h"
 #include "replay/history.h"
@@ -80,14 +81,18 @@ class TSession {
   enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
   TRunState RunState() const;
 
+  // What playing a tick did: whether a tick was played (none when the key
+  // source has no more ticks), and the game's own error that ended it, if one
+  // did (the tick counts as played).
+  struct TPlayed {
+    bool Played = false;
+    std::optional<TTickError> Error;
+  };
   // Plays a new tick with the keys of the key source (held: the keys held on
   // the keyboard): only at the latest tick (else it plays on from the one
-  // shown, as Branch). False, and nothing played, when the key source has no
-  // more ticks. quiet: nothing reaches the log (the ticks are new, so the
-  // timeline takes what happens in them all the same). An error
-  // raised by the tick ends it and goes on to the caller; the tick counts as
-  // played.
-  bool PlayTick(unsigned held, bool quiet = false);
+  // shown, as Branch). quiet: nothing reaches the log (the ticks are new, so
+  // the timeline takes what happens in them all the same).
+  TPlayed PlayTick(unsigned held, bool quiet = false);
 
   void Pause() { paused_ = true; }
   // Plays on from the tick shown, dropping the later ticks; not at the end
@@ -95,8 +100,8 @@ class TSession {
   bool Resume();
   void TogglePause();
   // While paused: one tick forward (along the history while looking back, a
-  // new tick at the latest one), or back.
-  void StepForward(unsigned held);
+  // new tick at the latest one: what playing it did), or back.
+  TPlayed StepForward(unsigned held);
   void StepBack();
   // Shows tick t of the history (clamped to 0..Latest()), paused: from the
   // last snapshot before it, or from the tick shown when that is nearer, by

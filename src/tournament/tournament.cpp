@@ -51,16 +51,18 @@ TGameRecord PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t see
   r.Bots[0] = slot0.Name;
   r.Bots[1] = slot1.Name;
   TScoreKeeper keeper;
+  const TGameSinks sinks{nullptr, &keeper};
   TGame game;
-  StartGame(game, seed, TLineup{slot0.Bot, slot1.Bot});
-  game.Watcher = &keeper;
-  for (uint64_t t = 0; t < ticks; ++t) {
-    try {
-      PlayTick(game, 0);  // nobody holds a key: two bots play
-    } catch (const std::exception &) {
-      // As in the window: the error ends its tick, the game goes on.
-    }
-  }
+  StartGame(game, seed, TLineup{slot0.Bot, slot1.Bot}, sinks);
+  // Nobody holds a key: two bots play. As in the window, an error ends its
+  // tick and the game goes on.
+  PlayTicks(
+      game, sinks, ticks,
+      [](unsigned &keys) {
+        keys = 0;
+        return true;
+      },
+      [](const TGame &, const TTickError *) {});
   r.Ticks = game.Ticks;
   r.Sides[0] = keeper.Sides[0];
   r.Sides[1] = keeper.Sides[1];

@@ -43,8 +43,8 @@ bool Shows(unsigned kinds, const TTimelineEntry &entry);
 class TTimeline : public TGameWatcher {
  public:
   // Around a tick played for the first time; t counts from 1.
-  void BeginTick(uint64_t t) { tick_ = t; }
-  void EndTick() { tick_.reset(); }
+  void BeginTick(uint64_t t) override { tick_ = t; }
+  void EndTick() override { tick_.reset(); }
   // Drops every entry of the ticks after t: the game goes on from t.
   void Truncate(uint64_t t);
   // Drops every entry.

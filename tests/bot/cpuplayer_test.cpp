@@ -245,11 +245,11 @@ TEST_F(CPUPlayerTest, LookAroundIsCutBeforeEvent3ReachesTheAutomaton) {
   bot->State[Monster] = 1;
   bot->TurnCount = 40;
   TSpyLog spy(bot);
-  game.Log = &spy;
+  sinks_.Log = &spy;
 
   bot->Tick();
 
-  game.Log = &log_;
+  sinks_.Log = &log_;
   ASSERT_EQ(spy.lines, AttackStarts(1));
   EXPECT_EQ(spy.turnCounts[0], 0);
   EXPECT_TRUE(spy.visible[0]);

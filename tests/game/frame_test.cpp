@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ class Frame : public TGameTest {
   }
   void DrawFrame() { DrawScene(game, Canvas, ClientWidth, ClientHeight); }
   void RunFrame(unsigned keys = 0) {
-    PlayTick(game, keys);
+    PlayTick(game, keys, sinks_);
     DrawFrame();
   }
   TRecordingCanvas Canvas;
@@ -72,9 +73,9 @@ TEST_F(Frame, PlayTickSetsTheKeysAndCountsTheTickBeforeTheObjectsTick) {
   };
   new TProbe(game, "A", note("A"));
   new TProbe(game, "B", note("B"));
-  PlayTick(game, KeyLeft | KeyFire);
-  PlayTick(game, 0);
-  PlayTick(game, KeyUp);
+  PlayTick(game, KeyLeft | KeyFire, sinks_);
+  PlayTick(game, 0, sinks_);
+  PlayTick(game, KeyUp, sinks_);
   EXPECT_EQ(seen, (std::vector<std::string>{"A tick 1 keys 9", "B tick 1 keys 9", "A tick 2 keys 0", "B tick 2 keys 0",
                                             "A tick 3 keys 4", "B tick 3 keys 4"}));
   EXPECT_EQ(game.Ticks, 3u);
@@ -89,23 +90,23 @@ TEST_F(Frame, HumanPlayerActsOnExactlyTheKeysOfTheTick) {
   human->X = 200, human->Y = 200, human->Direction = 0;
   human->ReloadCount = 100;
 
-  PlayTick(game, KeyLeft | KeyFire);
+  PlayTick(game, KeyLeft | KeyFire, sinks_);
   EXPECT_EQ(human->Direction, 1);
   EXPECT_EQ(human->ReloadCount, 0) << "it fired";
   ASSERT_EQ(game.GameObjects.size(), 2u) << "its missile";
 
   human->ReloadCount = 100;
-  PlayTick(game, KeyRight);
+  PlayTick(game, KeyRight, sinks_);
   EXPECT_EQ(human->Direction, 0) << "only right: left is no longer held";
   EXPECT_EQ(human->ReloadCount, 101) << "no shot: fire is no longer held";
   EXPECT_EQ(human->X, 200);
 
-  PlayTick(game, 0);
+  PlayTick(game, 0, sinks_);
   EXPECT_EQ(human->Direction, 0);
   EXPECT_EQ(human->X, 200);
   EXPECT_EQ(human->Y, 200);
 
-  PlayTick(game, KeyUp);
+  PlayTick(game, KeyUp, sinks_);
   EXPECT_EQ(human->Direction, 0);
   EXPECT_NEAR(human->X, 202.1, 1e-12);
   EXPECT_EQ(human->Y, 200);
@@ -178,8 +179,8 @@ TEST_F(Frame, ObjectFreedByAnotherTickBeforeItsTurnIsNeitherTickedNorDrawn) {
   EXPECT_EQ(Events, "t:A t:B d:A d:B ");
 }
 
-// An error ends the tick where it is raised and reaches the caller; the tick
-// counts as played, and the next one starts afresh with the first slot.
+// The game's own error ends the tick where it is raised and is returned; the
+// tick counts as played, and the next one starts afresh with the first slot.
 TEST_F(Frame, ThrowingTickEndsTheTickAndTheNextTickStartsAfresh) {
   int bTicks = 0;
   new TProbe(game, "A");
@@ -187,7 +188,10 @@ TEST_F(Frame, ThrowingTickEndsTheTickAndTheNextTickStartsAfresh) {
     if (++bTicks == 1) throw EIntOverflow();
   });
   new TProbe(game, "C");
-  EXPECT_THROW(PlayTick(game, KeyUp), EIntOverflow);
+  const std::optional<TTickError> error = PlayTick(game, KeyUp, sinks_);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Tick, 1u);
+  EXPECT_EQ(error->What, "Integer overflow");
   EXPECT_EQ(Events, "t:A t:B ");
   EXPECT_EQ(game.Ticks, 1u);
   EXPECT_EQ(game.Keys, KeyUp);
@@ -206,3 +210,83 @@ TEST_F(Frame, ThrowingDrawStopsTheDrawPass) {
 }
 
 }  // namespace
+
+// The one runner of ticks: it plays to the tick asked for with the keys handed
+// out, tells the caller of every tick and of the game's error that ended one,
+// and stops when the keys run out or the caller asks; the watcher hears every
+// tick begin and end, also one that an error cut short; an error that is not
+// the game's own (a fault) is no tick error: it reaches the caller.
+class TickRunner : public Frame {
+ protected:
+  struct TBoundsWatcher : TGameWatcher {
+    void BeginTick(uint64_t t) override { Said += "[" + std::to_string(t) + " "; }
+    void EndTick() override { Said += "] "; }
+    std::string Said;
+  };
+};
+
+TEST_F(TickRunner, PlaysToTheTickAskedForAndStopsWhenKeysRunOutOrTheCallerAsks) {
+  int ticksOfB = 0;
+  new TProbe(game, "A");
+  new TProbe(game, "B", [&] {
+    if (++ticksOfB == 2) throw ERangeError("Range check error: planted");
+  });
+  TBoundsWatcher watcher;
+  const TGameSinks sinks{nullptr, &watcher};
+  std::vector<unsigned> handed = {KeyUp, KeyLeft, KeyFire, KeyRight};
+  size_t next = 0;
+  const auto keys = [&](unsigned &k) {
+    if (next == handed.size()) return false;
+    k = handed[next++];
+    return true;
+  };
+  std::string seen;
+  const auto after = [&](const TGame &g, const TTickError *error) {
+    seen += std::to_string(g.Ticks) + ":" + std::to_string(g.Keys) + (error ? "!" + error->What : "") + " ";
+  };
+
+  EXPECT_EQ(PlayTicks(game, sinks, 3, keys, after), TRunEnd::Reached);
+  EXPECT_EQ(game.Ticks, 3u);
+  EXPECT_EQ(seen, "1:4 2:1!Range check error: planted 3:8 ");
+  EXPECT_EQ(watcher.Said, "[1 ] [2 ] [3 ] ");
+  EXPECT_EQ(Events, "t:A t:B t:A t:B t:A t:B ");
+
+  seen.clear();
+  EXPECT_EQ(PlayTicks(game, sinks, 10, keys, after), TRunEnd::OutOfKeys);
+  EXPECT_EQ(game.Ticks, 4u);
+  EXPECT_EQ(seen, "4:2 ");
+
+  handed = {0, 0, 0};
+  next = 0;
+  int calls = 0;
+  EXPECT_EQ(PlayTicks(game, sinks, 10, keys, [&](const TGame &, const TTickError *) { return ++calls < 2; }),
+            TRunEnd::Stopped);
+  EXPECT_EQ(game.Ticks, 6u);
+  EXPECT_EQ(PlayTicks(game, sinks, 6, keys, after), TRunEnd::Reached) << "already there: nothing is played";
+  EXPECT_EQ(game.Ticks, 6u);
+}
+
+TEST_F(TickRunner, AFaultThatIsNotTheGamesOwnErrorReachesTheCaller) {
+  new TProbe(game, "A", [] { throw std::logic_error("a fault"); });
+  TBoundsWatcher watcher;
+  const TGameSinks sinks{nullptr, &watcher};
+  EXPECT_THROW(PlayTick(game, 0, sinks), std::logic_error);
+  EXPECT_EQ(watcher.Said, "[1 ] ") << "the tick ends for the watcher all the same";
+  EXPECT_EQ(&game.Sinks(), &sinks_) << "what was lent before is lent again";
+}
+
+// What was lent for a tick goes with it: after the tick the game reports
+// where it did before.
+TEST_F(TickRunner, TheSinksOfATickAreLentForThatTickAlone) {
+  TStringMemo other;
+  TGameLog otherLog(&other, nullptr, NoonClock);
+  const TGameSinks sinks{&otherLog, nullptr};
+  const TGame *during = nullptr;
+  new TProbe(game, "A", [&] {
+    during = &game;
+    EXPECT_EQ(game.Sinks().Log, &otherLog);
+  });
+  PlayTick(game, 0, sinks);
+  ASSERT_EQ(during, &game);
+  EXPECT_EQ(game.Sinks().Log, &log_);
+}

@@ -120,7 +120,7 @@ TEST_F(GameLog, HumanFiresBotLooksAroundAttacksAndMissilesHit) {
   for (int tick = 1; tick <= 54; ++tick) {
     const unsigned keys = tick <= 9 || tick == 40 ? KeyFire : 0;
     const size_t before = Messages().size();
-    PlayTick(game, keys);
+    PlayTick(game, keys, sinks_);
     DrawScene(game, canvas, ClientWidth, ClientHeight);
     const auto all = Messages();
     for (size_t i = before; i < all.size(); ++i) written.emplace_back(tick, all[i]);

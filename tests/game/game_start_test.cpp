@@ -23,23 +23,23 @@ TEST_F(GameStart, HumanInSlotZeroBotInSlotOneNumberedZero) {
 }
 
 // Starting anew frees everything of the game before (run under a leak
-// checker) and keeps where it reports; freeing every object leaves every
-// slot empty.
+// checker) and keeps what was lent to the game; freeing every object leaves
+// every slot empty.
 TEST_F(GameStart, StartingAnewAndFreeingEmptyEverySlot) {
   TGameWatcher watcher;
-  game.Watcher = &watcher;
+  sinks_.Watcher = &watcher;
   StartGame(game, 7);
-  for (int i = 0; i < 500; ++i) PlayTick(game, 0);
+  for (int i = 0; i < 500; ++i) PlayTick(game, 0, sinks_);
 
   StartGame(game, 7);
   EXPECT_EQ(game.GameObjects.size(), 2u);
   EXPECT_EQ(game.Ticks, 0u);
   EXPECT_EQ(game.NextNumber, 1);
-  EXPECT_EQ(game.Log, &log_);
-  EXPECT_EQ(game.Watcher, &watcher);
+  EXPECT_EQ(game.Sinks().Log, &log_);
+  EXPECT_EQ(game.Sinks().Watcher, &watcher);
   for (auto *o : game.GameObjects) EXPECT_EQ(&o->Game(), &game);
 
-  for (int i = 0; i < 500; ++i) PlayTick(game, 0);
+  for (int i = 0; i < 500; ++i) PlayTick(game, 0, sinks_);
   game.FreeAllObjects();
   ASSERT_GE(game.GameObjects.size(), 2u);
   for (auto *slot : game.GameObjects) EXPECT_EQ(slot, nullptr);

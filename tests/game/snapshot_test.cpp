@@ -31,7 +31,7 @@ TEST_F(GameCopy, TakesTheGameUpAgainExactlyAndAgainAndAgain) {
     for (int i = 0; i < ticks; ++i) {
       unsigned k = 0;
       keys.Next(k);
-      PlayTick(game, k);
+      PlayTick(game, k, sinks_);
       if (states) states->push_back(GameState(game, game.Ticks));
     }
   };

@@ -53,7 +53,9 @@ TEST_F(TickOverflow, CounterAtItsLimitEndsThePassAndTheNextPassRunsNormally) {
     const double shotX = Shot->X;
     const uint64_t ticks = game.Ticks;
 
-    EXPECT_THROW(PlayTick(game, 0), EIntOverflow);
+    const std::optional<TTickError> error = PlayTick(game, 0, sinks_);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->What, "Integer overflow");
     EXPECT_EQ(game.Ticks, ticks + 1) << "the tick counts as played";
     EXPECT_EQ(failing->ReloadCount, Max) << "the counter changed although the increment failed";
     EXPECT_EQ(Human->ReloadCount, c.HumanOverflows ? Max : humanReload + 1);
@@ -63,7 +65,7 @@ TEST_F(TickOverflow, CounterAtItsLimitEndsThePassAndTheNextPassRunsNormally) {
 
     failing->ReloadCount = 0;
     const int32_t humanBefore = Human->ReloadCount, botBefore = Bot->ReloadCount;
-    EXPECT_NO_THROW(PlayTick(game, 0));
+    EXPECT_FALSE(PlayTick(game, 0, sinks_).has_value());
     EXPECT_EQ(game.Ticks, ticks + 2);
     EXPECT_EQ(Human->ReloadCount, humanBefore + 1);
     EXPECT_EQ(Bot->ReloadCount, botBefore + 1);

@@ -23,14 +23,14 @@ TEST_F(LogBatch, SameBytesAsSingleMessagesAndEverythingAtTheEnd) {
   {
     TLogFile batch("log.txt", true);
     TGameLog log(&memo_, &batch, NoonClock);
-    game.Log = &log;
+    sinks_.Log = &log;
     for (int i = 0; i < 5000; ++i) game.WriteLog(message(i));
     const size_t before = LogBytes().size();
     EXPECT_GT(before, 0u);             // full blocks went out during the run
     EXPECT_LT(before, single.size());  // the rest waits for the end
     EXPECT_EQ(before % 2, 0u);
     EXPECT_EQ(LogBytes().substr(before - 2), "\r\n");  // blocks hold whole lines
-    game.Log = &log_;
+    sinks_.Log = &log_;
   }
   EXPECT_EQ(LogBytes(), single);
   EXPECT_EQ(memo_.Lines().size(), 129u);

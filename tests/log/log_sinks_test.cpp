@@ -142,8 +142,8 @@ TEST_F(LogSinks, TwoFilesNeverMixTheirLines) {
     {
       TLogFile fileA("a/log.txt", bothBatched), fileB("b/log.txt", true);
       TGame a, b;
-      a.Log = &fileA;
-      b.Log = &fileB;
+      const TGameSinks sinksA{&fileA, nullptr}, sinksB{&fileB, nullptr};
+      const TLentSinks lentA(a, sinksA), lentB(b, sinksB);
       for (int i = 0; i < 3000; ++i) {
         const std::string n = std::to_string(i);
         a.WriteLog("Игрок \"A\" был ранен " + n);

@@ -114,7 +114,7 @@ TEST_F(WriteLogTest, RealClockWritesTheLocalTimeOfDay) {
   // A game log made without a clock of its own uses it.
   TLogFile file("log.txt");
   TGameLog log(&memo_, &file);
-  game.Log = &log;
+  sinks_.Log = &log;
   expected.clear();
   around([this] {
     WriteLog("ход");

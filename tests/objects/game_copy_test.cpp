@@ -53,8 +53,8 @@ unsigned KeysOf(uint64_t t) {
   return KeyFire | (phase != 2 ? KeyUp : 0u) | (phase == 1 ? KeyLeft : 0u) | (phase == 3 ? KeyRight : 0u);
 }
 
-void Play(TGame &game, int ticks) {
-  for (int i = 0; i < ticks; ++i) PlayTick(game, KeysOf(game.Ticks + 1));
+void Play(TGame &game, int ticks, const TGameSinks &sinks = {}) {
+  for (int i = 0; i < ticks; ++i) PlayTick(game, KeysOf(game.Ticks + 1), sinks);
 }
 
 std::vector<std::string> State(const TGame &game) { return GameState(game, game.Ticks); }
@@ -82,7 +82,7 @@ class GameCopy : public TGameTest {
   void SetUp() override {
     TGameTest::SetUp();
     StartGame(game, 1);
-    Play(game, 64);
+    Play(game, 64, sinks_);
     int empty = 0, missiles = 0;
     for (const TGameObject *o : game.GameObjects) {
       empty += o == nullptr;
@@ -97,7 +97,7 @@ class GameCopy : public TGameTest {
 
 TEST_F(GameCopy, HoldsACopyOfEveryObjectSlotForSlotBoundToTheCopy) {
   TRecordingWatcher watcher;
-  game.Watcher = &watcher;
+  sinks_.Watcher = &watcher;
   const std::vector<std::string> before = State(game);
   const TGame copy = game;
 
@@ -120,8 +120,10 @@ TEST_F(GameCopy, HoldsACopyOfEveryObjectSlotForSlotBoundToTheCopy) {
   EXPECT_EQ(copy.Generator, game.Generator);
   EXPECT_EQ(copy.Ticks, game.Ticks);
   EXPECT_EQ(copy.Keys, game.Keys);
-  EXPECT_EQ(copy.Log, game.Log);
-  EXPECT_EQ(copy.Watcher, &watcher);
+  // Where the game reports was lent to it, not given: the copy reports nowhere.
+  EXPECT_EQ(copy.Sinks().Log, nullptr);
+  EXPECT_EQ(copy.Sinks().Watcher, nullptr);
+  EXPECT_EQ(game.Sinks().Watcher, &watcher);
   // The bot's automata stand where the original's do; the rules are shared.
   const TCPUPlayer *bot = FirstBot(game), *botCopy = FirstBot(copy);
   EXPECT_EQ(botCopy->State, bot->State);
@@ -142,18 +144,15 @@ TEST_F(GameCopy, GoesOnAsTheOriginalWouldAndSaysTheSame) {
     SCOPED_TRACE(versus ? "bot against bot" : "human against bot");
     if (versus) {
       StartGame(game, 1, TLineup{BuiltinBotShared(), nullptr});
-      Play(game, 64);
+      Play(game, 64, sinks_);
     }
     TGame copy = game;
     TRecordingLog said, copySaid;
     TRecordingWatcher watched, copyWatched;
-    game.Log = &said;
-    copy.Log = &copySaid;
-    game.Watcher = &watched;
-    copy.Watcher = &copyWatched;
+    const TGameSinks gameSinks{&said, &watched}, copySinks{&copySaid, &copyWatched};
     for (int tick = 0; tick < 300; ++tick) {
-      Play(game, 1);
-      Play(copy, 1);
+      Play(game, 1, gameSinks);
+      Play(copy, 1, copySinks);
       ASSERT_EQ(State(copy), State(game)) << "tick " << game.Ticks;
     }
     EXPECT_FALSE(said.Lines.empty());
@@ -161,8 +160,6 @@ TEST_F(GameCopy, GoesOnAsTheOriginalWouldAndSaysTheSame) {
     EXPECT_FALSE(watched.Events.empty());
     EXPECT_EQ(copyWatched.Events, watched.Events);
     EXPECT_EQ(copy.Generator, game.Generator);
-    game.Log = &log_;
-    game.Watcher = nullptr;
   }
 }
 
@@ -174,8 +171,7 @@ TEST_F(GameCopy, ChangingOrDestroyingTheCopyLeavesTheOriginalUntouched) {
   const size_t said = Messages().size();
   {
     TGame copy = game;
-    copy.Log = nullptr;
-    Play(copy, 150);
+    Play(copy, 150);  // quietly
     copy.Map(0, 0) = !copy.Map(0, 0);
     delete copy.GameObjectAt(0);
     new TMissle(copy, FirstBot(copy));
@@ -193,10 +189,10 @@ TEST_F(GameCopy, AssigningACopyBackRestoresTheGameExactlyAndItPlaysOnTheSame) {
   const TGame snapshot = game;
   const std::vector<std::string> start = State(game);
   TRecordingLog said;
-  game.Log = &said;
+  const TGameSinks sinks{&said, nullptr};
   std::vector<std::vector<std::string>> first;
   for (int tick = 0; tick < 150; ++tick) {
-    Play(game, 1);
+    Play(game, 1, sinks);
     first.push_back(State(game));
   }
   const std::vector<std::string> firstSaid = said.Lines;
@@ -209,11 +205,10 @@ TEST_F(GameCopy, AssigningACopyBackRestoresTheGameExactlyAndItPlaysOnTheSame) {
     EXPECT_EQ(State(game), start);
     ExpectBoundTo(game);
     ExpectBoundTo(snapshot);
-    EXPECT_EQ(game.Log, &log_);  // what the snapshot held
-    game.Log = &said;
+    EXPECT_EQ(game.Sinks().Log, &log_);  // the game's place keeps what was lent to it
     said.Lines.clear();
     for (int tick = 0; tick < 150; ++tick) {
-      Play(game, 1);
+      Play(game, 1, sinks);
       ASSERT_EQ(State(game), first[static_cast<size_t>(tick)]) << "tick " << game.Ticks;
     }
     EXPECT_EQ(said.Lines, firstSaid);

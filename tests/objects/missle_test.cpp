@@ -256,7 +256,7 @@ TEST_F(MissileTest, WatcherIsToldOfShotsWoundsAndKillsWithTheirCauseFirst) {
                         std::to_string(e.By));
     }
   } watcher;
-  game.Watcher = &watcher;
+  sinks_.Watcher = &watcher;
   new TTestPlayer(game, "O", 400, 300);
   auto *s = new TTestPlayer(game, "S", 100, 100, 0);
   auto *t = new TTestPlayer(game, "T", StepX(StepX(100, 0, 11.6L), 0, 3.7L) + 8, 100);
@@ -354,7 +354,7 @@ TEST_F(MissileTest, FiredIntoAnEmptySlotAboveTheShooterItMovesInTheSameFrame) {
       if (c.layout[i] == '.') delete made[i];
     game.NextNumber = 1;
 
-    PlayTick(game, 0);
+    PlayTick(game, 0, sinks_);
     ASSERT_EQ(Missiles().size(), 1u);
     TMissle *m = Missiles()[0];
     EXPECT_EQ(Bits(m->X), Bits(c.afterFirst));
@@ -367,7 +367,7 @@ TEST_F(MissileTest, FiredIntoAnEmptySlotAboveTheShooterItMovesInTheSameFrame) {
         EXPECT_EQ(op.A, static_cast<int>(nearbyint(c.afterFirst)) - 3);
       }
     EXPECT_EQ(drawn, 1);
-    PlayTick(game, 0);
+    PlayTick(game, 0, sinks_);
     EXPECT_EQ(Bits(m->X), Bits(c.afterSecond));
   }
 }

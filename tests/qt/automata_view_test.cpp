@@ -111,7 +111,7 @@ class TimelineList : public TDuelTest {};
 
 TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
   TTimeline timeline;
-  game.Watcher = &timeline;
+  sinks_.Watcher = &timeline;
   TTimelinePanel panel(timeline, game);
   Apart();
   timeline.BeginTick(3);
@@ -170,7 +170,7 @@ TEST_F(TimelineList, KindsNarrowTheListAndTheTickShownIsMarked) {
 // the rows the tooltip says what a click does.
 TEST_F(TimelineList, ARowsTooltipIsItsWholeText) {
   TTimeline timeline;
-  game.Watcher = &timeline;
+  sinks_.Watcher = &timeline;
   TTimelinePanel panel(timeline, game);
   Apart();
   timeline.BeginTick(3);

@@ -37,7 +37,7 @@ TEST_F(RunStateWords, EachStateSaysItsTicksAndItsKeys) {
     std::string Caption, Status;
   };
   const TCase cases[] = {
-      {"running", [](TSession &s) { ASSERT_TRUE(s.PlayTick(0)); }, TSession::TRunState::Running, "",
+      {"running", [](TSession &s) { ASSERT_TRUE(s.PlayTick(0).Played); }, TSession::TRunState::Running, "",
        "tick 1: running. P pauses"},
       {"paused", [](TSession &s) { s.OpenAt(39); }, TSession::TRunState::Paused,
        "paused at tick 39 (P resumes, N steps, B steps back)", "tick 39: paused. P resumes, N steps, B steps back"},

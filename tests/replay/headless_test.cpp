@@ -81,7 +81,7 @@ TEST_F(Headless, RecordedGameReplaysToTheSameLogBytes) {
   for (const auto &run : script.Runs)
     for (uint64_t i = 0; i < run.Count; ++i) {
       history.Record(run.Keys);
-      PlayTick(game, run.Keys);
+      PlayTick(game, run.Keys, sinks_);
       DrawScene(game, canvas, ClientWidth, ClientHeight);
     }
   game.FreeAllObjects();
@@ -147,7 +147,7 @@ TEST_F(Headless, TracePositionsReadBackBitForBit) {
   int missiles = 0;
   for (const unsigned keys : BusyScript(5).Runs | std::views::transform(&TScriptRun::Keys)) {
     for (int i = 0; i < 5; ++i) {
-      PlayTick(game, keys);
+      PlayTick(game, keys, sinks_);
       game.ForEachSlot([&](int slot, TGameObject *o) {
         missiles += o->AsPlayer() == nullptr;
         expectRoundTrip(slot);

@@ -60,7 +60,7 @@ TEST_F(BotRecording, HoldsEachBotAsBotLinesAfterTheSeedAndReplaysTheGame) {
     setup.Lineup = c.Lineup;
     TSession session(setup);
     TScriptPlayer player(keys);
-    for (unsigned k; player.Next(k);) ASSERT_TRUE(session.PlayTick(k));
+    for (unsigned k; player.Next(k);) ASSERT_TRUE(session.PlayTick(k).Played);
     const std::string text = FormatScript(session.Recording());
     const std::string seed = "seed 51\n";
     const size_t at = text.find(seed);

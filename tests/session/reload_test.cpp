@@ -84,15 +84,16 @@ TFirstDifference FirstDifference(uint32_t seed, const TLineup &old, const TLineu
   StartGame(b, seed, now);
   TFirstDifference d;
   for (uint64_t t = 0;; ++t) {
-    if (TraceRows(a, t) != TraceRows(b, t)) {
+    // Everything the objects say of themselves, a bot's memory included.
+    if (FactValues(a) != FactValues(b)) {
       d.Tick = t;
       d.Old = TraceRows(a, t);
       d.New = TraceRows(b, t);
       return d;
     }
     if (t == keys.size()) return d;
-    PlayTick(a, keys[t]);
-    PlayTick(b, keys[t]);
+    PlayTick(a, keys[t], {});
+    PlayTick(b, keys[t], {});
   }
 }
 
@@ -103,7 +104,7 @@ class Reload : public TGameTest {
             std::map<uint64_t, TRows> *states = nullptr) {
     if (states) (*states)[session.Shown()] = GameState(session.Game(), session.Shown());
     for (uint64_t t = from; t < to; ++t) {
-      ASSERT_TRUE(session.PlayTick(keys[t]));
+      ASSERT_TRUE(session.PlayTick(keys[t]).Played);
       if (states) (*states)[t + 1] = GameState(session.Game(), t + 1);
     }
   }

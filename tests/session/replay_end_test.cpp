@@ -40,14 +40,14 @@ class ReplayEnd : public TGameTest {
 
 TEST_F(ReplayEnd, PlayedToTheLastTickTheReplayHasEndedThere) {
   TSession session(SessionSetup(&script_));
-  for (int t = 1; t < 40; ++t) ASSERT_TRUE(session.PlayTick(0));
+  for (int t = 1; t < 40; ++t) ASSERT_TRUE(session.PlayTick(0).Played);
   EXPECT_FALSE(session.Ended()) << "one tick is left";
   EXPECT_EQ(session.RunState(), TSession::TRunState::Running);
-  ASSERT_TRUE(session.PlayTick(0));
+  ASSERT_TRUE(session.PlayTick(0).Played);
   ExpectEnded(session, 40);
   session.Pause();
   EXPECT_FALSE(session.Resume()) << "nothing left to play";
-  EXPECT_FALSE(session.PlayTick(0));
+  EXPECT_FALSE(session.PlayTick(0).Played);
   ExpectEnded(session, 40);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ReplayEnd, OpenedAtTheLastTickTheReplayHasEndedThere) {
   session.Branch();
   EXPECT_FALSE(session.Ended());
   EXPECT_EQ(session.RunState(), TSession::TRunState::Paused);
-  for (int t = 31; t <= 40; ++t) ASSERT_TRUE(session.PlayTick(0));
+  for (int t = 31; t <= 40; ++t) ASSERT_TRUE(session.PlayTick(0).Played);
   ExpectEnded(session, 40);
 }
 

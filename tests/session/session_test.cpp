@@ -69,9 +69,9 @@ std::vector<unsigned> KeysOf(const TScript &script) {
   return keys;
 }
 
-// The state without the game's counters and the bots' memories: what a trace shows.
+// What a trace shows of the state: its trace rows, which begin with the tick.
 TRows Traced(TRows state) {
-  state.pop_back();
+  std::erase_if(state, [](const std::string &row) { return row.empty() || row[0] < '0' || row[0] > '9'; });
   return state;
 }
 
@@ -96,14 +96,14 @@ class Session : public TGameTest {
   // keeping the state after each.
   void Play(TSession &session, uint64_t ticks, unsigned held = 0) {
     for (uint64_t i = 0; i < ticks; ++i) {
-      ASSERT_TRUE(session.PlayTick(held));
+      ASSERT_TRUE(session.PlayTick(held).Played);
       played_[session.Shown()] = StateOf(session);
     }
   }
   // Holds the keys of each tick of the script on the keyboard and plays it.
   void PlayHeld(TSession &session, const TScript &script) {
     for (unsigned k : KeysOf(script)) {
-      ASSERT_TRUE(session.PlayTick(k));
+      ASSERT_TRUE(session.PlayTick(k).Played);
       played_[session.Shown()] = StateOf(session);
     }
   }
@@ -155,9 +155,13 @@ TEST_P(SessionSnapshots, BackThenForwardGivesEveryTickExactlyAsPlayed) {
   // Back to the start from ticks at which the bot's memories are set: the
   // start is the start again.
   int checked = 0;
+  const auto remembers = [](const TRows &state) {
+    return std::any_of(state.begin(), state.end(), [](const std::string &row) {
+      return row.find("EnemyWasVisible true") != std::string::npos || row.find("EnemyWasNear true") != std::string::npos;
+    });
+  };
   for (const auto &[t, state] : played_)
-    if (checked < 3 && (state.back().find("EnemyWasVisible 1") != std::string::npos ||
-                        state.back().find("EnemyWasNear 1") != std::string::npos)) {
+    if (checked < 3 && remembers(state)) {
       ++checked;
       session.Show(t);
       session.Show(0);
@@ -248,7 +252,7 @@ TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
   // Holds a script's keys on the keyboard, tick by tick.
   auto pressAndPlay = [&](const TScript &script) {
     for (unsigned k : KeysOf(script)) {
-      ASSERT_TRUE(session.PlayTick(k));
+      ASSERT_TRUE(session.PlayTick(k).Played);
       played_[session.Shown()] = StateOf(session);
     }
   };
@@ -281,16 +285,16 @@ TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
 
 TEST_F(Session, AReplayPlaysOnFromTheTickShownWithItsOwnKeys) {
   TSession &session = PlayScript(16, 500);
-  EXPECT_FALSE(session.PlayTick(0)) << "the script has ended";
+  EXPECT_FALSE(session.PlayTick(0).Played) << "the script has ended";
   EXPECT_TRUE(session.Ended());
   const TRows atEnd = StateOf(session);
   session.Show(320);
   session.Branch();
   EXPECT_FALSE(session.Ended());
   EXPECT_EQ(session.Latest(), 320u);
-  for (uint64_t t = 320; t < 500; ++t) ASSERT_TRUE(session.PlayTick(0));
+  for (uint64_t t = 320; t < 500; ++t) ASSERT_TRUE(session.PlayTick(0).Played);
   EXPECT_EQ(StateOf(session), atEnd) << "the same keys give the same game";
-  EXPECT_FALSE(session.PlayTick(0));
+  EXPECT_FALSE(session.PlayTick(0).Played);
 }
 
 // Going back to a tick that has a snapshot (or to the start) and playing on
@@ -333,7 +337,7 @@ TEST_F(Session, PlayingOnFromATickWithASnapshotIsTheGameOfTheRecording) {
     StartGame(replayed, recording.Seed);
     uint64_t t = 0;
     for (unsigned keys : KeysOf(recording)) {
-      PlayTick(replayed, keys);
+      PlayTick(replayed, keys, {});
       ++t;
       ASSERT_EQ(GameState(replayed, t), played_[t]) << "tick " << t;
       ASSERT_EQ(headless.at(t), Traced(played_[t])) << "tick " << t;
@@ -354,7 +358,7 @@ TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
     SCOPED_TRACE("the keyboard");
     for (bool byResume : {true, false}) {
       TSession session(SessionSetup(41));
-      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(KeyUp | KeyFire | (i % 40 < 20 ? KeyLeft : 0)));
+      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(KeyUp | KeyFire | (i % 40 < 20 ? KeyLeft : 0)).Played);
       session.Show(150);
       if (byResume) {
         ASSERT_TRUE(session.Resume());
@@ -365,7 +369,7 @@ TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
         const double x = human->X, y = human->Y;
         const int32_t direction = human->Direction, lives = human->Lives;
         const unsigned held = t < 180 ? 0 : KeyRight;
-        ASSERT_TRUE(session.PlayTick(held));
+        ASSERT_TRUE(session.PlayTick(held).Played);
         EXPECT_EQ(session.Game().Keys, held) << t;
         EXPECT_EQ(session.History().KeysOf(t), held) << t;
         if (held == 0 && human->Lives <= lives) {  // not killed and placed anew
@@ -385,18 +389,18 @@ TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
     const std::vector<unsigned> keys = KeysOf(script);
     for (bool byResume : {true, false}) {
       TSession session(SessionSetup(script.Seed, &script));
-      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(0));
+      for (int i = 0; i < 300; ++i) ASSERT_TRUE(session.PlayTick(0).Played);
       session.Show(150);
       if (byResume) {
         ASSERT_TRUE(session.Resume());
       }
       constexpr unsigned AllHeld = KeyLeft | KeyRight | KeyUp | KeyFire;
       for (uint64_t t = 151; t <= 400; ++t) {
-        ASSERT_TRUE(session.PlayTick(AllHeld));
+        ASSERT_TRUE(session.PlayTick(AllHeld).Played);
         EXPECT_EQ(session.Game().Keys, keys[t - 1]) << t;
         EXPECT_EQ(session.History().KeysOf(t), keys[t - 1]) << t;
       }
-      EXPECT_FALSE(session.PlayTick(AllHeld)) << "the script has ended";
+      EXPECT_FALSE(session.PlayTick(AllHeld).Played) << "the script has ended";
       EXPECT_EQ(KeysOf(session.Recording()), keys);
     }
   }

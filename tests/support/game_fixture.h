@@ -59,7 +59,6 @@ class TTestFolder {
 
 class TGameTest : public ::testing::Test {
  protected:
-  TGameTest() { game.Log = &log_; }
 
   // The messages written so far (memo lines without the time prefix).
   std::vector<std::string> Messages() const {
@@ -77,6 +76,11 @@ class TGameTest : public ::testing::Test {
   TStringMemo memo_;
   TLogFile file_{"log.txt"};
   TGameLog log_{&memo_, &file_, NoonClock};
+  // Where the game reports: lent to it for the whole test, so that whatever
+  // the test calls directly reports as a tick would; a tick played lends the
+  // same (PlayTick(game, keys, sinks_)). A test may point them elsewhere.
+  TGameSinks sinks_{&log_, nullptr};
   TGame game;
+  TLentSinks lent_{game, sinks_};
   const std::filesystem::path dir_ = folder_.Path();
 };

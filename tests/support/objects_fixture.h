@@ -109,7 +109,7 @@ class TObjectTest : public TGameTest {
  private:
   void Prepare() {
     Journal.clear();
-    game.Log = &journalLog_;
+    sinks_.Log = &journalLog_;
     OpenArena(game);
   }
   TJournalMemo journalMemo_{memo_};

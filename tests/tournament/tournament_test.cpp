@@ -67,12 +67,12 @@ TGameRecord CountedAlone(const TGameRecord &game, const TTournament &t) {
   {
     TTraceWriter trace("trace.csv");
     TGame alone;
-    alone.Log = &log;
-    StartGame(alone, game.Seed, TLineup{bot(game.Bots[0]), bot(game.Bots[1])});
+    const TGameSinks sinks{&log, nullptr};
+    StartGame(alone, game.Seed, TLineup{bot(game.Bots[0]), bot(game.Bots[1])}, sinks);
     trace.WriteTick(alone);
     while (alone.Ticks < game.Ticks) {
       log.Tick = alone.Ticks + 1;
-      PlayTick(alone, 0);
+      PlayTick(alone, 0, sinks);
       trace.WriteTick(alone);
     }
     EXPECT_EQ(trace.Close(), "");

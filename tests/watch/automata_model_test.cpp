@@ -16,7 +16,7 @@ class AutomataModel : public TDuelTest {
   void SetUp() override {
     TDuelTest::SetUp();
     Apart();
-    game.Watcher = &timeline;
+    sinks_.Watcher = &timeline;
   }
 
   // The picture of the bot at tick t, with the transitions of the timeline.

@@ -17,7 +17,7 @@ class Timeline : public TDuelTest {
  protected:
   void SetUp() override {
     TDuelTest::SetUp();
-    game.Watcher = &timeline;
+    sinks_.Watcher = &timeline;
   }
   std::vector<std::string> Texts(unsigned kinds = ShowEverything) const {
     std::vector<std::string> out;

@@ -1,0 +1,71 @@
+// Comparing two games: every fact an object gives of itself counts for the
+// fingerprint and is named in the words of what differs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "bot/cpuplayer.h"
+#include "game/compare.h"
+#include "game/start.h"
+#include "game_fixture.h"
+#include "objects/humanplayer.h"
+
+namespace {
+
+class Compare : public TGameTest {
+ protected:
+  void SetUp() override {
+    TGameTest::SetUp();
+    StartGame(game, 21);
+  }
+};
+
+// One fact changed in a copy: the fingerprints differ and the words name that
+// fact alone, with both values.
+TEST_F(Compare, EachFactOfAnObjectCountsAndIsNamed) {
+  const struct {
+    const char *Change;
+    std::function<void(TGame &)> Make;
+    std::string Says;
+  } cases[] = {
+      {"x", [](TGame &g) { g.PlayerAt(0)->X = std::nextafter(g.PlayerAt(0)->X, 1e9); }, "Игрок-человек: x "},
+      {"heading", [](TGame &g) { g.PlayerAt(1)->Direction = 40; }, "Бот0: heading 40 instead of "},
+      {"lives", [](TGame &g) { g.PlayerAt(0)->Lives = 2; }, "Игрок-человек: lives 2 instead of 4"},
+      {"reload count", [](TGame &g) { g.PlayerAt(1)->ReloadCount = 5; }, "Бот0: reload count 5 instead of 0"},
+      {"turn count", [](TGame &g) { g.PlayerAt(1)->TurnCount = 64; }, "Бот0: turn count 64 instead of 0"},
+      {"automaton", [](TGame &g) { BotAt(g, 1)->State[1] = 3; }, "Бот0: Attack state 3 instead of Attack state 0"},
+      {"Unhurt", [](TGame &g) { BotAt(g, 1)->Unhurt = false; }, "Бот0: Unhurt false instead of true"},
+      {"EnemyWasVisible", [](TGame &g) { BotAt(g, 1)->EnemyWasVisible = true; },
+       "Бот0: EnemyWasVisible true instead of false"},
+      {"EnemyWasNear", [](TGame &g) { BotAt(g, 1)->EnemyWasNear = true; }, "Бот0: EnemyWasNear true instead of false"},
+      {"TurnedLeft", [](TGame &g) { BotAt(g, 1)->TurnedLeft = true; }, "Бот0: TurnedLeft true instead of false"},
+  };
+  ASSERT_EQ(Fingerprint(TGame(game)), Fingerprint(game));
+  ASSERT_EQ(Differences(game, TGame(game)), "");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Change);
+    TGame changed = game;
+    c.Make(changed);
+    EXPECT_NE(Fingerprint(changed), Fingerprint(game));
+    const std::string says = Differences(game, changed);
+    EXPECT_EQ(says.rfind(c.Says, 0), 0u) << says;
+    EXPECT_EQ(says.find(','), std::string::npos) << "one fact alone: " << says;
+  }
+}
+
+// An object in one game only is named as such; every fact that differs of
+// another is named, in the order the object gives them. (The shot sets the
+// bot looking around.)
+TEST_F(Compare, ObjectsOfOneGameOnlyAreNamed) {
+  TGame changed = game;
+  changed.PlayerAt(0)->ReloadCount = 9;
+  changed.PlayerAt(0)->Fire();
+  EXPECT_EQ(Differences(game, changed),
+            "Бот0: turn count 64 instead of 0, Monster state 1 instead of Monster state 0; Снаряд1 only in the new game");
+  EXPECT_EQ(Differences(changed, game),
+            "Бот0: turn count 0 instead of 64, Monster state 0 instead of Monster state 1; Снаряд1 only in the old game");
+}
+
+}  // namespace
