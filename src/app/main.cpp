@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,17 +80,34 @@ TScript ScriptOf(const std::string &path, const TOptions &o, TLineup &lineup) {
   return script;
 }
 
+// The files the run reads or appends to, which none of its outputs may
+// replace.
+std::vector<TRunFile> RunFiles(const TOptions &o) {
+  std::vector<TRunFile> files;
+  auto bot = [&files](const std::string &path) {
+    if (path != BuiltinBotWord) files.push_back({path, "the bot file " + path + ", which the run reads"});
+  };
+  if (!o.Bot.empty()) bot(o.Bot);
+  for (const std::string &path : o.Versus) bot(path);
+  for (const std::string &path : o.Tournament) bot(path);
+  for (const std::string &path : {o.Replay, o.Headless})
+    if (!path.empty()) files.push_back({path, "the script " + path + ", which the run plays"});
+  // A tournament writes no log.txt.
+  if (o.Tournament.empty()) files.push_back({"log.txt", "log.txt, which the run appends to"});
+  return files;
+}
+
 // A file that the run will write, tried before anything else is.
-void CheckOutput(const char *option, const std::string &path) {
+void CheckOutput(const char *option, const std::string &path, const TOptions &o) {
   if (path.empty()) return;
-  if (const std::string reason = CheckWritable(path); !reason.empty())
+  if (const std::string reason = CheckOutputFile(path, RunFiles(o)); !reason.empty())
     throw ERefused{std::string("skirmo: ") + option + " " + path + ": " + reason};
 }
 
 int Headless(const TOptions &o) {
   TLineup lineup;
   const TScript script = ScriptOf(o.Headless, o, lineup);
-  CheckOutput("--trace", o.Trace);
+  CheckOutput("--trace", o.Trace, o);
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
   std::string traceFailure;
@@ -146,7 +161,7 @@ int Windowed(const char *programName, const TOptions &o) {
     }
   }
   // A game that could not be saved is found out before it is played.
-  CheckOutput("--record", o.Record);
+  CheckOutput("--record", o.Record, o);
   std::optional<TScript> recording;
   run.Recording = &recording;
   TFrameStats stats;
@@ -174,21 +189,13 @@ std::atomic<bool> Interrupted{false};
 
 void OnInterrupt(int) { Interrupted.store(true); }
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ERefused{path + ": cannot open: " + std::strerror(errno)};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int Table(const TOptions &o) {
   std::vector<TGameRecord> games;
   for (const std::string &path : o.Table) {
     try {
-      const std::vector<TGameRecord> rows = ReadCsv(ReadAll(path), path);
+      const std::vector<TGameRecord> rows = ReadCsvFile(path);
       games.insert(games.end(), rows.begin(), rows.end());
-    } catch (const std::runtime_error &e) {
+    } catch (const ETextError &e) {
       throw ERefused{e.what()};
     }
   }
@@ -245,7 +252,7 @@ int Tournament(const TOptions &o) {
     throw ERefused{"skirmo: --seed " + std::to_string(t.Seed) + ": " + std::to_string(t.Games / 2) +
                    " seeds from it run past 4294967295"};
   t.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-  CheckOutput("--csv", o.Csv);
+  CheckOutput("--csv", o.Csv, o);
 
   const uint64_t total = PlanGames(t).size();
   std::signal(SIGINT, OnInterrupt);
@@ -277,7 +284,7 @@ int Tournament(const TOptions &o) {
   if (!o.Csv.empty()) {
     std::string csv = CsvHeader();
     for (const TGameRecord &r : games) csv += CsvRow(r);
-    if (const std::string failure = SaveOrFallback(o.Csv, csv); !failure.empty()) {
+    if (const std::string failure = SaveOrFallback(o.Csv, csv, CsvOutput); !failure.empty()) {
       std::cerr << "skirmo: " << failure << "\n";
       if (status == 0) status = 1;
     }

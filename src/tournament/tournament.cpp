@@ -1,7 +1,6 @@
 #include "tournament/tournament.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -132,19 +131,21 @@ const char *const Columns[] = {"game",          "seed",          "ticks",  "bot0
                                "hits1",         "winner",        "command"};
 constexpr size_t ColumnCount = std::size(Columns);
 
-// A word for the shell: as it is when it holds nothing the shell reads
-// otherwise, else in single quotes.
-std::string ShellWord(const std::string &s) {
+}  // namespace
+
+std::string ShellWord(const std::string &name) {
+  const std::string s = name.starts_with("-") ? "./" + name : name;
   const bool plain = !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) {
-    return std::isalnum(static_cast<unsigned char>(ch)) || std::string_view("_-./=+:,@%").find(ch) != std::string_view::npos;
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           std::string_view("_-./+:,@%").find(ch) != std::string_view::npos;
   });
   if (plain) return s;
+  // Inside single quotes the shell reads every byte as itself but the quote,
+  // which ends the quotes, stands escaped, and opens them again.
   std::string out = "'";
   for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return out + "'";
 }
-
-}  // namespace
 
 std::string WatchCommand(const TGameRecord &r) {
   return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed);
@@ -184,21 +185,15 @@ std::string CsvRow(const TGameRecord &r) {
 
 std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName) {
   std::vector<TGameRecord> rows;
-  std::istringstream in(text);
-  std::string line;
+  TTextLines lines(text, CsvText, fileName);
+  TCsvReader reader(lines);
+  std::vector<std::string> f;
   size_t lineNo = 0;
-  auto fail = [&](const std::string &why) {
-    throw std::runtime_error(fileName + ":" + std::to_string(lineNo) + ": " + why);
-  };
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (line.empty()) continue;
-    bool ok = true;
-    const std::vector<std::string> f = CsvFields(line, ok);
-    if (!ok) fail("a quoted field that does not end");
-    if (lineNo == 1 || (f.size() == ColumnCount && f[0] == Columns[0])) {
+  auto fail = [&](const std::string &why) { lines.Fail(lineNo, why); };
+  bool first = true;
+  while (reader.Next(f, lineNo)) {
+    if (first || (f.size() == ColumnCount && f[0] == Columns[0])) {
+      first = false;
       for (size_t i = 0; i < ColumnCount; ++i)
         if (i >= f.size() || f[i] != Columns[i])
           fail("not the header of a tournament's games (expected " + CsvHeader().substr(0, CsvHeader().size() - 1) + ")");
@@ -209,7 +204,7 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
     auto number = [&](size_t i, uint64_t limit) {
       uint64_t v = 0;
       if (ParseDecimal(f[i], limit, v) != TDecimal::Ok)
-        fail(std::string(Columns[i]) + ": '" + f[i] + "' is not a number in 0.." + std::to_string(limit));
+        fail(std::string(Columns[i]) + ": '" + ShownText(f[i]) + "' is not a number in 0.." + std::to_string(limit));
       return v;
     };
     TGameRecord r;
@@ -225,10 +220,14 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
     }
     const int w = r.Winner();
     if (f[17] != (w < 0 ? std::string("draw") : r.Bots[w]))
-      fail("the winner '" + f[17] + "' does not follow from the kills");
+      fail("the winner '" + ShownText(f[17]) + "' does not follow from the kills");
     rows.push_back(std::move(r));
   }
   return rows;
+}
+
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id) {
+  return ReadCsv(ReadTextFile(path, CsvText, id), path);
 }
 
 // ---- the table ------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_write.h"
+#include "base/textfile.h"
 #include "bot/automaton.h"
 #include "objects/game.h"
 
@@ -88,15 +90,36 @@ std::vector<TGameRecord> RunTournament(const TTournament &t, const std::atomic<b
 // in the window).
 std::string CsvHeader();
 std::string CsvRow(const TGameRecord &r);
+
+// A tournament's CSV as text: at most 256 MiB (a million games of 250-byte
+// rows), a line at most 64 KiB (a row of the longest paths the system opens,
+// quoted, takes about 41 KiB). A CR is data inside a quoted field (a path may
+// hold one).
+constexpr size_t MaxCsvBytes = 256 * 1024 * 1024;
+constexpr size_t MaxCsvLine = 64 * 1024;
+inline constexpr TTextKind CsvText{"CSV", MaxCsvBytes, MaxCsvLine, TTextKind::CrData};
+// The CSV as messages name it when it is written, and its file of its own
+// when it cannot be (base/safe_write.h).
+inline constexpr TOutputKind CsvOutput{"CSV", "skirmo-tournament-XXXXXX.csv"};
+
 // Rows read back from a CSV file's text; a row that cannot be read is an
-// std::runtime_error "FILE:LINE: reason".
+// ETextError "FILE:LINE: reason".
 std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName);
+// Reads a CSV file (base/textfile.h) and its rows; what cannot be read is an
+// ETextError. id, when given, is set to the file read.
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id = nullptr);
 
 // The table of the games: per bot, and per pair head to head. partial: the
 // tournament was stopped before all its games were played.
 std::string ResultTable(const std::vector<TGameRecord> &games, bool partial);
 
-// The command that plays a game in the window.
+// The command that plays a game in the window, safe for a POSIX shell: each
+// path is one word that names exactly that file, whatever bytes it holds.
 std::string WatchCommand(const TGameRecord &r);
+// A word for a POSIX shell that stands for the bot's name as the program
+// reads it: as it is when the shell reads nothing else into it, else in
+// single quotes; a path starting with '-' gets "./" in front, so that it is
+// not read as an option.
+std::string ShellWord(const std::string &name);
 // The Wilson score interval of a share p of n games, 95%: [low, high].
 void WilsonInterval(double p, double n, double &low, double &high);
