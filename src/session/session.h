@@ -76,14 +76,10 @@ class TSession {
   // How many snapshots are kept.
   size_t Snapshots() const { return snapshots_.size(); }
 
-  // How the run stands.
+  // How the run stands (the windows say it in words, with the ticks shown
+  // and latest).
   enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
   TRunState RunState() const;
-  // In words, for a status line: "tick 120: running. P pauses".
-  std::string StatusText() const;
-  // In a few words, for the main window's caption: "" while running,
-  // "paused at tick 120 (P resumes, N steps, B steps back)" ...
-  std::string StateCaption() const;
 
   // What playing a tick did: whether a tick was played (none when the key
   // source has no more ticks), and the game's own error that ended it, if one
