@@ -70,7 +70,8 @@ std::string KeysHelp(size_t column, size_t width) {
         line = std::string(indent, ' ');
         first = true;
       }
-      line += (first ? "" : " ") + std::string(word);
+      if (!first) line += ' ';
+      line += word;
       first = false;
       rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
