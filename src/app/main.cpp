@@ -1,23 +1,16 @@
 // Program entry: the command line, then the game in its windows or, with
 // --headless, a scripted game without any; --dot, --bot-text and --check
-// print and exit.
-#include <unistd.h>
-
-#include <atomic>
+// print and exit; tournaments, --sprt and --table are in tournament_mode.
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/program.h"
+#include "app/tournament_mode.h"
 #include "base/random.h"
 #include "bot/botfile.h"
 #include "bot/builtin.h"
@@ -29,27 +22,10 @@
 #include "replay/script.h"
 #include "replay/trace.h"
 #include "session/frame_stats.h"
-#include "tournament/tournament.h"
 #include "watch/automata_dot.h"
 #include "watch/automaton_text.h"
 
 namespace {
-
-// A file or a command line that cannot be used: the message is said, and the
-// program ends with status 2 before anything is written.
-struct ERefused {
-  std::string Message;
-};
-
-// A bot named on the command line: a bot file, or the word for the built-in one.
-std::shared_ptr<const TBotRules> BotOf(const std::string &path) {
-  if (path == BuiltinBotWord) return BuiltinBotShared();
-  try {
-    return LoadBot(path);
-  } catch (const EBotError &e) {
-    throw ERefused{e.what()};
-  }
-}
 
 // The lineup of --versus A B.
 TLineup VersusOf(const TOptions &o) { return TLineup{BotOf(o.Versus[0]), BotOf(o.Versus[1])}; }
@@ -78,13 +54,6 @@ TScript ScriptOf(const std::string &path, const TOptions &o, TLineup &lineup) {
     lineup = VersusOf(o);
   }
   return script;
-}
-
-// A file that the run will write, tried before anything else is.
-void CheckOutput(const char *option, const std::string &path) {
-  if (path.empty()) return;
-  if (const std::string reason = CheckWritable(path); !reason.empty())
-    throw ERefused{std::string("skirmo: ") + option + " " + path + ": " + reason};
 }
 
 int Headless(const TOptions &o) {
@@ -166,123 +135,6 @@ int Windowed(const char *programName, const TOptions &o) {
   return status;
 }
 
-// ---- tournaments ----------------------------------------------------------------
-
-std::atomic<bool> Interrupted{false};
-
-void OnInterrupt(int) { Interrupted.store(true); }
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ERefused{path + ": cannot open: " + std::strerror(errno)};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int Table(const TOptions &o) {
-  std::vector<TGameRecord> games;
-  for (const std::string &path : o.Table) {
-    try {
-      const std::vector<TGameRecord> rows = ReadCsv(ReadAll(path), path);
-      games.insert(games.end(), rows.begin(), rows.end());
-    } catch (const std::runtime_error &e) {
-      throw ERefused{e.what()};
-    }
-  }
-  std::cout << ResultTable(games, false);
-  return 0;
-}
-
-// Progress on stderr: a bar on a terminal, a line every tenth of the games
-// otherwise.
-class TProgress {
- public:
-  explicit TProgress(uint64_t total) : total_(total), tty_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
-  void Done(uint64_t done) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-    if (tty_) {
-      constexpr int Width = 30;
-      const int filled = static_cast<int>(Width * done / std::max<uint64_t>(total_, 1));
-      std::fprintf(stderr, "\r[%s%s] %llu/%llu games, %.1f games/s, %.0f s left ", std::string(filled, '#').c_str(),
-                   std::string(Width - filled, '.').c_str(), static_cast<unsigned long long>(done),
-                   static_cast<unsigned long long>(total_), rate, left);
-      if (done == total_) std::fputc('\n', stderr);
-    } else if (done * 10 / std::max<uint64_t>(total_, 1) > tenths_) {
-      tenths_ = done * 10 / std::max<uint64_t>(total_, 1);
-      std::fprintf(stderr, "skirmo: %llu of %llu games (%llu%%), %.1f games/s, %.0f s left\n",
-                   static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-                   static_cast<unsigned long long>(done * 100 / std::max<uint64_t>(total_, 1)), rate, left);
-    }
-  }
-  void Stopped() {
-    if (tty_) std::fputc('\n', stderr);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  uint64_t total_;
-  bool tty_;
-  Clock::time_point start_;
-  uint64_t tenths_ = 0;
-};
-
-int Tournament(const TOptions &o) {
-  TTournament t;
-  for (const std::string &name : o.Tournament) {
-    for (const TEntrant &e : t.Entrants)
-      if (e.Name == name) throw ERefused{"skirmo: --tournament: " + name + " is named twice"};
-    t.Entrants.push_back({name, BotOf(name)});
-  }
-  t.Games = o.Games;
-  t.Ticks = o.Ticks;
-  t.Seed = o.Seed.value_or(1);
-  if (static_cast<uint64_t>(t.Seed) + t.Games / 2 - 1 > 4294967295u)
-    throw ERefused{"skirmo: --seed " + std::to_string(t.Seed) + ": " + std::to_string(t.Games / 2) +
-                   " seeds from it run past 4294967295"};
-  t.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-  CheckOutput("--csv", o.Csv);
-
-  const uint64_t total = PlanGames(t).size();
-  std::signal(SIGINT, OnInterrupt);
-  TProgress progress(total);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<TGameRecord> games =
-      RunTournament(t, Interrupted, [&progress](uint64_t done, uint64_t) { progress.Done(done); });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::signal(SIGINT, SIG_DFL);
-  const bool partial = games.size() < total;
-  if (partial) progress.Stopped();
-
-  if (o.List)
-    for (const TGameRecord &r : games) {
-      const int w = r.Winner();
-      std::cout << "game " << r.Index << ": seed " << r.Seed << ", " << r.Bots[0] << " (slot 0) " << r.Sides[0].Kills
-                << ":" << r.Sides[1].Kills << " " << r.Bots[1] << " (slot 1), "
-                << (w < 0 ? std::string("a draw") : r.Bots[w] + " wins") << ": " << WatchCommand(r) << "\n";
-    }
-  if (o.List && !games.empty()) std::cout << "\n";
-  if (partial)
-    std::cout << "Stopped by the user after " << games.size() << " of " << total << " games: the table is partial.\n";
-  std::cout << ResultTable(games, partial);
-  std::printf("\n%llu games in %.2f s on %u %s: %.1f games per second\n",
-              static_cast<unsigned long long>(games.size()), seconds, t.Jobs, t.Jobs == 1 ? "thread" : "threads",
-              seconds > 0 ? static_cast<double>(games.size()) / seconds : 0.0);
-  std::fflush(stdout);
-  int status = partial ? 130 : 0;
-  if (!o.Csv.empty()) {
-    std::string csv = CsvHeader();
-    for (const TGameRecord &r : games) csv += CsvRow(r);
-    if (const std::string failure = SaveOrFallback(o.Csv, csv); !failure.empty()) {
-      std::cerr << "skirmo: " << failure << "\n";
-      if (status == 0) status = 1;
-    }
-  }
-  return status;
-}
-
 int Run(const char *programName, const TOptions &o) {
   if (o.Help) {
     std::cout << UsageText();
@@ -304,8 +156,9 @@ int Run(const char *programName, const TOptions &o) {
     std::cout << AutomataDot(o.Bot.empty() ? BuiltinBot : *BotOf(o.Bot));
     return 0;
   }
-  if (!o.Table.empty()) return Table(o);
-  if (!o.Tournament.empty()) return Tournament(o);
+  if (!o.Table.empty()) return TableMode(o);
+  if (!o.Tournament.empty()) return TournamentMode(o);
+  if (o.Sprt) return SprtMode(o);
   if (!o.Headless.empty()) return Headless(o);
   return Windowed(programName, o);
 }
