@@ -1,11 +1,70 @@
 #include "app/cmdline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/decimal.h"
 
 namespace {
+
+// What the program does is chosen by at most one of these options (none: the
+// game in its windows); each goes with the options listed, and no other.
+struct TMode {
+  const char *Option;  // nullptr: the game in the windows
+  std::vector<const char *> With;
+};
+
+const std::vector<TMode> &Modes() {
+  static const std::vector<TMode> modes = {
+      {"--bot-text", {}},
+      {"--check", {}},
+      {"--table", {}},
+      {"--dot", {"--bot"}},
+      {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time"}},
+      {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta"}},
+      {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
+      {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
+      {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at"}},
+  };
+  return modes;
+}
+
+bool Goes(const TMode &mode, const std::string &option) {
+  return std::any_of(mode.With.begin(), mode.With.end(), [&](const char *o) { return option == o; });
+}
+
+bool KnownOption(const std::string &name) {
+  if (name == "--help" || name == "--version") return true;
+  for (const TMode &mode : Modes())
+    if ((mode.Option && name == mode.Option) || Goes(mode, name)) return true;
+  return false;
+}
+
+// Refuses options that cannot go together, naming both: two modes, or an
+// option of another mode than the one chosen. Nothing is done silently in
+// place of what was asked.
+void CheckCombination(const std::vector<std::string> &given) {
+  const TMode *mode = nullptr;
+  for (const std::string &option : given)
+    for (const TMode &m : Modes())
+      if (m.Option && option == m.Option) {
+        if (mode) throw ECommandLineError(option + " cannot be combined with " + mode->Option);
+        mode = &m;
+      }
+  const TMode &chosen = mode ? *mode : Modes().back();
+  for (const std::string &option : given) {
+    if ((chosen.Option && option == chosen.Option) || Goes(chosen, option)) continue;
+    if (option == "--seed" && (chosen.Option == std::string_view("--replay") ||
+                               chosen.Option == std::string_view("--headless")))
+      throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
+    if (mode) throw ECommandLineError(option + " cannot be combined with " + mode->Option);
+    // The game in the windows: name the mode that the option belongs to.
+    for (const TMode &m : Modes())
+      if (m.Option && Goes(m, option)) throw ECommandLineError(option + " needs " + m.Option);
+  }
+}
 
 uint32_t ParseSeed(const std::string &text) {
   uint64_t v = 0;
@@ -35,6 +94,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
   std::optional<std::string> seedText, atText;
   bool gamesGiven = false;
+  std::vector<std::string> given;  // the options, in the order given
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -43,6 +103,13 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
         value = name.substr(eq + 1);
         name = name.substr(0, eq);
       }
+    }
+    if (name == "-h") name = "--help";
+    if (KnownOption(name)) {
+      // An option given twice would leave one of its values unused, unseen.
+      if (std::find(given.begin(), given.end(), name) != given.end())
+        throw ECommandLineError(name + ": given twice");
+      given.push_back(name);
     }
     auto take = [&]() -> std::string {
       if (!value) {
@@ -89,7 +156,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
                                 std::to_string(limit));
       return v;
     };
-    if (name == "--help" || name == "-h") flag(o.Help);
+    if (name == "--help") flag(o.Help);
     else if (name == "--version") flag(o.Version);
     else if (name == "--stats") flag(o.Stats);
     else if (name == "--automata") flag(o.Automata);
@@ -139,52 +206,20 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--table") o.Table = many(1);
     else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
   }
-  if (o.Help || o.Version || o.BotText || !o.Check.empty() || !o.Table.empty()) return o;
-  // An option given, as --name or --name=value.
-  auto given = [&args](const char *option) {
-    for (const std::string &arg : args)
-      if (arg == option || arg.rfind(std::string(option) + "=", 0) == 0) return true;
-    return false;
-  };
-  if (!o.Tournament.empty() && o.Sprt) throw ECommandLineError("--tournament and --sprt cannot be combined");
-  if (!o.Tournament.empty() || o.Sprt) {
-    const char *mode = o.Sprt ? "--sprt" : "--tournament";
-    if (!o.Record.empty() || !o.Replay.empty() || !o.Headless.empty() || !o.Versus.empty() || !o.Bot.empty() ||
-        atText || o.Automata || !o.Trace.empty() || o.Dot || o.Stats)
-      throw ECommandLineError(std::string(mode) + " takes only --games, --ticks, --seed, --jobs, --csv, --list" +
-                              (o.Sprt ? ", --time, --alpha and --beta" : " and --time"));
-    if (!o.Sprt)
-      for (const char *option : {"--alpha", "--beta"})
-        if (given(option)) throw ECommandLineError(std::string(option) + " needs --sprt");
-    // The test plays until it decides: --games is only the most it plays.
-    if (o.Sprt && !gamesGiven) o.Games = 100000;
-    if (seedText) o.Seed = ParseSeed(*seedText);
-    return o;
-  }
-  for (const char *option : {"--games", "--jobs", "--csv", "--list", "--time"})
-    if (given(option)) throw ECommandLineError(std::string(option) + " needs --tournament or --sprt");
-  for (const char *option : {"--alpha", "--beta"})
-    if (given(option)) throw ECommandLineError(std::string(option) + " needs --sprt");
-  if (o.TicksGiven && (o.Versus.empty() || !o.Replay.empty() || !o.Headless.empty()))
-    throw ECommandLineError("--ticks needs --tournament, --sprt, or --versus without a script");
+  if (o.Help || o.Version) return o;
+  CheckCombination(given);
+  // The test plays until it decides: --games is only the most it plays.
+  if (o.Sprt && !gamesGiven) o.Games = 100000;
+  const bool windows = o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
+                       o.Check.empty() && !o.BotText && !o.Dot;
+  if (windows && o.TicksGiven && o.Versus.empty()) throw ECommandLineError("--ticks needs --versus");
   if (!o.Versus.empty() && !o.Bot.empty())
     throw ECommandLineError("--versus names both bots: --bot cannot be added");
-  if (o.Dot) {
-    // --dot draws the built-in bot, or the one of --bot.
-    return o;
-  }
   if (seedText) o.Seed = ParseSeed(*seedText);
-  const int modes = !o.Record.empty() + !o.Replay.empty() + !o.Headless.empty();
-  if (modes > 1) throw ECommandLineError("--record, --replay and --headless cannot be combined");
-  if (!o.Trace.empty() && o.Headless.empty()) throw ECommandLineError("--trace needs --headless");
-  if (o.Automata && !o.Headless.empty()) throw ECommandLineError("--automata cannot be combined with --headless");
-  if (o.Seed && (!o.Replay.empty() || !o.Headless.empty()))
-    throw ECommandLineError("--seed cannot be combined with a script: the script holds the seed");
   if (atText) {
-    // A replay, or a game of two bots on a known seed: nobody's keys but
+    // In the windows, a game of two bots on a known seed: nobody's keys but
     // theirs, so the ticks up to T are those of any other run of it.
-    if (o.Replay.empty() && (o.Versus.empty() || !o.Seed || !o.Headless.empty()))
-      throw ECommandLineError("--at needs --replay, or --versus with --seed");
+    if (windows && (o.Versus.empty() || !o.Seed)) throw ECommandLineError("--at needs --replay, or --versus with --seed");
     o.At = *atText;
   }
   return o;

@@ -42,16 +42,18 @@ TScript ScriptOf(const std::string &path, const TOptions &o, TLineup &lineup) {
   } catch (const EBotError &e) {
     throw ERefused{e.what()};
   }
+  // Said only once the bots given instead have been read: a refused one
+  // replaces nothing.
   if (!o.Bot.empty()) {
+    lineup.Slot1 = BotOf(o.Bot);
     if (script.Bots[1])
       std::cerr << "skirmo: --bot " << o.Bot << " plays instead of the bot recorded in " << path << "\n";
-    lineup.Slot1 = BotOf(o.Bot);
   }
   if (!o.Versus.empty()) {
+    lineup = VersusOf(o);
     if (script.Bots[0] || script.Bots[1])
       std::cerr << "skirmo: --versus " << o.Versus[0] << " " << o.Versus[1] << " play instead of the bots recorded in "
                 << path << "\n";
-    lineup = VersusOf(o);
   }
   return script;
 }

@@ -28,8 +28,9 @@ TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
   EXPECT_FALSE(ParseCommandLine({"--replay", "g.txt"}).At);
   EXPECT_EQ(AtTick("0", 300, "g.txt"), 0u);
   EXPECT_EQ(AtTick("00300", 300, "g.txt"), 300u) << "the last tick, leading zeros as in scripts";
-  // --dot prints and exits, like --version: the rest is not looked at.
-  EXPECT_TRUE(ParseCommandLine({"--dot", "--record", "a", "--replay", "b"}).Dot);
+  // --help and --version print and exit: the rest is not looked at.
+  EXPECT_TRUE(ParseCommandLine({"--help", "--record", "a", "--replay", "b"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"--version", "--tournament", "a", "b", "--dot"}).Version);
 }
 
 TEST(CommandLine, BadCommandLinesSayWhat) {
@@ -44,17 +45,16 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--stats=1"}, "--stats: takes no value"},
       {{"--dot=svg"}, "--dot: takes no value"},
       {{"--automata", "--headless", "g"}, "--automata cannot be combined with --headless"},
-      {{"--record", "a", "--replay", "b"}, "--record, --replay and --headless cannot be combined"},
+      {{"--record", "a", "--replay", "b"}, "--record cannot be combined with --replay"},
       {{"--trace", "t.csv"}, "--trace needs --headless"},
       {{"--seed", "1", "--headless", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--seed", "1", "--replay", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--replay", "g", "--seed=1"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--at", "5"}, "--at needs --replay, or --versus with --seed"},
-      {{"--headless", "g", "--at", "5"}, "--at needs --replay, or --versus with --seed"},
+      {{"--headless", "g", "--at", "5"}, "--at cannot be combined with --headless"},
       {{"--versus", "a", "b", "--at", "5"}, "--at needs --replay, or --versus with --seed"},
-      {{"--ticks", "5"}, "--ticks needs --tournament, --sprt, or --versus without a script"},
-      {{"--versus", "a", "b", "--headless", "g", "--ticks", "5"},
-       "--ticks needs --tournament, --sprt, or --versus without a script"},
+      {{"--ticks", "5"}, "--ticks needs --versus"},
+      {{"--versus", "a", "b", "--headless", "g", "--ticks", "5"}, "--ticks cannot be combined with --headless"},
       {{"--replay", "g", "--at"}, "--at: needs a value"},
   };
   for (const auto &[args, error] : cases) {
@@ -133,12 +133,10 @@ TEST(CommandLine, BotsVersusAndTournaments) {
       {{"--tournament", "a", "b", "--games", "0"}, "--games: '0' is not a number in 2..1000000000"},
       {{"--tournament", "a", "b", "--ticks", "0"}, "--ticks: '0' is not a number in 1..1000000000"},
       {{"--tournament", "a", "b", "--jobs", "x"}, "--jobs: 'x' is not a number in 1..1024"},
-      {{"--tournament", "a", "b", "--record", "r"},
-       "--tournament takes only --games, --ticks, --seed, --jobs, --csv, --list and --time"},
-      {{"--sprt", "0", "5", "a", "b", "--bot", "r"},
-       "--sprt takes only --games, --ticks, --seed, --jobs, --csv, --list, --time, --alpha and --beta"},
-      {{"--tournament", "a", "b", "--alpha", "0.1"}, "--alpha needs --sprt"},
-      {{"--tournament", "a", "b", "--sprt", "0", "5", "a", "b"}, "--tournament and --sprt cannot be combined"},
+      {{"--tournament", "a", "b", "--record", "r"}, "--record cannot be combined with --tournament"},
+      {{"--sprt", "0", "5", "a", "b", "--bot", "r"}, "--bot cannot be combined with --sprt"},
+      {{"--tournament", "a", "b", "--alpha", "0.1"}, "--alpha cannot be combined with --tournament"},
+      {{"--tournament", "a", "b", "--sprt", "0", "5", "a", "b"}, "--sprt cannot be combined with --tournament"},
       {{"--tournament", "a", "b", "--time", "0"}, "--time: '0' is not a number between 0 and 1000000000"},
       {{"--tournament", "a", "b", "--time", "1e3"}, "--time: '1e3' is not a number between 0 and 1000000000"},
       {{"--sprt", "0", "5", "a"}, "--sprt: needs 4 values"},
@@ -149,8 +147,8 @@ TEST(CommandLine, BotsVersusAndTournaments) {
       {{"--sprt", "0", "nan", "a", "b"}, "--sprt: ELO1: 'nan' is not a number in -2000..2000"},
       {{"--sprt", "0", "5", "a", "b", "--alpha", "0.5"}, "--alpha: '0.5' is not a number between 0 and 0.5"},
       {{"--sprt", "0", "5", "a", "b", "--beta", "-0.1"}, "--beta: '-0.1' is not a number between 0 and 0.5"},
-      {{"--games", "10"}, "--games needs --tournament or --sprt"},
-      {{"--csv=t.csv"}, "--csv needs --tournament or --sprt"},
+      {{"--games", "10"}, "--games needs --tournament"},
+      {{"--csv=t.csv"}, "--csv needs --tournament"},
       {{"--alpha", "0.1"}, "--alpha needs --sprt"},
       {{"--table"}, "--table: needs a value"},
   };
@@ -163,6 +161,43 @@ TEST(CommandLine, BotsVersusAndTournaments) {
       EXPECT_EQ(std::string(e.what()), error);
     }
   }
+}
+
+// Options that cannot go together are refused, naming both: two things to do
+// at once, or an option of another mode than the one chosen; nothing is left
+// undone without a word.
+TEST(CommandLine, OptionsThatCannotGoTogetherAreRefusedNamingBoth) {
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--table", "x.csv", "--tournament", "a", "b", "--csv", "out.csv"}, "--tournament cannot be combined with --table"},
+      {{"--check", "x.bot", "--tournament", "a", "b"}, "--tournament cannot be combined with --check"},
+      {{"--tournament", "a", "b", "--dot"}, "--dot cannot be combined with --tournament"},
+      {{"--dot", "--record", "a"}, "--record cannot be combined with --dot"},
+      {{"--dot", "--versus", "a", "b"}, "--versus cannot be combined with --dot"},
+      {{"--bot-text", "--bot", "a.bot"}, "--bot cannot be combined with --bot-text"},
+      {{"--table", "a.csv", "--jobs", "2"}, "--jobs cannot be combined with --table"},
+      {{"--check", "a.bot", "--seed", "3"}, "--seed cannot be combined with --check"},
+      {{"--headless", "g", "--replay", "h"}, "--replay cannot be combined with --headless"},
+      {{"--headless", "g", "--record", "r"}, "--record cannot be combined with --headless"},
+      {{"--replay", "g", "--list"}, "--list cannot be combined with --replay"},
+      {{"--list"}, "--list needs --tournament"},
+      {{"--jobs", "2", "--versus", "a", "b"}, "--jobs needs --tournament"},
+      {{"--bot", "a.bot", "--bot", "b.bot"}, "--bot: given twice"},
+      {{"--seed", "1", "--seed=2"}, "--seed: given twice"},
+      {{"-h", "--help"}, "--help: given twice"},
+  };
+  for (const auto &[args, error] : refused) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    try {
+      ParseCommandLine(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const ECommandLineError &e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+  // What goes together still does.
+  EXPECT_EQ(ParseCommandLine({"--dot", "--bot", "a.bot"}).Bot, "a.bot");
+  EXPECT_EQ(ParseCommandLine({"--replay", "g", "--at", "3", "--automata", "--stats"}).At, "3");
+  EXPECT_EQ(ParseCommandLine({"--headless", "g", "--trace", "t.csv", "--versus", "a", "b"}).Trace, "t.csv");
 }
 
 TEST(CommandLine, TheHelpNamesEveryOptionAndEveryWatchingKey) {

@@ -361,6 +361,15 @@ TEST_F(ExitStatus, AHeadlessRecordingPlaysTheBotItCarriesUnlessBotReplacesIt) {
                       " plays instead of the bot recorded in ../hunter-game.txt\n");
   EXPECT_TRUE(replaced == LogOf("--bot " + BotPath("sniper.bot") + " --headless ../game.txt"));
   EXPECT_FALSE(replaced == hunter);
+
+  // A bot that is refused replaces nothing, and nothing says it would.
+  for (const std::string args : {"--bot ../bad.bot --headless ../hunter-game.txt",
+                                 "--versus ../bad.bot builtin --headless ../hunter-game.txt"}) {
+    SCOPED_TRACE(args);
+    const TRun refused = Skirmo(args);
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_EQ(refused.Err, BadBotError);
+  }
 }
 
 // Two bots without a human: each bot's automaton lines say which bot wrote
