@@ -11,6 +11,7 @@
 #include "app/cmdline.h"
 #include "app/program.h"
 #include "app/tournament_mode.h"
+#include "base/decimal.h"
 #include "base/random.h"
 #include "bot/botfile.h"
 #include "bot/builtin.h"
@@ -112,6 +113,29 @@ int Windowed(const char *programName, const TOptions &o) {
     } else {
       run.Seed = ClockSeed();
       run.AnnounceSeed = true;
+    }
+    if (o.TicksGiven) {
+      // A game of two bots as a tournament plays it: nobody holds a key, and
+      // it stops at its last tick.
+      replay.emplace();
+      replay->Seed = run.Seed;
+      replay->Runs.push_back({o.Ticks, 0});
+      run.Replay = &*replay;
+      run.Match = true;
+    }
+    if (o.At) {
+      try {
+        if (o.TicksGiven) {
+          run.At = AtTick(*o.At, o.Ticks, "the game of --ticks " + std::to_string(o.Ticks));
+        } else {
+          uint64_t t = 0;
+          if (ParseDecimal(*o.At, 1000000000, t) != TDecimal::Ok)
+            throw ECommandLineError("--at: '" + *o.At + "' is not a tick in 0..1000000000");
+          run.At = t;
+        }
+      } catch (const ECommandLineError &e) {
+        throw ERefused{std::string("skirmo: ") + e.what()};
+      }
     }
   }
   // A game that could not be saved is found out before it is played.

@@ -67,6 +67,7 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   setup.Seed = run.Seed;
   setup.Lineup = run.Lineup;
   setup.Replay = run.Replay;
+  setup.Match = run.Match;
   setup.Log = w.log.get();
   w.main = std::make_unique<TMainForm>(setup);
   w.main->Stats = run.Stats;

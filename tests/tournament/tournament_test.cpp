@@ -22,6 +22,7 @@
 #include "game/frame.h"
 #include "game/start.h"
 #include "replay/trace.h"
+#include "session/session.h"
 #include "test_files.h"
 #include "tournament/table.h"
 #include "tournament/tournament.h"
@@ -570,6 +571,48 @@ TEST(Tournament, AGameGivenTwiceOrGamesOfOtherLengthsCannotBeAddedUp) {
       EXPECT_EQ(e.what(), error);
     }
   }
+}
+
+// A tournament's game opened in a session as its command opens it (a script
+// of its ticks with no key held, a match): at its end the caption says who
+// won by the kills the tournament counted.
+TEST(Tournament, ATournamentsGameInASessionEndsWithTheResultTheTournamentCounted) {
+  TTournament t = Small(2);
+  t.Ticks = 1500;
+  int decided = 0;
+  for (const TGameRecord &g : PlayAll(t)) {
+    SCOPED_TRACE(CsvRow(g));
+    TScript script;
+    script.Seed = g.Seed;
+    script.Runs.push_back({g.Ticks, 0});
+    TSession::TSetup setup;
+    setup.Seed = g.Seed;
+    for (const TEntrant &e : t.Entrants) {
+      if (e.Name == g.Bots[0]) setup.Lineup.Slot0 = e.Bot;
+      if (e.Name == g.Bots[1]) setup.Lineup.Slot1 = e.Bot;
+    }
+    setup.Replay = &script;
+    setup.Match = true;
+    TSession session(setup);
+    while (session.PlayTick(0).Played) {
+    }
+    ASSERT_EQ(session.RunState(), TSession::TRunState::ReplayEnded);
+    auto name = [&](int slot) {
+      return "Бот" + std::to_string(slot) + " (" + (g.Bots[slot] == "builtin" ? "builtin" : (Bots / g.Bots[slot]).string()) + ")";
+    };
+    const uint32_t k0 = g.Sides[0].Kills, k1 = g.Sides[1].Kills;
+    const std::string result = k0 == k1  ? "a draw " + std::to_string(k0) + ":" + std::to_string(k1)
+                               : k0 > k1 ? name(0) + " wins " + std::to_string(k0) + ":" + std::to_string(k1) +
+                                               " against " + name(1)
+                                         : name(1) + " wins " + std::to_string(k1) + ":" + std::to_string(k0) +
+                                               " against " + name(0);
+    decided += k0 != k1;
+    EXPECT_EQ(session.StateCaption(), "game over at tick 1500: " + result + " (B steps back, Esc quits)");
+    // Looking back, the result is that of the tick shown.
+    session.Show(0);
+    EXPECT_EQ(session.Result(), "a draw 0:0");
+  }
+  EXPECT_GT(decided, 0);
 }
 
 }  // namespace
