@@ -578,10 +578,23 @@ TEST_F(ExitStatus, ASignalEndsATournamentWithThePartialTableItsCsvAndTheSignalsS
                                                "20000", "--jobs", "2", "--csv", "t.csv"});
     EXPECT_TRUE(FirstLine(child).starts_with("skirmo: ")) << "a progress line";
     kill(child.Pid, c.Signal);
-    if (c.Twice) kill(child.Pid, c.Signal);
-    double seconds = 0;
-    EXPECT_EQ(Wait(child, &seconds), c.Status);
-    std::printf("ended %.3f s after %s\n", seconds, c.Words);
+    if (c.Twice) {
+      // Again and again while the first is answered (the games dropped, the
+      // CSV written, the table printed), until the program ends.
+      int status = 0, signals = 1;
+      for (int i = 0; i < 20000 && waitpid(child.Pid, &status, WNOHANG) == 0; ++i, ++signals) {
+        kill(child.Pid, c.Signal);
+        usleep(500);
+      }
+      close(child.Err);
+      ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal number " << signals;
+      EXPECT_EQ(WEXITSTATUS(status), c.Status);
+      std::printf("ended after %d of %s\n", signals, c.Words);
+    } else {
+      double seconds = 0;
+      EXPECT_EQ(Wait(child, &seconds), c.Status);
+      std::printf("ended %.3f s after %s\n", seconds, c.Words);
+    }
 
     const std::string printed = ReadFile(dir_ / "out.txt");
     const std::vector<std::string> lines = Lines(printed);
