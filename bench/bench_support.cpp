@@ -153,7 +153,7 @@ int WriteBranchRecording(const std::string &scriptPath, const std::string &outPa
               << "\n";
     return 1;
   }
-  if (const std::string failure = WriteFileAtomically(outPath, FormatScript(recording)); !failure.empty()) {
+  if (const std::string failure = WriteFileSafely(outPath, FormatScript(recording)); !failure.empty()) {
     std::cerr << failure << "\n";
     return 1;
   }

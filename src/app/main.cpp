@@ -62,7 +62,7 @@ TScript ScriptOf(const std::string &path, const TOptions &o, TLineup &lineup) {
 int Headless(const TOptions &o) {
   TLineup lineup;
   const TScript script = ScriptOf(o.Headless, o, lineup);
-  CheckOutput("--trace", o.Trace);
+  CheckOutput("--trace", o.Trace, o);
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
   std::string traceFailure;
@@ -139,7 +139,7 @@ int Windowed(const char *programName, const TOptions &o) {
     }
   }
   // A game that could not be saved is found out before it is played.
-  CheckOutput("--record", o.Record);
+  CheckOutput("--record", o.Record, o);
   std::optional<TScript> recording;
   run.Recording = &recording;
   TFrameStats stats;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/cmdline.h"
 #include "bot/automaton.h"
 
 // A file or a command line that cannot be used: the message is said, and the
@@ -17,5 +18,6 @@ struct ERefused {
 std::shared_ptr<const TBotRules> BotOf(const std::string &path);
 
 // A file that the run will write, tried before anything else is: refused
-// ("skirmo: OPTION PATH: reason") when it cannot be written.
-void CheckOutput(const char *option, const std::string &path);
+// ("skirmo: OPTION PATH: reason") when it cannot be written or is one of the
+// files the run reads or appends to (its bots, its script, log.txt).
+void CheckOutput(const char *option, const std::string &path, const TOptions &o);

@@ -8,18 +8,16 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/program.h"
-#include "replay/recorder.h"
+#include "base/safe_write.h"
+#include "base/textfile.h"
 #include "tournament/statistics.h"
 #include "tournament/table.h"
 #include "tournament/tournament.h"
@@ -159,7 +157,7 @@ TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, cons
                    Counted(t.Games, "game") + " a pair are more games than can be counted"};
   }
   t.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-  CheckOutput("--csv", o.Csv);
+  CheckOutput("--csv", o.Csv, o);
   return t;
 }
 
@@ -230,7 +228,7 @@ std::string Shortfall(const TOptions &o, const TTournament &t, const TRun &run) 
 // not be written where asked, else 0.
 int WriteCsv(const TOptions &o, const TRun &run) {
   if (o.Csv.empty()) return 0;
-  if (const std::string failure = SaveOrFallback(o.Csv, run.Csv); !failure.empty()) {
+  if (const std::string failure = SaveOrFallback(o.Csv, run.Csv, CsvOutput); !failure.empty()) {
     std::cerr << "skirmo: " << failure << "\n";
     return 1;
   }
@@ -243,14 +241,6 @@ std::string TimeLine(const TRun &run, const TTournament &t) {
   std::snprintf(buf, sizeof buf, " in %.2f s on %s: %.1f games per second\n", run.Seconds,
                 Counted(t.Jobs, "thread").c_str(), run.Seconds > 0 ? static_cast<double>(games) / run.Seconds : 0.0);
   return Counted(games, "game") + buf;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ERefused{path + ": cannot open: " + std::strerror(errno)};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -354,9 +344,9 @@ int TableMode(const TOptions &o) {
   for (const std::string &path : o.Table) {
     try {
       std::vector<size_t> lines;
-      const std::vector<TGameRecord> rows = ReadCsv(ReadAll(path), path, &lines);
+      const std::vector<TGameRecord> rows = ReadCsvFile(path, nullptr, &lines);
       for (size_t i = 0; i < rows.size(); ++i) games.push_back({rows[i], path, lines[i]});
-    } catch (const std::runtime_error &e) {
+    } catch (const ETextError &e) {
       throw ERefused{e.what()};
     }
   }

@@ -1,15 +1,9 @@
 #include "bot/botfile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "base/decimal.h"
 #include "bot/words.h"
@@ -54,13 +48,9 @@ struct TToken {
   std::string Text;
 };
 
-// Text as it may be shown in a message: control characters as '?', cut short.
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (char ch : text.substr(0, 40)) out += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
-  if (text.size() > 40) out += "...";
-  return out;
-}
+// Text as it may be shown in a message: control characters as '?', cut short
+// between characters.
+std::string Shown(std::string_view text) { return ShownText(text, 40); }
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -132,29 +122,22 @@ class TBotReader {
       : text_(text), file_(file), lines_(lines) {}
 
   std::shared_ptr<const TBotRules> Read() {
-    if (text_.size() > MaxBotFileBytes)
-      throw EBotError(file_ + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
-    // A byte-order mark, as Windows editors write one, is no part of the text.
+    TTextLines lines(text_, BotFileText, file_, lines_.empty() ? nullptr : &lines_);
+    // A byte-order mark, as Windows editors write one, is no part of the
+    // text the bot keeps (the lines skip it too).
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    const std::string_view text = text_;
-    size_t index = 0, pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      line_ = index < lines_.size() ? lines_[index] : index + 1;
-      ++index;
-      // A CR before the LF belongs to the line end, not to the line.
-      const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
-      const std::string_view line = text.substr(pos, length);
-      pos = end + 1;
-      if (line.size() > MaxBotLine) Fail("line too long (more than " + std::to_string(MaxBotLine) + " bytes)");
-      if (line.find('\0') != std::string_view::npos) Fail("binary data (a NUL byte)");
-      if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
-      Tokenize(line);
-      if (tokens_.empty()) continue;
-      Statement();
+    try {
+      for (TTextLine line; lines.Next(line);) {
+        line_ = line.Number;
+        if (!IsUtf8(line.Text)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
+        Tokenize(line.Text);
+        if (tokens_.empty()) continue;
+        Statement();
+      }
+    } catch (const ETextError &e) {
+      throw EBotError(e.what());
     }
-    line_ = index == 0 ? 1 : (index - 1 < lines_.size() ? lines_[index - 1] : index);
+    line_ = lines.LastNumber();
     if (automata_.empty()) Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
     FinishAutomaton();
     CheckNesting();
@@ -209,6 +192,8 @@ class TBotReader {
         i = j;
         continue;
       }
+      if (line.substr(i, 3) == "\xEF\xBB\xBF")
+        Fail("a byte-order mark (U+FEFF), which only the start of a file may hold");
       std::string what(1, ch);
       if (static_cast<unsigned char>(ch) >= 0x80) {
         // The whole UTF-8 character.
@@ -613,16 +598,12 @@ std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::stri
   return TBotReader(text, fileName, lines).Read();
 }
 
-std::shared_ptr<const TBotRules> LoadBot(const std::string &path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw EBotError(path + ": cannot open: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw EBotError(path + ": cannot open: " + std::strerror(EISDIR));
-  if (st.st_size > static_cast<off_t>(MaxBotFileBytes))
-    throw EBotError(path + ": too large (more than " + std::to_string(MaxBotFileBytes) + " bytes)");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EBotError(path + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EBotError(path + ": cannot read");
-  return ParseBot(text.str(), path);
+std::shared_ptr<const TBotRules> LoadBot(const std::string &path, TFileId *id) {
+  std::string text;
+  try {
+    text = ReadTextFile(path, BotFileText, id);
+  } catch (const ETextError &e) {
+    throw EBotError(e.what());
+  }
+  return ParseBot(text, path);
 }

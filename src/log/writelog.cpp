@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "base/fileio.h"
+#include "base/textfile.h"
 #include "log/cp1251.h"
 #include "log/memo.h"
 
@@ -19,12 +20,27 @@ namespace {
 // buffer keeps its capacity from block to block.
 constexpr size_t BatchBytes = 64 * 1024;
 
+// Why log.txt is not written when it is a FIFO or a socket.
+std::string NotAFileReason(mode_t mode) {
+  return FileTypeWords(mode) + ", not a regular file";
+}
+
 // Appends the bytes (whole lines) to the file with one write, opening and
 // closing it. On failure returns the reason and leaves no partial line
 // behind when it can take it back; "" on success.
 std::string AppendBlock(const std::string &path, const std::string &block) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Opened without blocking: a FIFO named log.txt would wait for a reader.
+  // A FIFO or a socket is refused (their writes can stall the game); a
+  // device such as /dev/null is written as a file is.
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  struct stat what {};
+  if (fd < 0 && errno == ENXIO && stat(path.c_str(), &what) == 0 && (S_ISFIFO(what.st_mode) || S_ISSOCK(what.st_mode)))
+    return NotAFileReason(what.st_mode);
   if (fd < 0) return std::strerror(errno);
+  if (fstat(fd, &what) == 0 && (S_ISFIFO(what.st_mode) || S_ISSOCK(what.st_mode))) {
+    close(fd);
+    return NotAFileReason(what.st_mode);
+  }
   size_t written = 0;
   std::string reason;
   if (const int error = WriteAll(fd, block.data(), block.size(), written); error != 0) {

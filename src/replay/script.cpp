@@ -1,12 +1,6 @@
 #include "replay/script.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
-#include <sys/stat.h>
 
 #include "base/decimal.h"
 
@@ -45,13 +39,9 @@ class TLineParser {
     return keys;
   }
 
-  // A token as it may be shown in a message: printable ASCII, cut short.
-  static std::string Shown(const std::string &token) {
-    std::string out;
-    for (char ch : token.substr(0, 32)) out += (ch >= 32 && ch < 127) ? ch : '?';
-    if (token.size() > 32) out += "...";
-    return out;
-  }
+  // A token as it may be shown in a message: control characters as '?', cut
+  // short between characters.
+  static std::string Shown(const std::string &token) { return ShownText(token, 32); }
 
  private:
   const std::string &file_;
@@ -91,6 +81,14 @@ std::string Trimmed(const std::string &line) {
 
 }  // namespace
 
+size_t ScriptLineLimit(std::string_view line) {
+  // A bot line holds a line of a bot file, which may be as long as a script line.
+  const size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return MaxScriptLine;
+  const int slot = BotSlotOf(std::string(line.substr(start, 5)));
+  return MaxScriptLine + (slot >= 0 ? BotKeyword(slot).size() + 1 : 0);
+}
+
 uint64_t TScript::TickCount() const {
   uint64_t n = 0;
   for (const auto &run : Runs) n += run.Count;
@@ -101,82 +99,70 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
   TScript script;
   bool haveSeed = false;
   uint64_t ticks = 0;
-  size_t lineNo = 0;
-  // A byte-order mark, as Windows editors write one, is no part of the text.
-  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    ++lineNo;
-    TLineParser p(fileName, lineNo);
-    // A CR before the LF belongs to the line end, not to the line.
-    const size_t length = end - pos - (end > pos && text[end - 1] == '\r' ? 1 : 0);
-    const std::string line = Trimmed(text.substr(pos, end - pos));
-    pos = end + 1;
-    // A bot line holds a line of a bot file, which may be as long as a script line.
-    const int slot = BotSlotOf(line);
-    const size_t limit = MaxScriptLine + (slot >= 0 ? BotKeyword(slot).size() + 1 : 0);
-    if (length > limit) p.Fail("line too long (more than " + std::to_string(limit) + " bytes)");
-    if (line.find('\0') != std::string::npos) p.Fail("binary data (a NUL byte)");
-    if (line.empty() || line[0] == '#') continue;
-    if (slot >= 0) {
-      if (!haveSeed) p.Fail("a '" + BotKeyword(slot) + "' line before the 'seed' line (the bot comes after the seed)");
-      if (!script.Runs.empty())
-        p.Fail("a '" + BotKeyword(slot) + "' line after the tick lines (the bot comes before them)");
-      auto &held = script.Bots[static_cast<size_t>(slot)];
-      if (!held) held.emplace();
-      TScriptBot &bot = *held;
-      // The bot's line is what follows the keyword and one space or tab.
-      const size_t keyword = BotKeyword(slot).size();
-      bot.Text += (line.size() > keyword ? line.substr(keyword + 1) : std::string()) + "\n";
-      bot.Lines.push_back(lineNo);
-      continue;
+  TTextLines lines(text, ScriptText, fileName);
+  try {
+    for (TTextLine l; lines.Next(l);) {
+      const size_t lineNo = l.Number;
+      TLineParser p(fileName, lineNo);
+      const std::string line = Trimmed(std::string(l.Text));
+      const int slot = BotSlotOf(line);
+      if (line.empty() || line[0] == '#') continue;
+      if (slot >= 0) {
+        if (!haveSeed) p.Fail("a '" + BotKeyword(slot) + "' line before the 'seed' line (the bot comes after the seed)");
+        if (!script.Runs.empty())
+          p.Fail("a '" + BotKeyword(slot) + "' line after the tick lines (the bot comes before them)");
+        auto &held = script.Bots[static_cast<size_t>(slot)];
+        if (!held) held.emplace();
+        TScriptBot &bot = *held;
+        // The bot's line is what follows the keyword and one space or tab.
+        const size_t keyword = BotKeyword(slot).size();
+        bot.Text += (line.size() > keyword ? line.substr(keyword + 1) : std::string()) + "\n";
+        bot.Lines.push_back(lineNo);
+        continue;
+      }
+      const auto tokens = Tokens(line);
+      if (tokens[0] == "seed") {
+        if (haveSeed) p.Fail("a second 'seed' line");
+        if (tokens.size() == 1) p.Fail("'seed' without its number: expected 'seed N'");
+        if (tokens.size() > 2) p.Fail("'seed' takes one number, found " + std::to_string(tokens.size() - 1) + " words");
+        script.Seed = static_cast<uint32_t>(p.Number(tokens[1], 4294967295u, "seed"));
+        haveSeed = true;
+        continue;
+      }
+      if (tokens[0][0] < '0' || tokens[0][0] > '9')
+        p.Fail("'" + TLineParser::Shown(tokens[0]) +
+               "' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a "
+               "comment starting with '#'");
+      if (!haveSeed) p.Fail("a tick line before the 'seed' line");
+      if (tokens.size() == 1) p.Fail("a count without its keys: expected 'COUNT KEYS', as '30 UF' or '30 -'");
+      if (tokens.size() > 2)
+        p.Fail("the keys of a tick line are one word, as '" + TLineParser::Shown(tokens[0]) + " UF', found " +
+               std::to_string(tokens.size() - 1) + " words after the count");
+      const uint64_t count = p.Number(tokens[0], MaxRunTicks, "count");
+      if (count == 0) p.Fail("count must be at least 1");
+      const unsigned keys = p.Keys(tokens[1]);
+      ticks += count;
+      if (ticks > MaxScriptTicks) p.Fail("the script runs more than " + std::to_string(MaxScriptTicks) + " ticks");
+      if (!script.Runs.empty() && script.Runs.back().Keys == keys)
+        script.Runs.back().Count += count;
+      else
+        script.Runs.push_back({count, keys});
     }
-    const auto tokens = Tokens(line);
-    if (tokens[0] == "seed") {
-      if (haveSeed) p.Fail("a second 'seed' line");
-      if (tokens.size() == 1) p.Fail("'seed' without its number: expected 'seed N'");
-      if (tokens.size() > 2) p.Fail("'seed' takes one number, found " + std::to_string(tokens.size() - 1) + " words");
-      script.Seed = static_cast<uint32_t>(p.Number(tokens[1], 4294967295u, "seed"));
-      haveSeed = true;
-      continue;
-    }
-    if (tokens[0][0] < '0' || tokens[0][0] > '9')
-      p.Fail("'" + TLineParser::Shown(tokens[0]) +
-             "' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a "
-             "comment starting with '#'");
-    if (!haveSeed) p.Fail("a tick line before the 'seed' line");
-    if (tokens.size() == 1) p.Fail("a count without its keys: expected 'COUNT KEYS', as '30 UF' or '30 -'");
-    if (tokens.size() > 2)
-      p.Fail("the keys of a tick line are one word, as '" + TLineParser::Shown(tokens[0]) + " UF', found " +
-             std::to_string(tokens.size() - 1) + " words after the count");
-    const uint64_t count = p.Number(tokens[0], MaxRunTicks, "count");
-    if (count == 0) p.Fail("count must be at least 1");
-    const unsigned keys = p.Keys(tokens[1]);
-    ticks += count;
-    if (ticks > MaxScriptTicks) p.Fail("the script runs more than " + std::to_string(MaxScriptTicks) + " ticks");
-    if (!script.Runs.empty() && script.Runs.back().Keys == keys)
-      script.Runs.back().Count += count;
-    else
-      script.Runs.push_back({count, keys});
+  } catch (const ETextError &e) {
+    throw EScriptError(e.what());
   }
-  if (!haveSeed) {
-    const size_t last = lineNo == 0 ? 1 : lineNo;
-    throw EScriptError(fileName + ":" + std::to_string(last) + ": no 'seed' line");
-  }
+  if (!haveSeed) throw EScriptError(fileName + ":" + std::to_string(lines.LastNumber()) + ": no 'seed' line");
   return script;
 }
 
-TScript LoadScript(const std::string &path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw EScriptError(path + ": cannot open: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw EScriptError(path + ": cannot open: " + std::strerror(EISDIR));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EScriptError(path + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw EScriptError(path + ": cannot read");
-  return ParseScript(text.str(), path);
+TScript LoadScript(const std::string &path, TFileId *id) {
+  std::string text;
+  try {
+    text = ReadTextFile(path, ScriptText, id);
+  } catch (const ETextError &e) {
+    throw EScriptError(e.what());
+  }
+  return ParseScript(text, path);
 }
 
 std::string FormatKeys(unsigned keys) {

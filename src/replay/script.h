@@ -18,13 +18,26 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/textfile.h"
 #include "world/keys.h"
 
 constexpr uint64_t MaxRunTicks = 1000000000;     // one line
 constexpr uint64_t MaxScriptTicks = 10000000000;  // the whole script
 constexpr size_t MaxScriptLine = 4096;            // bytes, without the line end
+// The whole file: 64 MiB. A recording takes at most 7 bytes a tick ("1 LRUF"
+// and its end, when the keys change every tick) and its two bots at most 9
+// MiB (a 1 MiB bot file of empty lines is a million "bot0" lines): ten hours
+// of play (900,000 ticks) take at most 16 MiB.
+constexpr size_t MaxScriptBytes = 64 * 1024 * 1024;
+// The most bytes a line of a script may hold: MaxScriptLine, and for a bot
+// line the keyword and a space more (it holds a line of a bot file).
+size_t ScriptLineLimit(std::string_view line);
+// A script as text. CRs at the end of a line are trimmed, as spaces are.
+inline constexpr TTextKind ScriptText{"script", MaxScriptBytes, MaxScriptLine + 5, TTextKind::CrTrailingKept,
+                                      ScriptLineLimit};
 
 struct TScriptRun {
   uint64_t Count;
@@ -60,8 +73,10 @@ struct EScriptError : std::runtime_error {
 };
 
 TScript ParseScript(const std::string &text, const std::string &fileName);
-// Reads and parses a file; a missing or unreadable file is an EScriptError.
-TScript LoadScript(const std::string &path);
+// Reads and parses a file; a missing, unreadable or too large file, or one
+// that is no regular file (a FIFO, a device), is an EScriptError. id, when
+// given, is set to the file read.
+TScript LoadScript(const std::string &path, TFileId *id = nullptr);
 
 // The text of a script: a seed line and run-length tick lines.
 std::string FormatScript(const TScript &script);

@@ -1,7 +1,5 @@
 #include "replay/trace.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "base/csv.h"
@@ -35,30 +33,21 @@ std::string TraceRow(const TGame &game, uint64_t tick, int slot) {
          "," + column(TFact::Reload) + "," + column(TFact::Turn) + "," + monster + "," + attack;
 }
 
-TTraceWriter::TTraceWriter(const std::string &path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-  if (!file_) throw std::runtime_error(path + ": cannot create: " + std::strerror(errno));
-  std::fputs("tick,slot,class,name,x,y,direction,lives,reload,turn,monster,attack\n", file_);
-}
-
-TTraceWriter::~TTraceWriter() {
-  if (file_) std::fclose(file_);
+TTraceWriter::TTraceWriter(const std::string &path) : path_(path) {
+  if (const std::string reason = file_.Open(path); !reason.empty())
+    throw std::runtime_error(path + ": cannot create: " + reason);
+  file_.Write("tick,slot,class,name,x,y,direction,lives,reload,turn,monster,attack\n");
 }
 
 void TTraceWriter::WriteTick(const TGame &game) {
   game.ForEachSlot([&](int slot, TGameObject *) {
     std::string row = TraceRow(game, game.Ticks, slot);
     row += '\n';
-    // The first failure's reason is kept: errno says it only right after.
-    if (std::fwrite(row.data(), 1, row.size(), file_) != row.size() && error_ == 0) error_ = errno ? errno : EIO;
+    file_.Write(row);
   });
 }
 
 std::string TTraceWriter::Close() {
-  if (!file_) return "";
-  if (std::fflush(file_) != 0 && error_ == 0) error_ = errno;
-  if (std::ferror(file_) != 0 && error_ == 0) error_ = EIO;
-  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
-  file_ = nullptr;
-  if (error_ != 0) return path_ + ": cannot write: " + std::strerror(error_);
+  if (const std::string reason = file_.Commit(); !reason.empty()) return path_ + ": " + reason;
   return "";
 }

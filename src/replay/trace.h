@@ -3,28 +3,33 @@
 // after every tick, in slot order. Positions are printed with %.17g, so they
 // read back to the same double.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "base/safe_write.h"
 #include "objects/game.h"
 
+// A trace as messages name it (base/safe_write.h).
+inline constexpr TOutputKind TraceOutput{"trace"};
+
+// The trace is written as the game goes to a temporary file beside path,
+// which replaces path at Close, when it is complete.
 class TTraceWriter {
  public:
-  // Creates path (replacing what is there); throws std::runtime_error with
-  // the reason when it cannot.
+  // Checks path and creates the temporary file; throws std::runtime_error
+  // "PATH: cannot create: reason" when it cannot.
   explicit TTraceWriter(const std::string &path);
-  ~TTraceWriter();
   TTraceWriter(const TTraceWriter &) = delete;
   TTraceWriter &operator=(const TTraceWriter &) = delete;
   // The rows of the game as it stands, after tick game.Ticks.
   void WriteTick(const TGame &game);
-  // Flushes and closes; returns "" or the reason of a failure.
+  // Writes what is left and puts the file in place of path; returns "" or
+  // "PATH: reason" (path is left as it was then). A trace never closed is
+  // thrown away.
   std::string Close();
 
  private:
   std::string path_;
-  FILE *file_;
-  int error_ = 0;  // the first failure's errno
+  TSafeFile file_;
 };
 
 // The CSV row of the object in slot for the given tick (no line end). A bot's

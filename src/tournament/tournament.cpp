@@ -1,7 +1,6 @@
 #include "tournament/tournament.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -229,18 +228,6 @@ constexpr size_t OlderColumnCount = std::size(OlderColumns);
 // The longest game a tournament plays (--ticks).
 constexpr uint64_t MaxTicks = 1000000000;
 
-// A word for the shell: as it is when it holds nothing the shell reads
-// otherwise, else in single quotes.
-std::string ShellWord(const std::string &s) {
-  const bool plain = !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) {
-    return std::isalnum(static_cast<unsigned char>(ch)) || std::string_view("_-./=+:,@%").find(ch) != std::string_view::npos;
-  });
-  if (plain) return s;
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
-
 std::string Joined(const char *const *columns, size_t count) {
   std::string out;
   for (size_t i = 0; i < count; ++i) {
@@ -300,6 +287,20 @@ std::string Impossible(const TGameRecord &r) {
 
 }  // namespace
 
+std::string ShellWord(const std::string &name) {
+  const std::string s = name.starts_with("-") ? "./" + name : name;
+  const bool plain = !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           std::string_view("_-./+:,@%").find(ch) != std::string_view::npos;
+  });
+  if (plain) return s;
+  // Inside single quotes the shell reads every byte as itself but the quote,
+  // which ends the quotes, stands escaped, and opens them again.
+  std::string out = "'";
+  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
 std::string WatchCommand(const TGameRecord &r) {
   return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed) +
          " --ticks " + std::to_string(r.Ticks);
@@ -347,38 +348,32 @@ std::string CsvRow(const TGameRecord &r) {
   return out;
 }
 
-std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName, std::vector<size_t> *lines) {
+std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,
+                                 std::vector<size_t> *rowLines) {
   std::vector<TGameRecord> rows;
-  std::istringstream in(text);
-  std::string line;
+  TTextLines lines(text, CsvText, fileName);
+  TCsvReader reader(lines);
+  std::vector<std::string> f;
   size_t lineNo = 0;
-  auto fail = [&](const std::string &why) {
-    throw std::runtime_error(fileName + ":" + std::to_string(lineNo) + ": " + why);
-  };
+  auto fail = [&](const std::string &why) { lines.Fail(lineNo, why); };
   // The columns of the header read, the current one or the older one.
   const char *const *columns = nullptr;
   size_t count = 0;
-  auto header = [&](const std::vector<std::string> &f, const char *const *c, size_t n) {
+  auto header = [&](const char *const *c, size_t n) {
     if (f.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
       if (f[i] != c[i]) return false;
     return true;
   };
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (line.empty()) continue;
-    bool ok = true;
-    const std::vector<std::string> f = CsvFields(line, ok);
-    if (!ok) fail("a quoted field that does not end");
-    // A header: the first line, and any line that repeats it (files joined).
+  while (reader.Next(f, lineNo)) {
+    // A header: the first record, and any record that repeats it (files
+    // joined).
     if (!columns || (!f.empty() && f[0] == Columns[0])) {
       const char *const *was = columns;
-      if (header(f, Columns, ColumnCount)) {
+      if (header(Columns, ColumnCount)) {
         columns = Columns;
         count = ColumnCount;
-      } else if (header(f, OlderColumns, OlderColumnCount)) {
+      } else if (header(OlderColumns, OlderColumnCount)) {
         columns = OlderColumns;
         count = OlderColumnCount;
       } else {
@@ -391,10 +386,10 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
       fail(std::to_string(f.size()) + " fields where a game has " + std::to_string(count));
     auto number = [&](size_t i, uint64_t least, uint64_t limit) {
       uint64_t v = 0;
-      if (!f[i].empty() && f[i][0] == '-') fail(std::string(columns[i]) + ": '" + f[i] + "' is negative");
+      if (!f[i].empty() && f[i][0] == '-') fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is negative");
       if (ParseDecimal(f[i], limit, v) != TDecimal::Ok || v < least)
-        fail(std::string(columns[i]) + ": '" + f[i] + "' is not a number in " + std::to_string(least) + ".." +
-             std::to_string(limit));
+        fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is not a number in " + std::to_string(least) +
+             ".." + std::to_string(limit));
       return v;
     };
     TGameRecord r;
@@ -404,7 +399,8 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
     r.Bots[0] = f[3];
     r.Bots[1] = f[4];
     if (r.Bots[0].empty() || r.Bots[1].empty()) fail("a bot without a name");
-    if (r.Bots[0] == r.Bots[1]) fail("the same bot " + r.Bots[0] + " in both slots: a tournament never plays that");
+    if (r.Bots[0] == r.Bots[1])
+      fail("the same bot " + ShownText(r.Bots[0]) + " in both slots: a tournament never plays that");
     for (int side = 0; side < 2; ++side) {
       uint32_t *v[] = {&r.Sides[side].Kills, &r.Sides[side].Deaths, &r.Sides[side].WoundsDealt,
                        &r.Sides[side].WoundsTaken, &r.Sides[side].Shots, &r.Sides[side].Hits};
@@ -412,19 +408,23 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
     }
     const int w = r.Winner();
     if (f[17] != (w < 0 ? std::string("draw") : r.Bots[w]))
-      fail("the winner '" + f[17] + "' does not follow from the kills");
+      fail("the winner '" + ShownText(f[17]) + "' does not follow from the kills");
     // Empty contact: unknown (a row of an older CSV written again).
     if (columns == Columns && f[18].empty() && (!f[19].empty() || !f[20].empty()))
       fail("first_kill and first_wound without contact");
     if (columns == Columns && !f[18].empty()) {
-      if (f[18] != "0" && f[18] != "1") fail("contact: '" + f[18] + "' is neither 0 nor 1");
+      if (f[18] != "0" && f[18] != "1") fail("contact: '" + ShownText(f[18]) + "' is neither 0 nor 1");
       r.Contact = f[18] == "1";
       r.FirstKill = f[19].empty() ? 0 : number(19, 1, MaxTicks);
       r.FirstWound = f[20].empty() ? 0 : number(20, 1, MaxTicks);
     }
     if (const std::string why = Impossible(r); !why.empty()) fail("a game cannot have " + why);
     rows.push_back(std::move(r));
-    if (lines) lines->push_back(lineNo);
+    if (rowLines) rowLines->push_back(lineNo);
   }
   return rows;
+}
+
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id, std::vector<size_t> *rowLines) {
+  return ReadCsv(ReadTextFile(path, CsvText, id), path, rowLines);
 }

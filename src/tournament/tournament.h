@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/safe_write.h"
+#include "base/textfile.h"
 #include "bot/automaton.h"
 #include "objects/game.h"
 
@@ -135,15 +137,37 @@ TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks);
 // in the window).
 std::string CsvHeader();
 std::string CsvRow(const TGameRecord &r);
+
+// A tournament's CSV as text: at most 256 MiB (about a million games of rows
+// of some 270 bytes), a line at most 64 KiB (a row of the longest paths the
+// system opens, quoted, takes about 41 KiB). A CR is data inside a quoted
+// field (a path may hold one).
+constexpr size_t MaxCsvBytes = 256 * 1024 * 1024;
+constexpr size_t MaxCsvLine = 64 * 1024;
+inline constexpr TTextKind CsvText{"CSV", MaxCsvBytes, MaxCsvLine, TTextKind::CrData};
+// The CSV as messages name it when it is written, and its file of its own
+// when it cannot be (base/safe_write.h).
+inline constexpr TOutputKind CsvOutput{"CSV", "skirmo-tournament-XXXXXX.csv"};
+
 // Rows read back from a CSV file's text (also one of the older header,
 // without contact and first ticks); a row that cannot be read, or that no
-// game can have played, is an std::runtime_error "FILE:LINE: reason". lines,
-// when given, gets the line of each row.
+// game can have played, is an ETextError "FILE:LINE: reason". rowLines, when
+// given, gets the line each row starts on.
 std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,
-                                 std::vector<size_t> *lines = nullptr);
+                                 std::vector<size_t> *rowLines = nullptr);
+// Reads a CSV file (base/textfile.h) and its rows; what cannot be read is an
+// ETextError. id, when given, is set to the file read.
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id = nullptr,
+                                     std::vector<size_t> *rowLines = nullptr);
 
-// The command that plays a game in the window as the tournament played it:
-// its bots, seed and ticks.
+// The command that plays a game in the window as the tournament played it
+// (its bots, seed and ticks), safe for a POSIX shell: each path is one word
+// that names exactly that file, whatever bytes it holds.
 std::string WatchCommand(const TGameRecord &r);
+// A word for a POSIX shell that stands for the bot's name as the program
+// reads it: as it is when the shell reads nothing else into it, else in
+// single quotes; a path starting with '-' gets "./" in front, so that it is
+// not read as an option.
+std::string ShellWord(const std::string &name);
 // The line of --list for a game.
 std::string ListLine(const TGameRecord &r);

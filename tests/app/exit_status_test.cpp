@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +19,14 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "aggressive_script.h"
 #include "replay/script.h"
+#include "tournament/tournament.h"
 #include "test_files.h"
 
 namespace {
@@ -78,9 +81,10 @@ class ExitStatus : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs skirmo with the arguments in the folder run/, without any display.
-  TRun Skirmo(const std::string &args) {
-    const std::string command = "cd '" + (dir_ / "run").string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+  // Runs skirmo with the arguments in the folder run/, without any display;
+  // shell, when given, is said first (as "ulimit -f 64; ").
+  TRun Skirmo(const std::string &args, const std::string &shell = "") {
+    const std::string command = "cd '" + (dir_ / "run").string() + "' && " + shell + "env -u DISPLAY -u WAYLAND_DISPLAY " +
                                 "-u QT_QPA_PLATFORM " SKIRMO_EXE " " + args + " >'" + (dir_ / "out.txt").string() +
                                 "' 2>'" + (dir_ / "err.txt").string() + "' </dev/null";
     const int status = std::system(command.c_str());
@@ -160,10 +164,22 @@ TEST_F(ExitStatus, HeadlessRunWhoseLogFailsExits1) {
 }
 
 TEST_F(ExitStatus, HeadlessRunWhoseTraceFailsExits1) {
-  const TRun run = Skirmo("--headless ../game.txt --trace /dev/full");
+  const std::string log = LogOf("--headless ../game.txt --trace t.csv");
+  const auto traceBytes = fs::file_size(dir_ / "run" / "t.csv");
+  ASSERT_GT(traceBytes, 2 * log.size() + 4096) << "the limit must fall between the two files";
+  std::ofstream(dir_ / "run" / "t.csv") << "an older trace\n";
+  fs::remove(dir_ / "run" / "log.txt");
+  // The file size limit stands for a full disk; it binds the trace alone,
+  // which is larger than log.txt (in blocks of 512 bytes).
+  const std::string limit = std::to_string((log.size() + traceBytes) / 2 / 512);
+  const TRun run = Skirmo("--headless ../game.txt --trace t.csv", "trap '' XFSZ; ulimit -f " + limit + "; ");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "skirmo: /dev/full: cannot write: No space left on device\n");
-  EXPECT_GT(ReadFile(dir_ / "run" / "log.txt").size(), 1000u) << "log.txt is written all the same";
+  EXPECT_EQ(run.Err, "skirmo: t.csv: cannot write: File too large\n");
+  EXPECT_TRUE(ReadFile(dir_ / "run" / "log.txt") == log) << "log.txt is written all the same";
+  // The trace is written beside its file and put in place at the end: the
+  // old one is left as it was, and no temporary file.
+  EXPECT_EQ(ReadFile(dir_ / "run" / "t.csv"), "an older trace\n");
+  EXPECT_EQ(RunFolder(), (std::vector<std::string>{"log.txt", "t.csv"}));
 }
 
 // Both outputs failing: each failure is said, once, and the game still plays
@@ -171,55 +187,107 @@ TEST_F(ExitStatus, HeadlessRunWhoseTraceFailsExits1) {
 TEST_F(ExitStatus, HeadlessRunWhoseLogAndTraceBothFailSaysBoth) {
   const std::string logPath = (fs::canonical(dir_ / "run") / "log.txt").string();
   fs::create_directory(logPath);
-  const TRun run = Skirmo("--headless ../game.txt --trace /dev/full");
+  const TRun run = Skirmo("--headless ../game.txt --trace t.csv", "trap '' XFSZ; ulimit -f 16; ");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "skirmo: cannot write " + logPath +
                          ": Is a directory; the run goes on, and the messages that miss the file are lost (the exit "
-                         "status will be 1)\nskirmo: /dev/full: cannot write: No space left on device\n");
+                         "status will be 1)\nskirmo: t.csv: cannot write: File too large\n");
   fs::remove_all(logPath);
 }
 
-// A trace that cannot be created is found out before the game, as a
-// recording's file is: status 2, nothing written, not even log.txt.
-TEST_F(ExitStatus, TraceFileThatCannotBeCreatedIsRefusedAtOnce) {
-  fs::create_directory(dir_ / "run" / "folder");
-  const std::pair<std::string, std::string> cases[] = {
-      {"/nonexistent/dir/t.csv", "No such file or directory"},
-      {"missing/t.csv", "No such file or directory"},
-      {"folder", "Is a directory"},
-  };
-  const auto before = RunFolder();
-  for (const auto &[path, reason] : cases) {
-    SCOPED_TRACE(path);
-    const TRun run = Skirmo("--headless ../game.txt --trace " + path);
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, "skirmo: --trace " + path + ": " + reason + "\n");
-    EXPECT_EQ(RunFolder(), before) << "nothing written";
-  }
-}
+// An output is checked before anything else is done (a recording before any
+// window is tried: without a display the program would fail for that, with
+// status 1): a target that is no regular file, one the user may not write (by
+// its mode bits, root too), a folder that takes no new file (named in the
+// message), a symbolic link, or a file the run reads or appends to, is
+// refused with status 2, and nothing is written: no log.txt, no temporary
+// file, every file as it was.
+TEST_F(ExitStatus, AnOutputThatMayNotBeReplacedIsRefusedBeforeAnything) {
+  const fs::path run = dir_ / "run";
+  std::ofstream(dir_ / "x.bot") << ReadFile(BotPath("hunter.bot"));
+  std::ofstream(run / "plain") << "a file, not a folder\n";
+  std::ofstream(run / "kept.csv") << "kept\n";
+  std::ofstream(run / "read-only.csv") << "kept\n";
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(run / "read-only.csv", readOnly);
+  fs::create_directory(run / "folder");
+  fs::create_directory(run / "closed");
+  fs::permissions(run / "closed", readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  ASSERT_EQ(mkfifo((run / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("kept.csv", run / "link.csv");
+  fs::create_symlink("nowhere.csv", run / "dangling.csv");
+  fs::create_hard_link(dir_ / "x.bot", run / "same.bot");
 
-// Refused with status 2 before any window is tried (there is no display:
-// without the check the program would fail for that, with status 1), and
-// nothing is written: no log.txt, no temporary file.
-TEST_F(ExitStatus, RecordFileThatCannotBeWrittenIsRefusedAtOnce) {
-  std::ofstream(dir_ / "run" / "plain") << "a file, not a folder\n";
-  fs::create_directory(dir_ / "run" / "folder");
+  const struct {
+    const char *Option, *Before;
+  } options[] = {
+      {"--record", "--bot ../x.bot --seed 7 --record "},
+      {"--trace", "--bot ../x.bot --headless ../game.txt --trace "},
+      {"--csv", "--tournament builtin ../x.bot --games 2 --ticks 10 --csv "},
+  };
+  const std::string link = "a symbolic link; name the file it points to (an output is never written through a link)";
   const std::pair<std::string, std::string> cases[] = {
-      {"/nonexistent/dir/f.txt", "No such file or directory"},
-      {"missing/f.txt", "No such file or directory"},
-      {"plain/f.txt", "Not a directory"},
+      {"/nonexistent/dir/f.txt", "cannot create a file in /nonexistent/dir: No such file or directory"},
+      {"missing/f.txt", "cannot create a file in missing: No such file or directory"},
+      {"plain/f.txt", "cannot create a file in plain: Not a directory"},
+      {"closed/f.txt", "cannot create a file in closed: Permission denied"},
       {"folder", "Is a directory"},
       {"folder/", "Is a directory"},
+      {"fifo", "a FIFO, not a regular file"},
+      {"/dev/full", "a character device, not a regular file"},
+      {"/dev/null", "a character device, not a regular file"},
+      {"read-only.csv", "Permission denied (the file is not writable)"},
+      {"link.csv", link},
+      {"dangling.csv", link},
+      {"../x.bot", "the same file as the bot file ../x.bot, which the run reads"},
+      {"same.bot", "the same file as the bot file ../x.bot, which the run reads"},
   };
   const auto before = RunFolder();
-  for (const auto &[path, reason] : cases) {
-    SCOPED_TRACE(path);
-    const TRun run = Skirmo("--seed 7 --record " + path);
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, "skirmo: --record " + path + ": " + reason + "\n");
+  for (const auto &option : options)
+    for (const auto &[path, reason] : cases) {
+      SCOPED_TRACE(std::string(option.Option) + " " + path);
+      const TRun r = Skirmo(option.Before + path);
+      EXPECT_EQ(r.Status, 2);
+      EXPECT_EQ(r.Err, "skirmo: " + std::string(option.Option) + " " + path + ": " + reason + "\n");
+      EXPECT_EQ(r.Out, "");
+      EXPECT_EQ(RunFolder(), before);
+      EXPECT_TRUE(fs::is_empty(run / "folder") && fs::is_empty(run / "closed"));
+      EXPECT_EQ(ReadFile(run / "kept.csv"), "kept\n");
+      EXPECT_EQ(ReadFile(run / "read-only.csv"), "kept\n");
+      EXPECT_EQ(ReadFile(dir_ / "x.bot"), ReadFile(BotPath("hunter.bot")));
+    }
+  // The other files a mode reads or appends to: its script, log.txt (by name,
+  // before it exists), a bot of --versus.
+  for (const auto &[args, error] : std::vector<std::pair<std::string, std::string>>{
+           {"--headless ../game.txt --trace ../game.txt",
+            "skirmo: --trace ../game.txt: the same file as the script ../game.txt, which the run plays\n"},
+           {"--headless ../game.txt --trace log.txt",
+            "skirmo: --trace log.txt: the same file as log.txt, which the run appends to\n"},
+           {"--seed 7 --record ./log.txt",
+            "skirmo: --record ./log.txt: the same file as log.txt, which the run appends to\n"},
+           {"--versus builtin ../x.bot --seed 7 --record ../x.bot",
+            "skirmo: --record ../x.bot: the same file as the bot file ../x.bot, which the run reads\n"},
+       }) {
+    SCOPED_TRACE(args);
+    const TRun r = Skirmo(args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, error);
     EXPECT_EQ(RunFolder(), before);
-    EXPECT_TRUE(fs::is_empty(dir_ / "run" / "folder"));
   }
+  fs::permissions(run / "closed", fs::perms::owner_all);
+}
+
+// A name as long as a folder takes (254 bytes) is written: the temporary
+// file beside it has a short name of its own.
+TEST_F(ExitStatus, AnOutputWithTheLongestNameIsWritten) {
+  const std::string name(254, 'n');
+  const TRun trace = Skirmo("--headless ../game.txt --trace " + name);
+  EXPECT_EQ(trace.Status, 0) << trace.Err;
+  EXPECT_TRUE(ReadFile(dir_ / "run" / name).starts_with("tick,slot,"));
+  const TRun csv = Skirmo("--tournament builtin " + BotPath("hunter.bot") + " --games 2 --ticks 10 --csv " + name);
+  EXPECT_EQ(csv.Status, 0) << csv.Err;
+  EXPECT_TRUE(ReadFile(dir_ / "run" / name).starts_with("game,seed,"));
+  EXPECT_EQ(RunFolder(), (std::vector<std::string>{"log.txt", name}));
 }
 
 // The script holds the seed: another one is refused with status 2 whether the
@@ -745,6 +813,187 @@ TEST_F(SprtCheck, ABotAgainstItsCopyAndTheBuiltInBotAgainstTheTurret) {
     std::printf("builtin against the turret, first seed %s: decided after %d games\n", seed.c_str(),
                 std::stoi(run.Out.substr(at + 14)));
   }
+}
+
+// ---- files that are not what they should be ---------------------------------------
+
+// A file the program reads that is no regular file is refused at once with
+// status 2, never opened in a way that waits (a FIFO without a writer would
+// hang the program) and never read without end (/dev/zero), also through a
+// link; a folder too, for --table as well. The message says what kind of
+// file was expected, and nothing is written.
+TEST_F(ExitStatus, AnInputThatIsNoRegularFileIsRefusedAndNeverWaitedFor) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  fs::create_symlink("fifo", dir_ / "fifo-link");
+  fs::create_directory(dir_ / "folder");
+  const std::pair<std::string, std::string> options[] = {
+      {"--check ", "bot file"},        {"--bot ", "bot file"},        {"--versus builtin ", "bot file"},
+      {"--tournament builtin ", "bot file"}, {"--headless ", "script"}, {"--replay ", "script"},
+      {"--table ", "CSV"},
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"../fifo", "a FIFO"},
+      {"../fifo-link", "a symbolic link to a FIFO"},
+      {"/dev/zero", "a character device"},
+      {"../zero", "a symbolic link to a character device"},
+  };
+  for (const auto &[option, noun] : options) {
+    for (const auto &[path, what] : cases) {
+      SCOPED_TRACE(option + path);
+      const TRun run = Skirmo(option + path, "timeout 20 ");
+      EXPECT_EQ(run.Status, 2);
+      EXPECT_EQ(run.Err, path + ": cannot open: " + what + "; a " + noun + " must be a regular file\n");
+      EXPECT_EQ(run.Out, "");
+    }
+    const TRun folder = Skirmo(option + "../folder");
+    EXPECT_EQ(folder.Status, 2) << option;
+    EXPECT_EQ(folder.Err, "../folder: cannot open: Is a directory\n") << option;
+  }
+  EXPECT_TRUE(RunFolder().empty()) << "nothing written";
+}
+
+// A word in single quotes for the shell, whatever it holds.
+std::string Quoted(const std::string &word) {
+  std::string out = "'";
+  for (char ch : word) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// Bot paths with every byte a shell or a CSV reads otherwise: the CSV holds
+// them (quoted fields spanning lines), --table reads them back as the same
+// games, and the command column, said to a POSIX shell, names exactly those
+// files (a stand-in for skirmo prints what it is given).
+TEST_F(ExitStatus, BotPathsOfAnyBytesSurviveTheCsvAndItsCommands) {
+  const std::vector<std::string> names = {"new\nline.bot", "a \"quoted\", 'odd' $HOME `x` name.bot", "-dash.bot",
+                                          "cr\r\nlf\r.bot"};
+  std::string args = "--tournament builtin";
+  for (const std::string &name : names) {
+    std::ofstream(dir_ / "run" / name) << ReadFile(BotPath("hunter.bot"));
+    args += " " + Quoted(name);
+  }
+  const TRun run = Skirmo(args + " --games 2 --ticks 200 --csv t.csv --list");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TRun table = Skirmo("--table t.csv");
+  EXPECT_EQ(table.Status, 0) << table.Err;
+  EXPECT_EQ(table.Out, TableOf(run.Out.substr(run.Out.find("\n\n") + 2)));
+
+  const std::vector<TGameRecord> games = ReadCsvFile((dir_ / "run" / "t.csv").string());
+  ASSERT_EQ(games.size(), 20u);
+  std::set<std::string> seen;
+  for (const TGameRecord &g : games) {
+    for (const std::string &bot : g.Bots) seen.insert(bot);
+    // The command, with a shell function for skirmo that prints its words.
+    const std::string script = "skirmo() { printf '%s\\0' \"$@\"; }; " + WatchCommand(g);
+    const std::string file = (dir_ / "words").string();
+    const std::string command = "cd '" + (dir_ / "run").string() + "' && sh -c " + Quoted(script) + " >'" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << script;
+    std::vector<std::string> words;
+    std::istringstream in(ReadFile(file));
+    for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+    ASSERT_EQ(words.size(), 7u) << script;
+    EXPECT_EQ(words[0], "--versus");
+    EXPECT_EQ(words[3], "--seed");
+    EXPECT_EQ(words[4], std::to_string(g.Seed));
+    EXPECT_EQ(words[5], "--ticks");
+    EXPECT_EQ(words[6], "200");
+    for (int side : {0, 1}) {
+      if (g.Bots[side] == "builtin") {
+        EXPECT_EQ(words[1 + side], "builtin");
+        continue;
+      }
+      EXPECT_TRUE(!words[1 + side].starts_with("-")) << "read as an option";
+      EXPECT_TRUE(fs::equivalent(dir_ / "run" / words[1 + side], dir_ / "run" / g.Bots[side])) << words[1 + side];
+    }
+  }
+  std::set<std::string> expected(names.begin(), names.end());
+  expected.insert("builtin");
+  EXPECT_EQ(seen, expected);
+}
+
+// A script and a CSV at paths with a line end and quotes in them read as any
+// other.
+TEST_F(ExitStatus, InputsAtPathsOfAnyBytesAreRead) {
+  const std::string script = "a \"game\"\nof 'mine'.txt";
+  fs::copy_file(dir_ / "game.txt", dir_ / script);
+  const std::string log = LogOf("--headless ../game.txt");
+  EXPECT_TRUE(LogOf("--headless " + Quoted("../" + script)) == log);
+  const std::string csv = "t,\n\"1\".csv";
+  const TRun run = Skirmo("--tournament builtin " + BotPath("hunter.bot") + " --games 2 --ticks 100 --csv " + Quoted(csv));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TRun table = Skirmo("--table " + Quoted(csv));
+  EXPECT_EQ(table.Status, 0) << table.Err;
+  EXPECT_EQ(table.Out, TableOf(run.Out));
+}
+
+// A CSV that cannot be saved at the end of a tournament (here its name has
+// become a folder while the games were played) goes to a file of its own, and
+// the message says it is the CSV: no game is lost; the exit status is 1.
+TEST_F(ExitStatus, ACsvThatCannotBeSavedGoesToAFileOfItsOwn) {
+  fs::create_directory(dir_ / "tmp");
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const std::string out = (dir_ / "out.txt").string(), run = (dir_ / "run").string(), tmp = (dir_ / "tmp").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(run.c_str()) != 0) _exit(127);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    const std::string hunter = BotPath("hunter.bot");
+    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "20", "--ticks", "30000",
+          "--jobs", "1", "--csv", "t.csv", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  // The first progress line says the games are under way: the check of
+  // t.csv is behind.
+  std::string said;
+  char ch;
+  while (said.find('\n') == std::string::npos && read(err[0], &ch, 1) == 1) said += ch;
+  fs::create_directory(dir_ / "run" / "t.csv");
+  while (read(err[0], &ch, 1) == 1) said += ch;
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::vector<std::string> kept;
+  for (const auto &e : fs::directory_iterator(dir_ / "tmp")) kept.push_back(e.path().string());
+  ASSERT_EQ(kept.size(), 1u) << said;
+  EXPECT_TRUE(fs::path(kept[0]).filename().string().starts_with("skirmo-tournament-")) << kept[0];
+  const std::vector<std::string> lines = Lines(said);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "skirmo: the CSV was not saved to t.csv: Is a directory; it is in " + kept[0]);
+  EXPECT_EQ(Lines(ReadFile(kept[0])).size(), 21u) << "the header and every game";
+  EXPECT_TRUE(fs::is_empty(dir_ / "run" / "t.csv"));
+  EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no temporary file left";
+}
+
+// The largest bot file (1 MiB, no last line end) is read as a bot wherever a
+// bot is named, and as a script or a CSV it is refused at its first line,
+// with status 2.
+TEST_F(ExitStatus, TheLargestBotFileIsABotAndNeitherAScriptNorACsv) {
+  std::string text = "automaton A \"a\"\n  state 0 \"s\"\n    on e3 -> 0\n";
+  while (text.size() < 1024 * 1024 - 100) text += "#" + std::string(98, 'x') + "\n";
+  text += "#" + std::string(1024 * 1024 - text.size() - 1, 'x');
+  ASSERT_EQ(text.size(), 1024u * 1024u);
+  std::ofstream(dir_ / "big.bot", std::ios::binary) << text;
+  const TRun check = Skirmo("--check ../big.bot");
+  EXPECT_EQ(check.Status, 0) << check.Err;
+  EXPECT_TRUE(check.Out.starts_with("../big.bot: no errors; ")) << check.Out;
+  const TRun played = Skirmo("--versus ../big.bot builtin --headless ../game.txt");
+  EXPECT_EQ(played.Status, 0) << played.Err;
+  const TRun script = Skirmo("--headless ../big.bot");
+  EXPECT_EQ(script.Status, 2);
+  EXPECT_EQ(script.Err, "../big.bot:1: 'automaton' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as "
+                        "'30 UF'), a bot line or a comment starting with '#'\n");
+  const TRun csv = Skirmo("--table ../big.bot");
+  EXPECT_EQ(csv.Status, 2);
+  EXPECT_TRUE(csv.Err.starts_with("../big.bot:1: not the header of a tournament's games")) << csv.Err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "bot/builtin.h"
 #include "game_fixture.h"
 #include "replay/headless.h"
+#include "replay/lineup.h"
+#include "replay/recorder.h"
+#include "replay/script.h"
 #include "replay/trace.h"
 #include "test_files.h"
 
@@ -84,6 +88,82 @@ TEST_F(BotFileGame, TheBuiltInBotReadFromItsFilePlaysExactlyTheCompiledOne) {
   EXPECT_GT(logs[0].size(), 100000u) << "a busy game";
   EXPECT_TRUE(logs[0] == logs[1]) << "log.txt byte for byte";
   EXPECT_TRUE(traces[0] == traces[1]) << "the trace row for row";
+}
+
+// A bot file of exactly the largest size (1 MiB): without a last line end,
+// with CR LF ends and a byte-order mark, or of the shortest lines (a
+// recording writes a "bot0" or "bot" line for each). The loader reads it,
+// and a recording carrying it in both slots reads back as the same bots: the
+// size is measured so that what a file holds always fits once recorded. One
+// byte more is refused.
+TEST_F(BotFileGame, ABotFileAtTheLimitIsReadRecordedAndReadBack) {
+  // A bot of one automaton, then comment lines of `width` bytes each with its
+  // line end, the last one cut to fill the file exactly.
+  const auto bot = [](const std::string &start, size_t width, const std::string &end) {
+    std::string text = start + "automaton A \"a\"" + end + "  state 0 \"s\"" + end + "    on e3 -> 0" + end;
+    while (text.size() < MaxBotFileBytes) {
+      const size_t room = MaxBotFileBytes - text.size();
+      text += room > width ? "#" + std::string(width - 1 - end.size(), 'x') + end : "#" + std::string(room - 1, 'x');
+    }
+    return text;
+  };
+  const struct {
+    const char *Name;
+    std::string Text;
+  } cases[] = {
+      {"long lines", bot("", 4000, "\n")},
+      {"CR LF and a byte-order mark", bot("\xEF\xBB\xBF", 4000, "\r\n")},
+      {"the shortest lines", bot("", 2, "\n")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(c.Text.size(), MaxBotFileBytes);
+    ASSERT_NE(c.Text.back(), '\n') << "no last line end";
+    std::ofstream("big.bot", std::ios::binary) << c.Text;
+    const auto loaded = LoadBot("big.bot");
+    TScript script;
+    script.Seed = 3;
+    script.Runs = {{5, KeyUp}};
+    CarryBots(script, TLineup{loaded, loaded});
+    ASSERT_EQ(SaveOrFallback("game.txt", FormatScript(script)), "");
+    const TLineup back = LineupOf(LoadScript("game.txt"), "game.txt");
+    ASSERT_TRUE(back.Slot0 && back.Slot1);
+    EXPECT_TRUE(SameBot(*back.Slot0, *loaded));
+    EXPECT_TRUE(SameBot(*back.Slot1, *loaded));
+
+    std::ofstream("big.bot", std::ios::binary) << c.Text << "x";
+    try {
+      LoadBot("big.bot");
+      ADD_FAILURE() << "one byte more accepted";
+    } catch (const EBotError &e) {
+      EXPECT_EQ(std::string(e.what()), "big.bot: too large for a bot file (more than 1048576 bytes)");
+    }
+  }
+}
+
+// A message says what is wrong in words that fit the fault, and quotes what
+// it quotes whole: lines ended by CR alone are not "no automaton"; a
+// byte-order mark at the start is no part of a quoted word, and one anywhere
+// else is said as such; a quoted text is cut between characters.
+TEST(BotFile, MessagesSayTheFaultAndQuoteWholeCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"automaton A \"a\"\r  state 0 \"s\"\r",
+       "b.bot:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"automaton A \"a\"\n  state 0 \"s\"\r\r\n",
+       "b.bot:2: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"\xEF\xBB\xBF" "atomaton A \"a\"\n",
+       "b.bot:1: 'atomaton' is no statement: a line starts with automaton, input, action, state or on (or a rule "
+       "letter, as in 'a: on ...')"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "automaton A \"a\"\n",
+       "b.bot:1: a byte-order mark (U+FEFF), which only the start of a file may hold"},
+      {"automaton A \"a\" \"" + std::string(39, 'x') + "ЖЖ\"\n",
+       "b.bot:1: \"" + std::string(39, 'x') + "...\" after the name, where the line should end"},
+      {"automaton A \"a\" \"x\xEF\xBB\xBFy\"\n", "b.bot:1: \"x?y\" after the name, where the line should end"},
+  };
+  for (const auto &[text, error] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Refusal(text), error);
+  }
 }
 
 TEST(BotFile, WhatAFileMayHold) {

@@ -1,7 +1,9 @@
 // libFuzzer target for the bot file loader. Any bytes must give either a bot
 // or an EBotError, never a crash, a hang or another exception; a bot that
-// reads must read again from its own text as the same tables, and its
-// analysis and its report must be made without a fault.
+// reads must read again from its own text as the same tables, and so must it
+// from a recording that carries it in both slots (whatever a bot file holds
+// can be recorded and replayed); its analysis and its report must be made
+// without a fault.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "bot/analysis.h"
 #include "bot/botfile.h"
+#include "replay/script.h"
 #include "watch/automaton_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -28,6 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (!SameBot(*bot, *again)) {
     std::fprintf(stderr, "a bot's own text reads as another bot\n");
+    std::abort();
+  }
+  TScript script;
+  script.Seed = 1;
+  script.Bots[0] = script.Bots[1] = TScriptBot{std::string(bot->Text), {}};
+  try {
+    const TScript recorded = ParseScript(FormatScript(script), "recorded.txt");
+    for (const auto &carried : recorded.Bots)
+      if (!carried || !SameBot(*ParseBot(carried->Text, "recorded.txt", carried->Lines), *bot)) {
+        std::fprintf(stderr, "a recorded bot reads back as another bot\n");
+        std::abort();
+      }
+  } catch (const std::runtime_error &e) {
+    std::fprintf(stderr, "a recorded bot does not read back: %s\n", e.what());
     std::abort();
   }
   const TBotAnalysis analysis = AnalyzeBot(*bot);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the input script parser and of the bot file loader
-# with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
+# Builds the fuzzers of the input script parser, of the bot file loader and
+# of the CSV reader with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into
 # BUILD_DIR and runs each for a short time on a copy of its corpus, so the
 # repository is never written. Fails on any crash, hang, leak or sanitizer
 # report; the input that caused it is kept in BUILD_DIR.
@@ -41,12 +41,17 @@ run_fuzzer() {
     -dict="$dict" -artifact_prefix="$build/$name-" -print_final_stats=1 "$@" "$work"
 }
 
-# The script parser and its number reader, with no other dependency.
-build_fuzzer "$build/script_fuzzer" "$here/script_fuzzer.cpp" "$root/src/replay/script.cpp" "$root/src/base/decimal.cpp"
-# The bot loader, its analysis and its report in words.
+# The script parser, its number reader and the reader of text files.
+build_fuzzer "$build/script_fuzzer" "$here/script_fuzzer.cpp" "$root/src/replay/script.cpp" "$root/src/base/decimal.cpp" \
+  "$root/src/base/textfile.cpp"
+# The bot loader, its analysis and its report in words; a bot carried by a
+# recording (the script parser).
 build_fuzzer "$build/bot_fuzzer" "$here/bot_fuzzer.cpp" "$root/src/bot/botfile.cpp" "$root/src/bot/analysis.cpp" \
   "$root/src/bot/automaton.cpp" "$root/src/watch/automaton_text.cpp" "$root/src/log/cp1251.cpp" \
-  "$root/src/base/decimal.cpp"
+  "$root/src/base/decimal.cpp" "$root/src/base/textfile.cpp" "$root/src/replay/script.cpp"
+# The CSV records over the reader of text files.
+build_fuzzer "$build/csv_fuzzer" "$here/csv_fuzzer.cpp" "$root/src/base/csv.cpp" "$root/src/base/textfile.cpp"
 
 run_fuzzer script_fuzzer "$here/corpus" "$here/script.dict" "$@"
 run_fuzzer bot_fuzzer "$here/bot_corpus" "$here/bot.dict" "$@"
+run_fuzzer csv_fuzzer "$here/csv_corpus" "$here/csv.dict" "$@"

@@ -1,5 +1,6 @@
 // A game's log: the memo lines, the exact bytes of log.txt, and what happens
 // when log.txt cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -200,6 +201,26 @@ class Unwritable : public WriteLogTest {
 
 TEST_F(Unwritable, DirectoryNamedLogTxt) {
   Check("Is a directory", [] { fs::create_directory("log.txt"); }, [] { fs::remove("log.txt"); }, "");
+}
+
+// A FIFO named log.txt never stops the game: it is opened without waiting
+// for a reader, and refused whether one reads it or not (its writes could
+// stall the game). The test would hang without that.
+TEST_F(Unwritable, FifoNamedLogTxt) {
+  Check("a FIFO, not a regular file", [] { ASSERT_EQ(mkfifo("log.txt", 0644), 0); }, [] { fs::remove("log.txt"); },
+        "");
+  fs::remove("log.txt");
+  ASSERT_EQ(mkfifo("log.txt", 0644), 0);
+  const int reader = open("log.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  TLogFile file("log.txt");
+  std::string said;
+  file.Report = [&said](const std::string &text) { said += text; };
+  file.WriteLog("first");
+  EXPECT_EQ(said, "cannot write " + LogPath() + ": a FIFO, not a regular file; the messages that miss it are lost");
+  char byte;
+  EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+  close(reader);
 }
 
 TEST_F(Unwritable, ReadOnlyFile) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -177,25 +182,68 @@ TEST_F(Headless, StartsLikeTheWindowedGameAndWritesNothingAtStartUp) {
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()), TraceRows(game, 0));
 }
 
-// A trace whose file stops taking bytes (a full disk) does not stop the game:
-// it plays to its end, the log is the game's as without a trace, and the
-// failure is told by Close.
-TEST_F(Headless, ATraceThatCannotBeWrittenLetsTheGamePlayToItsEnd) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const TScript script = BusyScript(31);
-  TLogFile plain("plain.txt");
-  RunHeadless(script, &plain);
+// The messages of a game, in memory.
+class TMessages : public TLogSink {
+ public:
+  void WriteLog(const std::string &message) override { Text += message + "\n"; }
+  std::string Text;
+};
 
-  TLogFile log("log.txt");
-  TTraceWriter trace("/dev/full");
-  testing::internal::CaptureStderr();
-  const THeadlessResult result = RunHeadless(script, &log, &trace);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result.Ticks, script.TickCount());
-  EXPECT_EQ(result.Errors, 0);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(LogBytes(), ReadFile("plain.txt"));
-  EXPECT_GT(LogBytes().size(), 1000u);
-  EXPECT_EQ(trace.Close(), "/dev/full: cannot write: No space left on device");
-  EXPECT_EQ(trace.Close(), "") << "closed once";
+// A trace whose file stops taking bytes (a full disk, here a file size limit)
+// does not stop the game: it plays to its end, the log is the game's as
+// without a trace, the failure is told by Close, and the old trace is left as
+// it was, with no temporary file beside it. The limit binds every file of the
+// process, so the game runs in a child that reports through a pipe.
+TEST_F(Headless, ATraceThatCannotBeWrittenLetsTheGamePlayToItsEnd) {
+  const TScript script = BusyScript(31);
+  TMessages plain;
+  RunHeadless(script, &plain);
+  ASSERT_GT(plain.Text.size(), 1000u);
+  std::ofstream("t.csv") << "an older trace\n";
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    close(fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low{};
+    getrlimit(RLIMIT_FSIZE, &low);
+    low.rlim_cur = 16 * 1024;
+    std::string out;
+    if (setrlimit(RLIMIT_FSIZE, &low) != 0) {
+      out = "no limit\n";
+    } else {
+      TMessages log;
+      TTraceWriter trace("t.csv");
+      const THeadlessResult result = RunHeadless(script, &log, &trace);
+      const std::string first = trace.Close(), second = trace.Close();
+      out = "ticks " + std::to_string(result.Ticks) + "\nerrors " + std::to_string(result.Errors) + "\nclose " + first +
+            "\nagain " + second + "\n" + log.Text;
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) _exit(3);
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[65536];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  const std::string head = "ticks " + std::to_string(script.TickCount()) +
+                           "\nerrors 0\nclose t.csv: cannot write: File too large\nagain \n";
+  ASSERT_EQ(got.substr(0, head.size()), head);
+  EXPECT_TRUE(got.substr(head.size()) == plain.Text) << "the game played otherwise";
+  EXPECT_EQ(ReadFile("t.csv"), "an older trace\n");
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"t.csv"}) << "no temporary file left";
 }

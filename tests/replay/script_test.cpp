@@ -39,6 +39,7 @@ TEST(ScriptParser, GoodScripts) {
       {"equal runs merge", "seed 0\n2 U\n3 U\n1 -\n", 0, {{5, KeyUp}, {1, 0}}},
       {"leading zeros in count", "seed 0\n007 R\n", 0, {{7, KeyRight}}},
       {"a byte-order mark, as Windows editors write it", "\xEF\xBB\xBFseed 3\r\n1 U\r\n", 3, {{1, KeyUp}}},
+      {"CRs at the end of lines, trimmed as spaces are", "seed 3\r\r\n1 U\r\r", 3, {{1, KeyUp}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -69,7 +70,7 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
       {"lower-case key", "seed 1\n3 u\n", "g.txt:2: bad keys 'u': use '-' or the letters L, R, U, F"},
       {"repeated key", "seed 1\n3 UU\n", "g.txt:2: bad keys 'UU': 'U' given twice"},
       {"word", "seed 1\nfire\n", "g.txt:2: 'fire' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
-      {"a mark in the middle", "seed 1\n\xEF\xBB\xBF" "3 U\n", "g.txt:2: '???3' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
+      {"a mark in the middle", "seed 1\n\xEF\xBB\xBF" "3 U\n", "g.txt:2: '?3' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a comment starting with '#'"},
       {"bot before seed", "bot automaton A \"a\"\nseed 1\n",
        "g.txt:1: a 'bot' line before the 'seed' line (the bot comes after the seed)"},
       {"bot after ticks", "seed 1\n3 U\nbot0 automaton A \"a\"\n",
@@ -77,6 +78,14 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
       {"overlong bot line", "seed 1\nbot " + std::string(4097, '#') + "\n", "g.txt:2: line too long (more than 4100 bytes)"},
       {"NUL byte", std::string("seed 1\n3 U\0\n", 12), "g.txt:2: binary data (a NUL byte)"},
       {"overlong line", "seed 1\n" + std::string(5000, '1') + " U\n", "g.txt:2: line too long (more than 4096 bytes)"},
+      {"lines ended by CR alone", "seed 1\r3 U\r",
+       "g.txt:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {"a byte-order mark is never quoted", "\xEF\xBB\xBF" "fire\n",
+       "g.txt:1: 'fire' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as '30 UF'), a bot line or a "
+       "comment starting with '#'"},
+      {"a word cut between characters", "seed 1\n" + std::string(31, 'x') + "ЖЖ U\n",
+       "g.txt:2: '" + std::string(31, 'x') + "...' starts no line of a script: a line is 'seed N', 'COUNT KEYS' (as "
+       "'30 UF'), a bot line or a comment starting with '#'"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -200,14 +209,12 @@ TEST_F(ScriptFiles, FailedSaveLeavesTheOldFileAndSaysWhy) {
   std::ofstream("game.txt") << "seed 1\n";
   std::filesystem::create_directory("game.txt.dir");
   const std::string text = FormatScript(Recording(5, {KeyUp}));
-  // A destination that cannot be replaced: a directory in a missing folder.
-  const std::string reason = WriteFileAtomically("no/such/folder/game.txt", text);
-  EXPECT_NE(reason.find("cannot create no/such/folder/game.txt.tmp-"), std::string::npos) << reason;
-  EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+  // A file in a missing folder: the folder is named.
+  EXPECT_EQ(WriteFileSafely("no/such/folder/game.txt", text),
+            "cannot create a file in no/such/folder: No such file or directory");
   EXPECT_EQ(LoadScript("game.txt").Seed, 1u);
-  // Replacing a directory fails at the rename; nothing is left behind.
-  const std::string reason2 = WriteFileAtomically("game.txt.dir", text);
-  EXPECT_NE(reason2.find("cannot replace game.txt.dir"), std::string::npos) << reason2;
+  // A directory is never replaced; nothing is left behind.
+  EXPECT_EQ(WriteFileSafely("game.txt.dir", text), "Is a directory");
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // game.txt alone, no temporary file
@@ -227,8 +234,8 @@ TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
   ASSERT_EQ(kept.size(), 1u);
   const std::string name = kept[0].filename().string();
   EXPECT_TRUE(name.starts_with("skirmo-recording-") && name.ends_with(".txt") && name.size() == 27) << name;
-  EXPECT_EQ(told, "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
-                      ": No such file or directory; it is in " + std::filesystem::absolute(kept[0]).string());
+  EXPECT_EQ(told, "the recording was not saved to game.txt/: Is a directory; it is in " +
+                      std::filesystem::absolute(kept[0]).string());
   const TScript back = LoadScript(kept[0].string());
   EXPECT_EQ(back.Seed, 9u);
   EXPECT_EQ(back.Runs, (std::vector<TScriptRun>{{1, KeyFire}}));
@@ -236,9 +243,8 @@ TEST_F(ScriptFiles, UnsavedRecordingGoesToAFallbackFile) {
   tmp.reset();
   tmp.emplace("TMPDIR", "no/such/tmp");
   EXPECT_EQ(SaveOrFallback("game.txt/", text),
-            "the recording was not saved to game.txt/: cannot create game.txt/.tmp-" + std::to_string(getpid()) +
-                ": No such file or directory; nor to a file of its own: cannot create "
-                "no/such/tmp/skirmo-recording-XXXXXX.txt: No such file or directory; the recording is lost");
+            "the recording was not saved to game.txt/: Is a directory; nor to a file of its own: cannot create "
+            "no/such/tmp/skirmo-recording-XXXXXX.txt: No such file or directory; the recording is lost");
 
   EXPECT_EQ(SaveOrFallback("good.txt", text), "");
   EXPECT_EQ(LoadScript("good.txt").Runs, back.Runs);

@@ -7,6 +7,8 @@
 // the others, within a tick of the games under way), a decision that ends
 // the tournament, and a thread that cannot be started.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/csv.h"
 #include "bot/botfile.h"
 #include "bot/builtin.h"
 #include "game_fixture.h"
@@ -483,6 +486,113 @@ std::string Row(std::map<size_t, std::string> changed = {}) {
   return row + "\n";
 }
 
+// A bot's name is a path, which may hold any byte but NUL: a CSV row holds
+// it (quoted when it holds a comma, a quote, a CR or an LF, the quote
+// doubled; a quoted field spans lines) and reads back as the same name,
+// with the byte-order mark and CR LF ends of a spreadsheet too. A quote
+// inside a field that does not start with one is read as itself.
+TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const std::vector<std::string> names = {every, "new\nline.bot", "cr\r\nlf\r.bot", "a \"quoted\", name",
+                                          "\"", "\"\"", ",", "x\n", "builtin"};
+  EXPECT_EQ(CsvField("a\"b"), "\"a\"\"b\"") << "a field holding a quote is quoted";
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("a b'c"), "a b'c");
+  EXPECT_EQ(CsvField("\xEF\xBB\xBFx"), "\"\xEF\xBB\xBFx\"") << "a mark at the start of a text is no part of it";
+  std::vector<TGameRecord> games;
+  std::string csv = CsvHeader();
+  for (size_t i = 0; i < names.size(); ++i) {
+    TGameRecord r;
+    r.Index = i;
+    r.Seed = static_cast<uint32_t>(i + 1);
+    r.Ticks = 3000;
+    r.Bots[0] = names[i];
+    r.Bots[1] = names[(i + 1) % names.size()];
+    r.Sides[0] = {static_cast<uint32_t>(i % 3), 1, 2, 3, 40, 2};
+    r.Sides[1] = {1, 2, 3, 6, 50, 4};
+    games.push_back(r);
+    csv += CsvRow(r);
+  }
+  EXPECT_EQ(ReadCsv(csv, "t.csv"), games);
+  // As a spreadsheet may save it: a byte-order mark and CR LF line ends
+  // (those inside quoted fields are the names' own).
+  std::string crlf = "\xEF\xBB\xBF" + CsvHeader().substr(0, CsvHeader().size() - 1) + "\r\n";
+  for (const TGameRecord &r : games) {
+    const std::string row = CsvRow(r);
+    crlf += row.substr(0, row.size() - 1) + "\r\n";
+  }
+  EXPECT_EQ(ReadCsv(crlf, "t.csv"), games);
+
+  // A quote inside a field that does not start with one (in a CSV of the
+  // older columns).
+  const std::string row = "0,1,3000,a\"b,c\"\",1,0,3,0,10,1,0,1,0,3,9,0,a\"b,skirmo\n";
+  const std::vector<TGameRecord> read = ReadCsv(
+      "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,deaths1,"
+      "wounds_dealt1,wounds_taken1,shots1,hits1,winner,command\n" + row,
+      "t.csv");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Bots[0], "a\"b");
+  EXPECT_EQ(read[0].Bots[1], "c\"\"");
+  // A record that spans lines does not change the numbers of the lines after
+  // it: game 1's row takes lines 2 to 6 (its names hold an LF each, and its
+  // command both).
+  const std::string spanning = CsvHeader() + CsvRow(games[1]) + "0,x\n";
+  try {
+    ReadCsv(spanning, "t.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const ETextError &e) {
+    EXPECT_EQ(std::string(e.what()), "t.csv:7: 2 fields where a game has 22");
+  }
+}
+
+// The command of a game, said to a POSIX shell, gives the program exactly
+// the names of the bots, whatever bytes they hold; a name that starts with
+// '-' gets "./" in front, so it is not read as an option. A stand-in for
+// skirmo prints the words it is given.
+TEST(Tournament, TheCommandOfAGameIsSafeForAShell) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const std::pair<std::string, std::string> cases[] = {
+      {"data/bots/hunter.bot", "data/bots/hunter.bot"},
+      {"a b.bot", "a b.bot"},
+      {"it's.bot", "it's.bot"},
+      {"$HOME`id`$(id);|&<>*?[a]~{x,y}.bot", "$HOME`id`$(id);|&<>*?[a]~{x,y}.bot"},
+      {"new\nline.bot", "new\nline.bot"},
+      {"--help", "./--help"},
+      {"-x.bot", "./-x.bot"},
+      {every, every},
+  };
+  for (const auto &[name, word] : cases) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    TGameRecord r;
+    r.Seed = 17;
+    r.Ticks = 3000;
+    r.Bots[0] = name;
+    r.Bots[1] = "builtin";
+    const std::string script = "skirmo() { printf '%s\\0' \"$@\"; }; " + WatchCommand(r);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string printed;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(printed, std::string("--versus\0", 9) + word + '\0' + std::string("builtin\0--seed\0" "17\0--ticks\0" "3000\0", 31));
+  }
+}
+
 TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
   const std::string header = CsvHeader();
   ASSERT_EQ(ReadCsv(header + Row(), "t.csv").size(), 1u);
@@ -512,6 +622,11 @@ TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
       {header + Row() + "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,"
                         "deaths1,wounds_dealt1,wounds_taken1,shots1,hits1,winner,command\n",
        "t.csv:3: a header of other columns than the first one of the file"},
+      {header + "0,1,3000,\"a\nb\n\n", "t.csv:2: a quoted field that does not end (it runs to the end of the file)"},
+      {header + Row() + "0,1,3000,a\rb,c\r\n",
+       "t.csv:3: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
+      {header + Row({{17, "\"x\ny\""}}), "t.csv:2: the winner 'x?y' does not follow from the kills"},
+      {header + std::string("0,1\0,3000\n", 10), "t.csv:2: binary data (a NUL byte)"},
   };
   for (const auto &[text, error] : cases) {
     try {
