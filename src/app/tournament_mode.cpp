@@ -46,7 +46,8 @@ void OnAlarm(int) {
 
 // From here to the end of the program, Ctrl+C, SIGTERM and SIGHUP only ask
 // the run to stop (a second one while the CSV is written waits for it), and
-// --time's clock runs. Interrupted system calls go on (SA_RESTART).
+// --time's clock runs. (A signal before the program gets here, while it is
+// loaded, ends it as it ends any program.) Interrupted system calls go on (SA_RESTART).
 void CatchStopSignals(const std::optional<double> &seconds) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -138,6 +139,9 @@ class TProgress {
 // The tournament of these bots as the options set it up; refused (status 2)
 // before any game when it cannot be played.
 TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, const char *option) {
+  // Caught from the start: a signal while the bots are read stops the run
+  // before its first game, as it would a moment later.
+  CatchStopSignals(o.Time);
   TTournament t;
   for (const std::string &name : names) {
     for (const TEntrant &e : t.Entrants)
@@ -175,8 +179,11 @@ TRun Play(const TOptions &o, const TTournament &t,
           const std::function<std::string()> &progressMore = {}) {
   TRun run;
   if (!o.Csv.empty()) run.Csv = CsvHeader();
-  CatchStopSignals(o.Time);
   TProgress progress(GameCount(t), progressMore);
+  // Said at once, so that whoever waits for the games to start knows.
+  if (!isatty(STDERR_FILENO))
+    std::fprintf(stderr, "skirmo: %s of %llu ticks on %s\n", Counted(GameCount(t), "game").c_str(),
+                 static_cast<unsigned long long>(t.Ticks), Counted(t.Jobs, "thread").c_str());
   TRunHooks hooks;
   hooks.Stop = &StopRequested;
   hooks.Finished = [&](const TGameRecord &g) {
@@ -315,15 +322,9 @@ int SprtMode(const TOptions &o) {
   std::cout << buf;
   std::snprintf(buf, sizeof buf, "LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
   std::cout << buf;
-  auto elo = [](double v) {
-    char text[32];
-    if (std::isinf(v)) return std::string(v > 0 ? "+inf" : "-inf");
-    std::snprintf(text, sizeof text, "%+.1f", std::abs(v) < 0.05 ? 0.0 : v);
-    return std::string(text);
-  };
   if (e.Pairs > 0) {
-    std::snprintf(buf, sizeof buf, "Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", elo(e.Elo).c_str(),
-                  elo(e.EloLow).c_str(), elo(e.EloHigh).c_str(), 100 * e.Los);
+    std::snprintf(buf, sizeof buf, "Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", EloText(e.Elo).c_str(),
+                  EloText(e.EloLow).c_str(), EloText(e.EloHigh).c_str(), 100 * e.Los);
     std::cout << buf;
   }
   std::cout << "Pairs LL LD DD+WL WD WW (" << a << "'s points 0, 1/2, 1, 3/2, 2): " << pairs.Count[0] << " "

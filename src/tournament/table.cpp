@@ -22,13 +22,6 @@ std::string Format(const char *format, ...) {
 
 std::string Number(uint64_t v) { return std::to_string(v); }
 
-// An Elo figure to a tenth: "+38.4", "-12.0", "0.0", "+inf", "-inf".
-std::string EloText(double v) {
-  if (std::isinf(v)) return v > 0 ? "+inf" : "-inf";
-  if (std::abs(v) < 0.05) return "0.0";
-  return Format("%+.1f", v);
-}
-
 std::string Percent(double share) { return Format("%.1f%%", 100 * share); }
 
 // Intervals as "[low, high]", the bounds of all of them padded to the same
@@ -77,6 +70,12 @@ std::string Columns(const std::vector<std::string> &heads, const std::vector<std
 }
 
 }  // namespace
+
+std::string EloText(double v) {
+  if (std::isinf(v)) return v > 0 ? "+inf" : "-inf";
+  if (std::abs(v) < 0.05) return "0.0";
+  return Format("%+.1f", v);
+}
 
 std::string Counted(uint64_t n, const std::string &singular, const std::string &plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);

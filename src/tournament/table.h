@@ -73,5 +73,8 @@ struct TReadGame {
 // std::runtime_error names both rows.
 void CheckMerge(const std::vector<TReadGame> &games);
 
+// An Elo figure to a tenth: "+38.4", "-12.0", "0.0", "+inf", "-inf".
+std::string EloText(double v);
+
 // "1 game", "2 games".
 std::string Counted(uint64_t n, const std::string &singular, const std::string &plural = "");

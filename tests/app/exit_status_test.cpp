@@ -598,12 +598,19 @@ TChild Start(const std::string &dir, const std::vector<std::string> &args) {
   return child;
 }
 
-// Reads the child's stderr up to its first line.
-std::string FirstLine(const TChild &child) {
-  std::string said;
+// Reads the child's stderr up to the end of the first line that holds part.
+std::string LineWith(const TChild &child, const std::string &part) {
+  std::string line;
   char ch;
-  while (said.find('\n') == std::string::npos && read(child.Err, &ch, 1) == 1) said += ch;
-  return said;
+  while (read(child.Err, &ch, 1) == 1) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    if (line.find(part) != std::string::npos) return line;
+    line.clear();
+  }
+  return line;
 }
 
 // Waits for the child to end (a minute at most: then it is killed and the
@@ -644,7 +651,8 @@ TEST_F(ExitStatus, ASignalEndsATournamentWithThePartialTableItsCsvAndTheSignalsS
     // Some seconds of games: the first progress line comes after a tenth.
     const TChild child = Start(dir_.string(), {"--tournament", "builtin", hunter, turret, "--games", "100", "--ticks",
                                                "20000", "--jobs", "2", "--csv", "t.csv"});
-    EXPECT_TRUE(FirstLine(child).starts_with("skirmo: ")) << "a progress line";
+    EXPECT_EQ(LineWith(child, "skirmo: "), "skirmo: 300 games of 20000 ticks on 2 threads") << "the start";
+    EXPECT_TRUE(LineWith(child, " of 300 games (").starts_with("skirmo: ")) << "a progress line";
     kill(child.Pid, c.Signal);
     if (c.Twice) {
       // Again and again while the first is answered (the games dropped, the
@@ -689,6 +697,7 @@ TEST_F(ExitStatus, ASignalEndsATournamentWithThePartialTableItsCsvAndTheSignalsS
 TEST_F(ExitStatus, ASignalEndsAGameOfABillionTicksAtOnce) {
   const TChild child = Start(dir_.string(), {"--sprt", "0", "5", "builtin", BotPath("hunter.bot"), "--ticks",
                                              "1000000000", "--jobs", "2", "--csv", "t.csv"});
+  EXPECT_EQ(LineWith(child, "skirmo: "), "skirmo: 100000 games of 1000000000 ticks on 2 threads");
   usleep(300000);
   kill(child.Pid, SIGTERM);
   double seconds = 0;
