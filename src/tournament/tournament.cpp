@@ -72,11 +72,13 @@ std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot
         keys = 0;
         return true;
       },
-      [&](const TGame &, const TTickError *) {
+      [&](const TGame &g, const TTickError *) {
         if (!met)
           for (const TCPUPlayer *bot : bots)
             if (bot && (bot->EnemyWasVisible || bot->EnemyWasNear)) met = true;
-        return !stopped || !stopped();
+        // Asked every 32 ticks (some microseconds of play): a stop is never
+        // noticed later than that, and costs the game nothing.
+        return (g.Ticks & 31) != 0 || !stopped || !stopped();
       });
   if (game.Ticks < ticks) return std::nullopt;
   r.Ticks = game.Ticks;

@@ -71,8 +71,8 @@ class TScoreKeeper : public TGameWatcher {
 };
 
 // Plays one game of two bots without a log: T ticks with no key held (no
-// human plays), counted. stopped, when given, is asked after every tick: true
-// abandons the game (nothing is returned).
+// human plays), counted. stopped, when given, is asked after every 32nd tick:
+// true abandons the game (nothing is returned).
 std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks,
                                      const std::function<bool()> &stopped = {});
 
