@@ -87,6 +87,10 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
     {"BM_ReloadHourLongGame/other:0", "F5 at tick 90,000, the same bot file read again (no difference)"},
     {"BM_ReloadHourLongGame/other:1", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
+    {"BM_AutomataWindowOnF2/0", "F2 at tick 250: the Automata window made and painted, built-in bot"},
+    {"BM_AutomataWindowOnF2/1", "  same, the largest bot (tests/data/largest.bot)"},
+    {"BM_LoadLargestBot", "the largest bot file read"},
+    {"BM_AnalyzeLargestBot", "what can never happen in the largest bot"},
 };
 
 // Qt's notes that say nothing about the figures: the offscreen platform says
@@ -212,6 +216,11 @@ class TTableReporter : public benchmark::BenchmarkReporter {
         table.push_back({"GOAL F5 in a one-hour game, " + bot + ", first difference included", "", "",
                          Format("%.1f ms", ms), "<= 200 ms", verdict(ms <= 200)});
       }
+    if (ok("BM_AutomataWindowOnF2/1")) {
+      const double ms = results_["BM_AutomataWindowOnF2/1"].CpuNs / 1e6;
+      table.push_back({"GOAL F2 with the largest bot, the Automata window painted", "", "", Format("%.1f ms", ms),
+                       "<= 200 ms", verdict(ms <= 200)});
+    }
     if (ok("BM_Headless")) {
       const double tps = double(HeadlessTicks) / (results_["BM_Headless"].CpuNs / 1e9);
       table.push_back({"GOAL headless ticks per second", "", "", Thousands(tps), ">= 200,000", verdict(tps >= 200000)});

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/decimal.h"
+#include "qt/game_keys.h"
 
 namespace {
 
@@ -237,14 +238,11 @@ uint64_t AtTick(const std::string &text, uint64_t ticks, const std::string &scri
 std::string UsageText() {
   return "Usage: skirmo [OPTION]...\n"
          "You (yellow) against a bot (lime) driven by automata on a 16 x 12 arena.\n"
-         "Keys, in any window of the game: left/right arrows turn, up arrow steps forward,\n"
-         "space fires, Escape quits; F2 shows or hides the Automata window (the bot's\n"
-         "automata, a timeline of what happened), F3 the bots' sensors, F4 the other bot\n"
-         "in the Automata window; P pauses and resumes; while paused, N steps one tick\n"
-         "forward and B one tick back (P then plays on from the tick shown); F5 reads the\n"
-         "bot's file again and plays the game again against it, G shows where it first\n"
-         "played otherwise.\n"
          "\n"
+         "Keys, in any window of the game:\n" +
+         KeysHelp() +
+         "\n"
+         "Options:\n"
          "  --seed N               seed the arena with N (0..4294967295) instead of the clock\n"
          "  --record FILE          play and save the game (seed, bots, the keys of every tick)\n"
          "  --replay FILE          play a recorded game back in the windows; the keyboard\n"

@@ -34,27 +34,6 @@ class TCanvas {
   virtual void Ellipse(int left, int top, int right, int bottom) = 0;
 };
 
-// A canvas that remembers its pen and brush and draws nothing: what the game
-// draws on when there is no window.
-class TNullCanvas : public TCanvas {
- public:
-  void SetPenColor(TColor c) override { pen_ = c; }
-  void SetPenWidth(int w) override { width_ = w; }
-  void SetBrushColor(TColor c) override { brush_ = c; }
-  TColor PenColor() const override { return pen_; }
-  int PenWidth() const override { return width_; }
-  TColor BrushColor() const override { return brush_; }
-  void FillRect(int, int, int, int) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void Ellipse(int, int, int, int) override {}
-
- private:
-  TColor pen_ = clBlack;
-  int width_ = 1;
-  TColor brush_ = clWhite;
-};
-
 // A bitmap of a fixed size with a canvas.
 class TBitmap {
  public:
@@ -62,16 +41,4 @@ class TBitmap {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual TCanvas &Canvas() = 0;
-};
-
-class TNullBitmap : public TBitmap {
- public:
-  TNullBitmap(int w, int h) : w_(w), h_(h) {}
-  int Width() const override { return w_; }
-  int Height() const override { return h_; }
-  TCanvas &Canvas() override { return canvas_; }
-
- private:
-  int w_, h_;
-  TNullCanvas canvas_;
 };

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -45,6 +46,14 @@ std::string Caption(const TAutomatonRules &rules, int s) {
   return std::to_string(s) + ": " + std::string(rules.States[static_cast<size_t>(s)].Caption);
 }
 
+// Why a rule never applies, or why its choice of the next state is always
+// replaced; "" when neither.
+std::string NoteOf(const TRuleAnalysis &r) {
+  if (!r.CanApply) return "never applies: " + r.WhyNot;
+  if (!r.ChoiceReplaced.empty()) return "never changes the state: " + r.ChoiceReplaced;
+  return "";
+}
+
 std::string EntryText(const TGraphShape &g, int s) {
   const TState &state = g.Rules->States[static_cast<size_t>(s)];
   std::string entry = RefsText(*g.Bot, state.Nests, state.Entry);
@@ -67,7 +76,9 @@ void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
 
 // One arrow per pair of states that a rule joins, a label line per rule, in
 // the order of the states and their rules.
-std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAnalysis &analysis) {
+// words: each rule's label line and note too (a table makes them only when
+// pointed at).
+std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAnalysis &analysis, bool words) {
   const TAutomatonRules &rules = *g.Rules;
   const int n = static_cast<int>(rules.States.size());
   std::map<std::pair<int, int>, TArrowShape> arrows;
@@ -81,8 +92,11 @@ std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAna
       arrow.From = s;
       arrow.To = to;
       arrow.Rules.push_back(static_cast<int>(i));
+      const TRuleAnalysis &r = analysis.States[static_cast<size_t>(s)].Rules[i];
+      arrow.Never.push_back(!r.CanApply);
+      if (!words) continue;
       arrow.Lines.push_back(RuleLabel(*g.Bot, state.Nests, list[i]));
-      arrow.Never.push_back(!analysis.States[static_cast<size_t>(s)].Rules[i].CanApply);
+      arrow.Notes.push_back(NoteOf(r));
     }
   }
   std::vector<TArrowShape> out;
@@ -126,13 +140,14 @@ QSizeF LabelSize(const std::vector<std::string> &lines) {
 // The label of an arrow: the first place along it, nearest its middle, where
 // it touches nothing drawn or placed so far.
 void PlaceLabel(TGraphShape &g, TArrowShape &arrow, const QRectF &free, const std::vector<QPainterPath> &strokes,
-                std::vector<QRectF> &taken) {
+                const std::vector<QRectF> &strokeBounds, std::vector<QRectF> &taken) {
   const QSizeF size = LabelSize(arrow.Lines);
   auto clashes = [&](const QRectF &r) {
     int n = free.contains(r) ? 0 : 100;
     for (const QRectF &box : g.Boxes) n += r.intersects(box.adjusted(-3, -3, 3, 3));
     for (const QRectF &other : taken) n += r.intersects(other.adjusted(-2, -2, 2, 2));
-    for (const QPainterPath &stroke : strokes) n += stroke.intersects(r);
+    // A stroke whose bounds the label misses cannot touch it.
+    for (size_t i = 0; i < strokes.size(); ++i) n += strokeBounds[i].intersects(r) && strokes[i].intersects(r);
     return n;
   };
   const bool loop = arrow.From == arrow.To;
@@ -209,8 +224,10 @@ std::vector<TStatePlace> RingPlaces(int n, QSizeF size) {
   return places;
 }
 
-TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
-                        std::span<const TStatePlace> places) {
+namespace {
+
+// A shape's automaton, title and states' reachability.
+TGraphShape ShapeOf(const TBotRules &bot, int a, const TBotAnalysis &analysis) {
   TGraphShape g;
   g.Bot = &bot;
   g.Automaton = a;
@@ -223,6 +240,88 @@ TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysi
   else if (!result.Nested)
     g.Title += ", nested nowhere: it never runs";
   for (const TStateAnalysis &state : result.States) g.Reachable.push_back(state.Reachable);
+  g.Analysis = &result;
+  return g;
+}
+
+// The table's rows and columns.
+constexpr qreal TableHeaderHeight = 18;
+constexpr qreal TableRowHeight = 20;
+constexpr qreal TableRowHeaderWidth = 196;
+constexpr qreal TableMaxColumn = 34;
+
+}  // namespace
+
+bool DrawnAsTable(const TAutomatonRules &rules) {
+  size_t count = 0;
+  for (const TState &state : rules.States) count += state.Rules.size();
+  return rules.States.size() > static_cast<size_t>(TableStates) || count > static_cast<size_t>(TableRules);
+}
+
+qreal TableHeight(int n) { return TitleHeight + TableHeaderHeight + TableRowHeight * n + 6 + FootHeight; }
+
+TGraphShape LayOutTable(const TBotRules &bot, int a, const TBotAnalysis &analysis, qreal width) {
+  TGraphShape g = ShapeOf(bot, a, analysis);
+  g.Table = true;
+  const int n = static_cast<int>(g.Rules->States.size());
+  g.Area = QRectF(0, 0, width, TableHeight(n));
+  g.HeaderTop = TitleHeight;
+  g.ColumnsLeft = 8 + TableRowHeaderWidth + 4;
+  g.ColumnWidth = std::min(TableMaxColumn, (width - 8 - g.ColumnsLeft) / std::max(n, 1));
+  const qreal top = TitleHeight + TableHeaderHeight;
+  for (int s = 0; s < n; ++s) g.Boxes.emplace_back(8, top + TableRowHeight * s + 1, TableRowHeaderWidth, TableRowHeight - 2);
+  g.Arrows = CollectArrows(g, analysis.Automata[static_cast<size_t>(a)], false);
+  for (TArrowShape &cell : g.Arrows)
+    cell.Label = QRectF(g.ColumnsLeft + g.ColumnWidth * cell.To + 1, top + TableRowHeight * cell.From + 1,
+                        g.ColumnWidth - 2, TableRowHeight - 2);
+  return g;
+}
+
+QString GraphToolTip(const TGraphShape &g, QPointF at) {
+  // The rules of an arrow or a cell (or only one of them), each with its line
+  // in the bot file, and under it, indented, why it never applies.
+  const auto lines = [&g](const TArrowShape &arrow, int only) {
+    QString text;
+    const TState &state = g.Rules->States[static_cast<size_t>(arrow.From)];
+    for (size_t i = 0; i < arrow.Rules.size(); ++i) {
+      if (only >= 0 && static_cast<int>(i) != only) continue;
+      const size_t index = static_cast<size_t>(arrow.Rules[i]);
+      const TRule &rule = state.Rules[index];
+      const std::string label = i < arrow.Lines.size() ? arrow.Lines[i] : RuleLabel(*g.Bot, state.Nests, rule);
+      const std::string note = i < arrow.Notes.size() ? arrow.Notes[i]
+                               : g.Analysis ? NoteOf(g.Analysis->States[static_cast<size_t>(arrow.From)].Rules[index])
+                                            : std::string();
+      if (!text.isEmpty()) text += '\n';
+      if (rule.Line > 0) text += QStringLiteral("line %1: ").arg(rule.Line);
+      text += QString::fromStdString(label);
+      if (!note.empty()) text += QStringLiteral("\n    ") + QString::fromStdString(note);
+    }
+    return text;
+  };
+  for (const TArrowShape &arrow : g.Arrows) {
+    if (!arrow.Label.contains(at)) continue;
+    if (g.Table)
+      return QStringLiteral("%1 -> %2:\n").arg(arrow.From).arg(arrow.To) + lines(arrow, -1);
+    const int n = static_cast<int>(arrow.Rules.size());
+    const int line = static_cast<int>((at.y() - arrow.Label.top()) / (arrow.Label.height() / n));
+    return lines(arrow, std::clamp(line, 0, n - 1));
+  }
+  for (size_t s = 0; s < g.Boxes.size(); ++s)
+    if (g.Boxes[s].contains(at)) {
+      const TState &state = g.Rules->States[s];
+      QString text = QString::fromStdString(Caption(*g.Rules, static_cast<int>(s))) + '\n' +
+                     QString::fromStdString(EntryText(g, static_cast<int>(s)));
+      if (state.Nests >= 0)
+        text += QStringLiteral("\nnests ") + QString::fromStdString(std::string(g.Bot->Automata[static_cast<size_t>(state.Nests)].Title));
+      return text;
+    }
+  return {};
+}
+
+TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
+                        std::span<const TStatePlace> places) {
+  TGraphShape g = ShapeOf(bot, a, analysis);
+  const TAutomatonAnalysis &result = analysis.Automata[static_cast<size_t>(a)];
   g.Area = QRectF(QPointF(0, 0), size);
   std::vector<TStatePlace> all(places.begin(), places.end());
   if (all.size() < g.Rules->States.size()) {
@@ -230,7 +329,7 @@ TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysi
     std::copy(places.begin(), places.end(), all.begin());
   }
   PlaceStates(g, all);
-  g.Arrows = CollectArrows(g, result);
+  g.Arrows = CollectArrows(g, result, true);
   QPointF centre;
   for (const QRectF &box : g.Boxes) centre += box.center() / static_cast<qreal>(g.Boxes.size());
   for (TArrowShape &arrow : g.Arrows) {
@@ -259,13 +358,17 @@ TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysi
     ShapeArc(arrow, from, to, bend);
   }
   std::vector<QPainterPath> strokes;
-  for (const TArrowShape &arrow : g.Arrows) strokes.push_back(ArrowStroke(arrow));
+  std::vector<QRectF> strokeBounds;
+  for (const TArrowShape &arrow : g.Arrows) {
+    strokes.push_back(ArrowStroke(arrow));
+    strokeBounds.push_back(strokes.back().boundingRect());
+  }
   const QRectF free = g.Area.adjusted(2, TitleHeight, -2, -FootHeight);
   std::vector<QRectF> taken;
   // Loops first: their labels have the fewest good places.
   for (int pass = 0; pass < 2; ++pass)
     for (TArrowShape &arrow : g.Arrows)
-      if ((arrow.From == arrow.To) == (pass == 0)) PlaceLabel(g, arrow, free, strokes, taken);
+      if ((arrow.From == arrow.To) == (pass == 0)) PlaceLabel(g, arrow, free, strokes, strokeBounds, taken);
   return g;
 }
 
@@ -312,27 +415,111 @@ void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
 
 }  // namespace
 
+namespace {
+
+const QColor TableCellFill(0xE4, 0xEC, 0xF8);
+const QColor TableStripe(0xF6, 0xF6, 0xF6);
+const QColor TableGrid(0xDC, 0xDC, 0xDC);
+
+// A state's row header: its number and caption, cut to the width.
+void DrawTableState(QPainter &p, const TGraphShape &g, int s, bool current) {
+  const QRectF &box = g.Boxes[static_cast<size_t>(s)];
+  const bool reachable = g.Reachable[static_cast<size_t>(s)];
+  const QColor ink = reachable ? GraphInk : NeverInk;
+  QPen pen(ink, current ? 2 : 1);
+  if (!reachable) pen.setStyle(Qt::DashLine);
+  p.setPen(pen);
+  p.setBrush(current ? CurrentFill : QColor(Qt::white));
+  p.drawRoundedRect(box, 5, 5);
+  p.setPen(ink);
+  const QFont font = GraphFont(11, true);
+  p.setFont(font);
+  const QRectF text = box.adjusted(6, 0, -4, 0);
+  std::string caption = Caption(*g.Rules, s);
+  if (g.Rules->States[static_cast<size_t>(s)].Nests >= 0)
+    caption += " [" + std::string(g.Bot->Automata[static_cast<size_t>(g.Rules->States[static_cast<size_t>(s)].Nests)].Title) + "]";
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(font).elidedText(QString::fromStdString(caption), Qt::ElideRight, text.width()));
+}
+
+// A cell: how many rules lead from its row's state to its column's. The
+// counts' texts are laid out once per drawing (a table has hundreds of cells
+// and few different counts).
+void DrawTableCell(QPainter &p, const TArrowShape &cell, bool lit, std::map<int, QStaticText> &counts) {
+  const bool never = std::all_of(cell.Never.begin(), cell.Never.end(), [](bool n) { return n; });
+  p.setPen(lit ? QPen(LitInk, 2) : QPen(never ? NeverInk : TableGrid, 1, never ? Qt::DashLine : Qt::SolidLine));
+  p.setBrush(lit ? QColor(Qt::white) : never ? QColor(Qt::white) : TableCellFill);
+  p.drawRect(cell.Label);
+  p.setPen(lit ? LitInk : never ? NeverInk : GraphInk);
+  p.setFont(GraphFont(11, lit));
+  const int n = static_cast<int>(cell.Rules.size());
+  auto text = counts.find(n);
+  if (text == counts.end()) {
+    text = counts.emplace(n, QStaticText(QString::number(n))).first;
+    text->second.setTextFormat(Qt::PlainText);
+    text->second.prepare(p.transform(), p.font());
+  }
+  const QSizeF size = text->second.size();
+  p.drawStaticText(cell.Label.center() - QPointF(size.width() / 2, size.height() / 2), text->second);
+}
+
+void DrawTableStill(QPainter &p, const TGraphShape &g) {
+  const int n = static_cast<int>(g.Boxes.size());
+  const qreal top = g.HeaderTop + TableHeaderHeight;
+  const qreal right = g.ColumnsLeft + g.ColumnWidth * n;
+  // Stripes along the rows, a line between the columns.
+  for (int s = 0; s < n; s += 2) p.fillRect(QRectF(4, top + TableRowHeight * s, right - 2, TableRowHeight), TableStripe);
+  p.setPen(TableGrid);
+  for (int c = 0; c <= n; ++c)
+    p.drawLine(QPointF(g.ColumnsLeft + g.ColumnWidth * c, g.HeaderTop + 2),
+               QPointF(g.ColumnsLeft + g.ColumnWidth * c, top + TableRowHeight * n));
+  p.setPen(GraphFaint);
+  p.setFont(GraphFont(10));
+  p.drawText(QRectF(8, g.HeaderTop, TableRowHeaderWidth, TableHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("state, and the rules to each next state:"));
+  p.setPen(GraphInk);
+  p.setFont(GraphFont(10, true));
+  for (int c = 0; c < n; ++c)
+    p.drawText(QRectF(g.ColumnsLeft + g.ColumnWidth * c, g.HeaderTop, g.ColumnWidth, TableHeaderHeight),
+               Qt::AlignCenter, QString::number(c));
+  std::map<int, QStaticText> counts;
+  for (const TArrowShape &cell : g.Arrows) DrawTableCell(p, cell, false, counts);
+  for (int s = 0; s < n; ++s) DrawTableState(p, g, s, false);
+}
+
+}  // namespace
+
 void DrawGraphStill(QPainter &p, const TGraphShape &g) {
   p.setPen(GraphInk);
   p.setFont(GraphFont(14, true));
   p.drawText(g.Area.adjusted(8, 2, -8, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(g.Title));
+  if (g.Table) return DrawTableStill(p, g);
   for (const TArrowShape &arrow : g.Arrows) DrawArrow(p, arrow, -1);
   for (size_t s = 0; s < g.Boxes.size(); ++s) DrawState(p, g, static_cast<int>(s), false);
 }
 
 void DrawGraphLive(QPainter &p, const TGraphShape &g, const TGraphLive &live) {
-  if (live.Lit)
-    for (const TArrowShape &arrow : g.Arrows) {
-      if (arrow.From != live.From) continue;
-      for (size_t i = 0; i < arrow.Rules.size(); ++i) {
-        if (arrow.Rules[i] != live.Rule) continue;
-        p.fillRect(arrow.Label, Qt::white);  // the label stands alone: nothing else is under it
-        DrawArrow(p, arrow, static_cast<int>(i));
-        DrawState(p, g, arrow.From, false);
-        DrawState(p, g, arrow.To, false);
+  if (g.Table) {
+    std::map<int, QStaticText> counts;
+    if (live.Lit)
+      for (const TArrowShape &cell : g.Arrows)
+        if (cell.From == live.From && std::find(cell.Rules.begin(), cell.Rules.end(), live.Rule) != cell.Rules.end())
+          DrawTableCell(p, cell, true, counts);
+    if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawTableState(p, g, live.Current, true);
+  } else {
+    if (live.Lit)
+      for (const TArrowShape &arrow : g.Arrows) {
+        if (arrow.From != live.From) continue;
+        for (size_t i = 0; i < arrow.Rules.size(); ++i) {
+          if (arrow.Rules[i] != live.Rule) continue;
+          p.fillRect(arrow.Label, Qt::white);  // the label stands alone: nothing else is under it
+          DrawArrow(p, arrow, static_cast<int>(i));
+          DrawState(p, g, arrow.From, false);
+          DrawState(p, g, arrow.To, false);
+        }
       }
-    }
-  if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawState(p, g, live.Current, true);
+    if (live.Current >= 0 && static_cast<size_t>(live.Current) < g.Boxes.size()) DrawState(p, g, live.Current, true);
+  }
   p.setFont(GraphFont(11));
   p.setPen(live.Lit ? LitInk : GraphFaint);
   p.drawText(g.Area.adjusted(8, 0, -8, -2), Qt::AlignLeft | Qt::AlignBottom, QString::fromStdString(live.Last));

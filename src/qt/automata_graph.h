@@ -6,10 +6,19 @@
 //
 // Labels are placed where they touch no arrow, no state and no other label:
 // along their arrow, nearest its middle first, on either side.
+//
+// An automaton too large to be read as a graph (more than TableStates states,
+// or more than TableRules rules in all) is drawn as the table of its
+// transitions instead: a row per state (its caption; filled when current), a
+// column per next state, and in each cell how many rules lead there (grey
+// when none of them can ever apply; red when the last transition's rule is
+// among them). Pointing at a cell shows its rules in full, pointing at a
+// state its words (GraphToolTip).
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,11 +42,15 @@ struct TStatePlace {
 struct TArrowShape {
   int From, To;
   std::vector<int> Rules;  // index in the rules of From, one per label line
+  // Per rule, in a graph: its label line, and why it never applies or why its
+  // choice is replaced ("" when neither). A table has none of them (they are
+  // made when its cell is pointed at).
   std::vector<std::string> Lines;
-  std::vector<bool> Never;  // per line: the rule can never apply (drawn grey)
-  QPainterPath Path;
+  std::vector<std::string> Notes;
+  std::vector<bool> Never;  // per rule: it can never apply (drawn grey)
+  QPainterPath Path;        // empty in a table
   QPointF Tip, TipDirection;
-  QRectF Label;  // where the label lines stand
+  QRectF Label;  // where the label lines stand (in a table: the cell)
 };
 
 struct TGraphShape {
@@ -46,12 +59,23 @@ struct TGraphShape {
   const TAutomatonRules *Rules = nullptr;
   std::string Title;  // "Attack "Атака", nested in Monster state 2"
   QRectF Area;  // the logical area, title included
-  std::vector<QRectF> Boxes;
+  std::vector<QRectF> Boxes;  // in a table: the states' row headers
   std::vector<bool> Reachable;  // per state: it can be entered (else drawn grey)
-  std::vector<TArrowShape> Arrows;
+  std::vector<TArrowShape> Arrows;  // in a table: a cell per pair of states that rules join
   // Labels for which no free place was found (none in our two graphs).
   int Crowded = 0;
+  // What the analysis found in the automaton (it must outlive the shape).
+  const TAutomatonAnalysis *Analysis = nullptr;
+  bool Table = false;  // drawn as the table of its transitions
+  qreal ColumnsLeft = 0, ColumnWidth = 0, HeaderTop = 0;  // the table's columns
 };
+
+// The sizes beyond which an automaton is drawn as a table.
+constexpr int TableStates = 8;
+constexpr int TableRules = 32;
+bool DrawnAsTable(const TAutomatonRules &rules);
+// The height of the table of an automaton of n states.
+qreal TableHeight(int n);
 
 // Lays automaton a of the bot out in an area of the given size, its states
 // at places (where there are fewer places than states, the others go on a
@@ -61,6 +85,13 @@ TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysi
 // Places for n states on a ring in an area of the given size, state 0 at the
 // left, the others clockwise; loops point outward.
 std::vector<TStatePlace> RingPlaces(int n, QSizeF size);
+// Lays automaton a of the bot out as the table of its transitions, in an
+// area of the given width (and TableHeight's height).
+TGraphShape LayOutTable(const TBotRules &bot, int a, const TBotAnalysis &analysis, qreal width);
+// What pointing at `at` (in the graph's logical coordinates) shows: the
+// rules of a cell in full, or of an arrow's label line, or a state's words;
+// empty where there is nothing to say.
+QString GraphToolTip(const TGraphShape &g, QPointF at);
 
 // The current state filled, the last transition's arrow and label line red
 // when lit (its rule given by `from` and `rule`), its words at the bottom.

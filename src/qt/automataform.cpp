@@ -1,14 +1,17 @@
 #include "qt/automataform.h"
 
-#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTextBrowser>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
@@ -46,15 +49,28 @@ TGraphLive LiveOf(const TAutomatonLive &a) {
   return live;
 }
 
-QString Escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
-QString Escaped(std::string_view text) { return Escaped(std::string(text)); }
+// HTML text is built as UTF-8 and made a QString once: a legend of the
+// largest bot has thousands of lines.
+void AppendEscaped(std::string &html, std::string_view text) {
+  for (const char c : text) switch (c) {
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '&': html += "&amp;"; break;
+      case '"': html += "&quot;"; break;
+      default: html += c;
+    }
+}
 
-void AutomatonLegend(QString &html, const TBotRules &bot, const TBotAnalysis &analysis, int a) {
+void AutomatonLegend(std::string &html, const TBotRules &bot, const TBotAnalysis &analysis, int a) {
   const TAutomatonRules &rules = bot.Automata[static_cast<size_t>(a)];
   const TAutomatonAnalysis &result = analysis.Automata[static_cast<size_t>(a)];
-  html += QStringLiteral("<h3>%1 \"%2\"</h3>").arg(Escaped(rules.Title), Escaped(rules.Name));
-  if (!result.Nested) html += QStringLiteral("<p><i>Nested nowhere: it never runs.</i></p>");
-  html += QStringLiteral("<p><b>States</b><br>");
+  html += "<h3>";
+  AppendEscaped(html, rules.Title);
+  html += " \"";
+  AppendEscaped(html, rules.Name);
+  html += "\"</h3>";
+  if (!result.Nested) html += "<p><i>Nested nowhere: it never runs.</i></p>";
+  html += "<p><b>States</b><br>";
   for (size_t s = 0; s < rules.States.size(); ++s) {
     const TState &state = rules.States[s];
     std::string more;
@@ -62,34 +78,55 @@ void AutomatonLegend(QString &html, const TBotRules &bot, const TBotAnalysis &an
     if (!entry.empty()) more += "; on entry " + entry;
     if (state.Nests >= 0) more += "; nests " + std::string(bot.Automata[static_cast<size_t>(state.Nests)].Title);
     if (!result.States[s].Reachable) more += "; never entered";
-    html += QStringLiteral("%1: %2%3<br>").arg(s).arg(Escaped(state.Caption)).arg(Escaped(more));
+    html += std::to_string(s) + ": ";
+    AppendEscaped(html, state.Caption);
+    AppendEscaped(html, more);
+    html += "<br>";
   }
-  html += QStringLiteral("</p><p><b>Events, inputs and actions</b><br>");
-  for (const std::string &line : LegendLines(bot, analysis, a)) html += Escaped(line) + QStringLiteral("<br>");
-  html += QStringLiteral("</p>");
-  QString never;
+  html += "</p><p><b>Events, inputs and actions</b><br>";
+  for (const std::string &line : LegendLines(bot, analysis, a)) {
+    AppendEscaped(html, line);
+    html += "<br>";
+  }
+  html += "</p>";
+  std::string never;
   for (size_t s = 0; s < rules.States.size(); ++s)
     for (size_t i = 0; i < rules.States[s].Rules.size(); ++i) {
       const TRuleAnalysis &r = result.States[s].Rules[i];
+      const bool cannot = !r.CanApply && result.States[s].Reachable;
+      if (!cannot && r.ChoiceReplaced.empty()) continue;
       const std::string label = std::to_string(s) + ": " + RuleLabel(bot, rules.States[s].Nests, rules.States[s].Rules[i]);
-      if (!r.CanApply && result.States[s].Reachable) never += Escaped(label + ": " + r.WhyNot) + QStringLiteral("<br>");
-      if (!r.ChoiceReplaced.empty()) never += Escaped(label + ": " + r.ChoiceReplaced) + QStringLiteral("<br>");
+      if (cannot) {
+        AppendEscaped(never, label + ": " + r.WhyNot);
+        never += "<br>";
+      }
+      if (!r.ChoiceReplaced.empty()) {
+        AppendEscaped(never, label + ": " + r.ChoiceReplaced);
+        never += "<br>";
+      }
     }
-  if (!never.isEmpty()) html += QStringLiteral("<p><b>Never happens</b> (grey in the graph)<br>") + never + "</p>";
+  if (!never.empty()) html += "<p><b>Never happens</b> (grey in the graph)<br>" + never + "</p>";
 }
 
 }  // namespace
 
-QString LegendHtml(const TBotRules &bot) {
-  QString html;
-  const TBotAnalysis analysis = AnalyzeBot(bot);
-  for (size_t a = 0; a < bot.Automata.size(); ++a) AutomatonLegend(html, bot, analysis, static_cast<int>(a));
-  html += QStringLiteral("<p><i>%1</i></p>").arg(Escaped(std::string(RulesNote)));
-  html += QStringLiteral("<h3>The bot's inputs</h3><p>");
-  for (const TBotInputInfo &info : BotInputInfo)
-    html += QStringLiteral("%1: %2<br>").arg(Escaped(std::string(info.Name)), Escaped(std::string(info.Meaning)));
-  html += QStringLiteral("</p>");
-  return html;
+QString LegendHtml(const TBotRules &bot) { return LegendHtml(bot, AnalyzeBot(bot)); }
+
+QString LegendHtml(const TBotRules &bot, const TBotAnalysis &analysis, int only) {
+  std::string html;
+  for (size_t a = 0; a < bot.Automata.size(); ++a)
+    if (only < 0 || static_cast<int>(a) == only) AutomatonLegend(html, bot, analysis, static_cast<int>(a));
+  html += "<p><i>";
+  AppendEscaped(html, RulesNote);
+  html += "</i></p><h3>The bot's inputs</h3><p>";
+  for (const TBotInputInfo &info : BotInputInfo) {
+    AppendEscaped(html, info.Name);
+    html += ": ";
+    AppendEscaped(html, info.Meaning);
+    html += "<br>";
+  }
+  html += "</p>";
+  return QString::fromStdString(html);
 }
 
 QRect PlaceOnScreen(QSize outer, QPoint wanted, const QRect &available, QSize minimum) {
@@ -113,10 +150,17 @@ void TGraphsView::SetBot(std::shared_ptr<const TBotRules> shared) {
   const TBotRules &bot = *bot_;
   graphs_.clear();
   offsets_.clear();
-  const TBotAnalysis analysis = AnalyzeBot(bot);
+  analysis_ = AnalyzeBot(bot);
+  const TBotAnalysis &analysis = analysis_;
   qreal top = 0;
   for (size_t a = 0; a < bot.Automata.size(); ++a) {
     const TAutomatonRules &rules = bot.Automata[a];
+    if (DrawnAsTable(rules)) {
+      graphs_.push_back(LayOutTable(bot, static_cast<int>(a), analysis, LogicalWidth));
+      offsets_.emplace_back(0, top);
+      top += graphs_.back().Area.height();
+      continue;
+    }
     // The built-in bot's automata, wherever they come from, stand as drawn
     // by hand; others on a ring.
     std::span<const TStatePlace> places;
@@ -133,8 +177,53 @@ void TGraphsView::SetBot(std::shared_ptr<const TBotRules> shared) {
     top += height;
   }
   inputsTop_ = top;
+  paged_ = top > OnePageHeight;
+  page_ = 0;
   still_ = QImage();
   update();
+}
+
+void TGraphsView::SetPage(int page) {
+  page = std::clamp(page, 0, Pages() - 1);
+  if (page == page_) return;
+  page_ = page;
+  still_ = QImage();
+  update();
+}
+
+std::vector<size_t> TGraphsView::OnPage() const {
+  if (paged_) return {static_cast<size_t>(page_)};
+  std::vector<size_t> all(graphs_.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return all;
+}
+
+QPointF TGraphsView::OffsetOnPage(size_t graph) const { return paged_ ? QPointF() : offsets_[graph]; }
+
+qreal TGraphsView::InputsTop() const {
+  return paged_ ? graphs_[static_cast<size_t>(page_)].Area.height() : inputsTop_;
+}
+
+QString TGraphsView::ToolTipAt(QPoint at) const {
+  const QPointF logical = Scale().inverted().map(QPointF(at));
+  for (size_t i : OnPage()) {
+    const QPointF local = logical - OffsetOnPage(i);
+    if (graphs_[i].Area.contains(local)) return GraphToolTip(graphs_[i], local);
+  }
+  return {};
+}
+
+bool TGraphsView::event(QEvent *event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto *help = static_cast<QHelpEvent *>(event);
+  const QString text = ToolTipAt(help->pos());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, this);
+  }
+  return true;
 }
 
 QTransform TGraphsView::Scale() const {
@@ -151,15 +240,16 @@ void TGraphsView::DrawStill() {
   QPainter p(&still_);
   p.setRenderHint(QPainter::Antialiasing);
   p.setTransform(Scale());
-  for (size_t i = 0; i < graphs_.size(); ++i) {
+  for (size_t i : OnPage()) {
     p.save();
-    p.translate(offsets_[i]);
+    p.translate(OffsetOnPage(i));
     DrawGraphStill(p, graphs_[i]);
     p.restore();
   }
   p.setPen(OffFill);
-  for (size_t i = 1; i < offsets_.size(); ++i)
-    p.drawLine(QPointF(8, offsets_[i].y()), QPointF(LogicalWidth - 8, offsets_[i].y()));
+  if (!paged_)
+    for (size_t i = 1; i < offsets_.size(); ++i)
+      p.drawLine(QPointF(8, offsets_[i].y()), QPointF(LogicalWidth - 8, offsets_[i].y()));
 }
 
 void TGraphsView::SetPicture(const TAutomataPicture &picture, const QString &status) {
@@ -176,14 +266,15 @@ void TGraphsView::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setTransform(Scale());
   if (picture_.HasAutomata && picture_.Bot == bot_.get()) {
-    for (size_t i = 0; i < graphs_.size() && i < picture_.Automata.size(); ++i) {
+    for (size_t i : OnPage()) {
+      if (i >= picture_.Automata.size()) continue;
       p.save();
-      p.translate(offsets_[i]);
+      p.translate(OffsetOnPage(i));
       DrawGraphLive(p, graphs_[i], LiveOf(picture_.Automata[i]));
       p.restore();
     }
   } else {
-    const QRectF area(0, 0, LogicalWidth, std::max<qreal>(inputsTop_, 250));
+    const QRectF area(0, 0, LogicalWidth, std::max<qreal>(InputsTop(), 250));
     p.fillRect(area, Qt::white);
     p.setPen(GraphInk);
     p.setFont(GraphFont(14));
@@ -193,7 +284,7 @@ void TGraphsView::paintEvent(QPaintEvent *) {
 }
 
 void TGraphsView::DrawInputs(QPainter &p) {
-  const QRectF area(0, inputsTop_, LogicalWidth, InputsHeight);
+  const QRectF area(0, InputsTop(), LogicalWidth, InputsHeight);
   p.fillRect(area, QColor(0xF2, 0xF2, 0xF2));
   p.setPen(GraphInk);
   p.drawLine(area.topLeft(), area.topRight());
@@ -233,10 +324,14 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
       reload_(new QLabel(this)),
       showDifference_(new QPushButton(this)),
       graphs_(new TGraphsView(this)),
+      pages_(new QTabBar(this)),
       timelinePanel_(new TTimelinePanel(session.Timeline(), session.Game(), this)),
       legend_(new QTextBrowser(this)),
       relay_(new TKeyRelay(this)) {
   setWindowTitle(QStringLiteral("Automata"));
+  // Pointing at a rule or an entry shows it in full also while the game's
+  // window has the keys.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setMinimumSize(360, 420);
   resize(AutomataWidth, AutomataHeight);
   if (const TCPUPlayer *bot = FirstBot(session.Game())) slot_ = bot->Slot();
@@ -265,8 +360,24 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   below->addWidget(legend_);
   below->setStretchFactor(0, 3);
   below->setStretchFactor(1, 2);
+  // The tabs of the automata's pages over the graphs, when they have pages.
+  pages_->setObjectName(QStringLiteral("Pages"));
+  pages_->setFocusPolicy(Qt::NoFocus);
+  pages_->setExpanding(false);
+  pages_->setUsesScrollButtons(true);
+  pages_->hide();
+  connect(pages_, &QTabBar::currentChanged, this, [this](int page) {
+    graphs_->SetPage(page);
+    ShowLegend();
+  });
+  auto *graphsPage = new QWidget(this);
+  auto *graphsLayout = new QVBoxLayout(graphsPage);
+  graphsLayout->setContentsMargins(0, 0, 0, 0);
+  graphsLayout->setSpacing(0);
+  graphsLayout->addWidget(pages_);
+  graphsLayout->addWidget(graphs_);
   auto *split = new QSplitter(Qt::Vertical, this);
-  split->addWidget(graphs_);
+  split->addWidget(graphsPage);
   split->addWidget(below);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 1);
@@ -284,6 +395,7 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   // every other key goes to the main window, the arrows too.
   relay_->Watch(this);
   relay_->Watch(graphs_);
+  relay_->Watch(pages_);
   relay_->Watch(timelinePanel_->List(), true);
   relay_->Watch(legend_, true);
   relay_->Watch(reload_, true);
@@ -307,10 +419,23 @@ void TAutomataForm::FollowBot() {
                          .arg(slot_)
                          .arg(QString::fromStdString(file).toHtmlEscaped()));
   graphs_->SetBot(bot->SharedBot());
-  if (legendBot_ != bot->SharedBot()) {
-    legendBot_ = bot->SharedBot();
-    legend_->setHtml(LegendHtml(bot->Bot()));
+  const bool newBot = legendBot_ != bot->SharedBot();
+  if (newBot) {
+    const QSignalBlocker quiet(pages_);  // the view is on its first page already
+    while (pages_->count() > 0) pages_->removeTab(0);
+    if (graphs_->Pages() > 1)
+      for (int i = 0; i < graphs_->Graphs(); ++i)
+        pages_->addTab(QString::fromStdString(std::string(graphs_->Graph(i).Rules->Title)));
+    pages_->setVisible(graphs_->Pages() > 1);
   }
+  legendBot_ = bot->SharedBot();
+  if (newBot) ShowLegend();
+}
+
+void TAutomataForm::ShowLegend() {
+  if (!legendBot_) return;
+  // With pages, the legend says what the page's automaton means.
+  legend_->setHtml(LegendHtml(*legendBot_, graphs_->Analysis(), graphs_->Pages() > 1 ? graphs_->Page() : -1));
 }
 
 void TAutomataForm::ShowTick(uint64_t tick, bool latest, const QString &status) {
@@ -319,8 +444,18 @@ void TAutomataForm::ShowTick(uint64_t tick, bool latest, const QString &status) 
   timelinePanel_->ShowTick(tick, latest);
   if (!isVisible()) return;
   FollowBot();
-  picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick);
-  graphs_->SetPicture(picture_, status);
+  Sample();
+}
+
+void TAutomataForm::Sample() {
+  picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick_);
+  graphs_->SetPicture(picture_, status_);
+  // A tab is red while its automaton's last transition is lit.
+  if (!pages_->isHidden())
+    for (int i = 0; i < pages_->count() && i < picture_.Count; ++i) {
+      const QColor ink = picture_.Automata[static_cast<size_t>(i)].Lit ? QColor(0xD0, 0x10, 0x10) : QColor();
+      if (pages_->tabTextColor(i) != ink) pages_->setTabTextColor(i, ink);
+    }
 }
 
 void TAutomataForm::ShowReload(const TSession::TReload &reload) {
@@ -348,8 +483,7 @@ void TAutomataForm::ShowReload(const TSession::TReload &reload) {
   reload_->setText(text);
   reload_->show();
   FollowBot();
-  picture_ = SampleAutomata(session_.Game(), &session_.Timeline(), slot_, tick_);
-  graphs_->SetPicture(picture_, status_);
+  Sample();
 }
 
 void TAutomataForm::ShowOtherBot() {
@@ -363,8 +497,7 @@ void TAutomataForm::ShowOtherBot() {
     }
   }
   FollowBot();
-  picture_ = SampleAutomata(game, &session_.Timeline(), slot_, tick_);
-  graphs_->SetPicture(picture_, status_);
+  Sample();
 }
 
 void TAutomataForm::PlaceBeside(const QRect &mainFrame, QSize frame) {

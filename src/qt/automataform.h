@@ -18,6 +18,12 @@
 // The graphs scale with the window. What never changes is drawn once per size
 // into an image; a new picture draws the states, the lit arrow and the inputs
 // over it, and the window is drawn again only when the picture has changed.
+// A bot whose automata would stand too small on one page (more than
+// OnePageHeight logical pixels of them) gets a page per automaton, chosen by
+// tabs above the graphs (a tab is red while its automaton's last transition
+// is lit). An automaton too large for a graph is drawn as the table of its
+// transitions (qt/automata_graph.h); pointing at a cell, a label or a state
+// shows its rules or its words in full.
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -30,6 +36,7 @@
 
 class QLabel;
 class QPushButton;
+class QTabBar;
 class QTextBrowser;
 class TKeyRelay;
 class TTimelinePanel;
@@ -42,31 +49,49 @@ class TGraphsView : public QWidget {
   // The logical width everything is laid out in; the height follows the
   // automata.
   static constexpr qreal LogicalWidth = 660;
+  // The height of the automata beyond which they stand a page each.
+  static constexpr qreal OnePageHeight = 920;
 
   explicit TGraphsView(QWidget *parent = nullptr);
   // The bot whose automata are drawn (laid out anew when it changes); the
   // view holds it while it draws it.
   void SetBot(std::shared_ptr<const TBotRules> bot);
   void SetPicture(const TAutomataPicture &picture, const QString &status);
+  // What can never happen in the bot's automata.
+  const TBotAnalysis &Analysis() const { return analysis_; }
   int Graphs() const { return static_cast<int>(graphs_.size()); }
   const TGraphShape &Graph(int i) const { return graphs_.at(static_cast<size_t>(i)); }
   QSize sizeHint() const override { return {680, 640}; }
+  // 1 when every automaton stands on one page, else one page per automaton.
+  int Pages() const { return paged_ ? Graphs() : 1; }
+  int Page() const { return page_; }
+  void SetPage(int page);
+  // What pointing at the point of the widget shows (empty: nothing).
+  QString ToolTipAt(QPoint at) const;
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  bool event(QEvent *event) override;
 
  private:
   QTransform Scale() const;
   void DrawStill();
   void DrawInputs(QPainter &p);
+  // The graphs on the page shown, and where each stands on it.
+  std::vector<size_t> OnPage() const;
+  QPointF OffsetOnPage(size_t graph) const;
 
-  qreal LogicalHeight() const { return inputsTop_ + InputsHeight; }
+  qreal InputsTop() const;
+  qreal LogicalHeight() const { return InputsTop() + InputsHeight; }
   static constexpr qreal InputsHeight = 70;
 
   std::shared_ptr<const TBotRules> bot_;
+  TBotAnalysis analysis_;
   std::vector<TGraphShape> graphs_;
-  std::vector<QPointF> offsets_;  // where each graph stands
-  qreal inputsTop_ = 0;
+  std::vector<QPointF> offsets_;  // where each graph stands on one page
+  qreal inputsTop_ = 0;           // on one page
+  bool paged_ = false;
+  int page_ = 0;
   QImage still_;
   TAutomataPicture picture_;
   QString status_;
@@ -91,6 +116,8 @@ class TAutomataForm : public QWidget {
   int BotSlot() const { return slot_; }
   const TAutomataPicture &Picture() const { return picture_; }
   TGraphsView *Graphs() const { return graphs_; }
+  // The tabs of the pages of the automata (hidden when they stand on one).
+  QTabBar *Pages() const { return pages_; }
   TTimelinePanel *Timeline() const { return timelinePanel_; }
   QTextBrowser *Legend() const { return legend_; }
   // The keys this window hands to the main window.
@@ -109,6 +136,10 @@ class TAutomataForm : public QWidget {
  private:
   // The graphs and the legend of the bot shown, when it changed.
   void FollowBot();
+  // The picture of the tick shown, sampled and drawn.
+  void Sample();
+  // The legend of the bot shown (of the page's automaton, with pages).
+  void ShowLegend();
 
   const TSession &session_;
   int slot_ = -1;
@@ -120,10 +151,11 @@ class TAutomataForm : public QWidget {
   QPushButton *showDifference_;
   uint64_t difference_ = 0;
   TGraphsView *graphs_;
+  QTabBar *pages_;
   TTimelinePanel *timelinePanel_;
   QTextBrowser *legend_;
   TKeyRelay *relay_;
-  std::shared_ptr<const TBotRules> legendBot_;
+  std::shared_ptr<const TBotRules> legendBot_;  // the bot of the legend and the tabs
   TAutomataPicture picture_;
 };
 
@@ -139,4 +171,6 @@ QRect PlaceOnScreen(QSize outer, QPoint wanted, const QRect &available, QSize mi
 // What the legend says, from the bot's tables: every event, state, input and
 // action of each automaton with its meaning, what can never happen, and the
 // bot's inputs.
+// With `only`, the legend of that automaton alone (and the bot's inputs).
 QString LegendHtml(const TBotRules &bot);
+QString LegendHtml(const TBotRules &bot, const TBotAnalysis &analysis, int only = -1);

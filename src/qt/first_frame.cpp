@@ -41,6 +41,8 @@ void TFirstFrame::FrameDone() {
   disconnect(&main_, &TMainForm::FrameDone, this, &TFirstFrame::FrameDone);
 }
 
+void TFirstFrame::ShowThen(std::function<void()> show) { then_.push_back(std::move(show)); }
+
 void TFirstFrame::ShowLog() {
   if (logShown_ || main_.Closed()) return;
   logShown_ = true;
@@ -51,6 +53,7 @@ void TFirstFrame::ShowLog() {
   const bool mainActive = main_.isActiveWindow();
   log_.setAttribute(Qt::WA_ShowWithoutActivating);
   log_.show();
+  for (const auto &show : then_) show();
   if (mainActive) main_.activateWindow();
   log_.LogMemo->HoldText(false);
 }

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "qt/keymap.h"
-#include "qt/mainform.h"
 
 namespace {
 // How long after creation late window frames still move the log window.
@@ -14,7 +13,10 @@ constexpr qint64 SettleMs = 3000;
 }  // namespace
 
 TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
-    : QWidget(parent, Qt::Tool), LogMemo(new TLogMemoView(QStringLiteral("Program Log"), this)), main_(mainForm) {
+    : QWidget(parent, Qt::Tool),
+      LogMemo(new TLogMemoView(QStringLiteral("Program Log"), this)),
+      main_(mainForm),
+      relay_(new TKeyRelay(this)) {
   setWindowTitle(QStringLiteral("Log"));
   resize(380, OuterHeight);
 
@@ -42,12 +44,8 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
   }
   LogMemo->setPalette(palette);
 
-  if (auto *game = qobject_cast<TMainForm *>(mainForm)) {
-    auto *relay = new TKeyRelay(this);
-    relay->Watch(this);
-    relay->Watch(LogMemo, true);
-    game->TakeKeys(*relay);
-  }
+  relay_->Watch(this);
+  relay_->Watch(LogMemo, true);
 
   FormCreate();
 }
@@ -114,9 +112,7 @@ bool TLogForm::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TLogForm::FormClose() {
-  if (main_) main_->close();
-}
+void TLogForm::FormClose() { emit Closed(); }
 
 void TLogForm::closeEvent(QCloseEvent *event) {
   event->accept();  // hidden, as a secondary window is

@@ -1,12 +1,14 @@
 #pragma once
 // The log window: a small resizable tool window under the main window whose
-// memo shows WriteLog's lines. Closing it closes the main window.
+// memo shows WriteLog's lines. Closing it says Closed (the game's windows
+// close the game then).
 //
 // The game's keys work here as in the main window: the log window keeps only
 // the keys for reading and copying its lines (Ctrl+C, Ctrl+A, PageUp,
 // PageDown, Ctrl+Home, Ctrl+End; the selection is made with the mouse) and
-// hands every other key to the main window: the arrows and the space bar
-// steer, Escape closes the game, the watching keys act.
+// hands every other key on through its KeyRelay() (the game's windows take
+// them to the main window): the arrows and the space bar steer, Escape
+// closes the game, the watching keys act.
 #include <QElapsedTimer>
 #include <QMargins>
 #include <QPointer>
@@ -14,15 +16,16 @@
 
 #include "qt/logmemo.h"
 
+class TKeyRelay;
+
 class TLogForm : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int OuterHeight = 151;
 
-  // mainForm: the window to sit under and to close; it must outlive this one.
-  // When it is the game's main window (TMainForm), the keys go to it too.
-  // The game's log (TGameLog) writes into LogMemo.
+  // mainForm: the window to sit under; it must outlive this one. The game's
+  // log (TGameLog) writes into LogMemo.
   explicit TLogForm(QWidget *mainForm, QWidget *parent = nullptr);
   ~TLogForm() override;
 
@@ -30,6 +33,12 @@ class TLogForm : public QWidget {
   void FormClose();
 
   TLogMemoView *LogMemo;
+  // The keys this window hands on.
+  TKeyRelay &KeyRelay() const { return *relay_; }
+
+ signals:
+  // The window was closed.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -45,6 +54,7 @@ class TLogForm : public QWidget {
   bool MovedByUser() const;
 
   QPointer<QWidget> main_;
+  TKeyRelay *relay_;
   // A window manager adds the frames only after the windows are mapped; the
   // placement is redone as they arrive, for a short while after creation,
   // until the user moves the window.

@@ -1,19 +1,15 @@
 #include "qt/mainform.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QWindow>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
-#include "base/vkeys.h"
 #include "game/frame.h"
-#include "qt/automataform.h"
 #include "qt/keymap.h"
+#include "qt/run_state.h"
 #include "session/frame_stats.h"
 #include "watch/sensor_overlay.h"
 
@@ -34,7 +30,6 @@ TMainForm::TMainForm(const TSession::TSetup &setup, QWidget *parent)
   MainTimer.setInterval(40);
   MainTimer.setTimerType(Qt::PreciseTimer);
   connect(&MainTimer, &QTimer::timeout, this, &TMainForm::MainTimerTimer);
-  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TMainForm::FocusMoved);
   FormCreate();
   MainTimer.start();
 }
@@ -63,7 +58,6 @@ void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   MainTimer.stop();
-  if (automata_) automata_->hide();
   Buffer.reset();
   session_->Close();
   emit GameClosed();
@@ -137,12 +131,12 @@ void TMainForm::MovedInTime() {
 }
 
 void TMainForm::TellViews() {
-  const std::string state = session_->StateCaption();
+  const std::string state = StateCaption(*session_);
   setWindowTitle(state.empty() ? Caption : Caption + QStringLiteral(" - ") + QString::fromStdString(state));
   Guarded([this] { emit TickShown(session_->Shown(), session_->AtLatest(), StatusText()); });
 }
 
-QString TMainForm::StatusText() const { return QString::fromStdString(session_->StatusText()); }
+QString TMainForm::StatusText() const { return QString::fromStdString(::StatusText(*session_)); }
 
 QImage TMainForm::ShownImage() {
   if (closed_ || !Buffer) {
@@ -166,7 +160,6 @@ void TMainForm::FormPaint() {
 void TMainForm::FormKeyDown(int virtualKey, bool autoRepeat) {
   if (closed_) return;
   Guarded([this, virtualKey] { Keys[virtualKey] = true; });
-  if (virtualKey == VK_ESCAPE) close();
   ViewKey(virtualKey, autoRepeat);
 }
 
@@ -175,27 +168,34 @@ void TMainForm::FormKeyUp(int virtualKey) {
   Guarded([this, virtualKey] { Keys[virtualKey] = false; });
 }
 
-bool TMainForm::IsViewKey(int vk) {
-  return vk == 'P' || vk == 'N' || vk == 'B' || vk == 'G' || vk == VK_F2 || vk == VK_F3 || vk == VK_F4 ||
-         vk == VK_F5;
-}
-
 void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
   if (closed_) return;
-  // N and B held down step on with the auto-repeat.
-  if (virtualKey == 'N') StepFrame();
-  if (virtualKey == 'B') StepBack();
-  if (autoRepeat) return;
-  if (virtualKey == 'P') TogglePause();
-  if (virtualKey == VK_F2) ToggleAutomata();
-  if (virtualKey == VK_F3) ToggleSensors();
-  if (virtualKey == VK_F4 && automata_ && automata_->isVisible()) automata_->ShowOtherBot();
-  if (virtualKey == VK_F5) ReloadBots();
-  if (virtualKey == 'G' && firstDifference_) ShowTick(*firstDifference_);
+  const std::optional<TKeyAction> action = KeyActionOf(virtualKey);
+  if (!action) return;
+  // Escape closes the game however it comes; N and B held down step on with
+  // the auto-repeat; the other keys act once per press.
+  if (autoRepeat && !KeyRepeats(virtualKey) && *action != TKeyAction::Quit) return;
+  switch (*action) {
+    case TKeyAction::Quit: close(); break;
+    case TKeyAction::StepOn: StepFrame(); break;
+    case TKeyAction::StepBack: StepBack(); break;
+    case TKeyAction::Pause: TogglePause(); break;
+    case TKeyAction::Automata: emit AutomataKey(); break;
+    case TKeyAction::Sensors: ToggleSensors(); break;
+    case TKeyAction::OtherBot: emit OtherBotKey(); break;
+    case TKeyAction::Reload: ReloadBots(); break;
+    case TKeyAction::FirstDifference:
+      if (firstDifference_) ShowTick(*firstDifference_);
+      break;
+    case TKeyAction::TurnLeft:
+    case TKeyAction::TurnRight:
+    case TKeyAction::StepForward:
+    case TKeyAction::Fire: break;  // the next tick plays them from the key table
+  }
 }
 
 void TMainForm::HandedKeyDown(int virtualKey, bool autoRepeat) {
-  if (IsViewKey(virtualKey))
+  if (IsWatchingKey(virtualKey))
     ViewKey(virtualKey, autoRepeat);
   else
     FormKeyDown(virtualKey, autoRepeat);
@@ -203,21 +203,7 @@ void TMainForm::HandedKeyDown(int virtualKey, bool autoRepeat) {
 
 void TMainForm::HandedKeyUp(int virtualKey) { FormKeyUp(virtualKey); }
 
-void TMainForm::TakeKeys(TKeyRelay &relay) {
-  connect(&relay, &TKeyRelay::KeyDown, this, &TMainForm::HandedKeyDown);
-  connect(&relay, &TKeyRelay::KeyUp, this, &TMainForm::HandedKeyUp);
-  keyWindows_.emplace_back(relay.Window());
-}
-
 void TMainForm::ReleaseKeys() { Keys.Fill(false); }
-
-void TMainForm::FocusMoved(QWindow *focus) {
-  if (closed_) return;
-  const auto handsKeysHere = [this, focus](const QWidget *w) { return w && w->windowHandle() == focus; };
-  if (focus && (handsKeysHere(this) || std::any_of(keyWindows_.begin(), keyWindows_.end(), handsKeysHere))) return;
-  // The release of a key held now would go to a window that keeps it.
-  ReleaseKeys();
-}
 
 void TMainForm::ReloadBots() {
   if (closed_) return;
@@ -226,8 +212,7 @@ void TMainForm::ReloadBots() {
   Guarded([this, &reload] { reload = session_->Reload(); });
   if (reload.Error.empty()) firstDifference_ = reload.FirstDifference;
   MovedInTime();
-  ShowAutomata();
-  automata_->ShowReload(reload);
+  Guarded([this, &reload] { emit BotsReloaded(reload); });
 }
 
 void TMainForm::TogglePause() {
@@ -271,26 +256,6 @@ void TMainForm::ShowTick(uint64_t t) {
 void TMainForm::ToggleSensors() {
   showSensors_ = !showSensors_;
   update();
-}
-
-void TMainForm::ToggleAutomata() {
-  if (automata_ && automata_->isVisible())
-    automata_->hide();
-  else
-    ShowAutomata();
-}
-
-void TMainForm::ShowAutomata() {
-  if (closed_) return;
-  if (!automata_) {
-    automata_ = std::make_unique<TAutomataForm>(*session_);
-    connect(this, &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
-    TakeKeys(automata_->KeyRelay());
-    connect(automata_.get(), &TAutomataForm::TickChosen, this, &TMainForm::ShowTick);
-    automata_->PlaceBeside(frameGeometry(), frameGeometry().size() - size());
-  }
-  automata_->show();
-  TellViews();
 }
 
 void TMainForm::paintEvent(QPaintEvent *) { FormPaint(); }

@@ -2,30 +2,30 @@
 // The main window: a fixed 512 x 384 client area showing Buffer, the 40 ms
 // frame timer and the key table. It shows the session's game and hands it the
 // keys held at every tick; the session plays, pauses, steps and goes back.
+// It knows no other window: what happened it says by signals, and the game's
+// windows (qt/windowed.h) connect them.
 //
-// Besides the keys of the game, it answers keys for watching the bots (they
-// are stored in the key table like any other key; the game reads only the
-// four it plays with): F2 shows or hides the Automata window, F3 the bots'
-// sensors over the arena, F4 shows the other bot in the Automata window, F5
-// reloads the bots' files, G shows the tick where a reloaded bot first plays
-// otherwise, P pauses and resumes, and while paused N steps one tick forward
-// and B one tick back. Looking back shows the game as it was, exactly; P then
-// plays on from the tick shown, and the ticks after it are dropped. While
-// paused, or when a replay has ended, the caption says so and names the keys;
-// the arena shows the game alone.
+// Besides the keys of the game, it answers keys for watching the bots, as the
+// table of keys (qt/game_keys.h) says; they are stored in the key table like
+// any other key, and the game reads only the four it plays with. F3 shows the
+// bots' sensors over the arena, F5 reloads the bots' files (BotsReloaded), G
+// shows the tick where a reloaded bot first plays otherwise, P pauses and
+// resumes, and while paused N steps one tick forward and B one tick back; F2
+// and F4, which concern the Automata window, are said by AutomataKey and
+// OtherBotKey. Looking back shows the game as it was, exactly; P then plays on
+// from the tick shown, and the ticks after it are dropped. While paused, or
+// when a replay has ended, the caption says so and names the keys; the arena
+// shows the game alone.
 //
-// The keys work from every window of the game: the log window and the
-// Automata window hand this one every key they do not keep (TKeyRelay). The
-// arrows, the space bar and Escape then act as if pressed here; the watching
-// keys act as here but are not stored. The key table holds no key while the
-// focus is in none of the game's windows: when it goes to another program (or
-// to a window of ours that keeps its keys, as an error dialog), every key held
-// is let go, since its release will not come here.
+// The keys work from every window of the game: the other windows hand this
+// one every key they do not keep (HandedKeyDown, HandedKeyUp). The arrows,
+// the space bar and Escape then act as if pressed here; the watching keys act
+// as here but are not stored. ReleaseKeys lets go of every key held, for when
+// the focus leaves the game's windows.
 //
 // An error (std::exception) raised by game code inside a handler ends that
 // handler; it is reported by TErrorDialogs, and the game goes on with the
 // next tick.
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -33,17 +33,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "qt/error_dialogs.h"
+#include "qt/game_keys.h"
 #include "qt/qtcanvas.h"
 #include "session/session.h"
-#include "world/keys.h"
 
-class QWindow;
-class TAutomataForm;
 class TFrameStats;
-class TKeyRelay;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -83,9 +79,6 @@ class TMainForm : public QWidget {
   void OpenAt(uint64_t t);
 
   // Watching the bots.
-  void ToggleAutomata();
-  void ShowAutomata();
-  TAutomataForm *AutomataForm() const { return automata_.get(); }  // nullptr until first shown
   void TogglePause();
   bool Paused() const { return session_->Paused(); }
   // One tick forward, while paused: along the history while looking back, a
@@ -100,26 +93,25 @@ class TMainForm : public QWidget {
   // The script of a replay has run out at the tick shown.
   bool ReplayEnded() const { return session_->ReplayEnded(); }
   // F5: the bots read again from their files, the game played again against
-  // them to the tick shown, paused there; the Automata window says where the
-  // new game first differs from the old one (G shows that tick).
+  // them to the tick shown, paused there; BotsReloaded says what it did and
+  // where the new game first differs from the old one (G shows that tick).
   void ReloadBots();
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }
-  // P, N, B, F2, F3, F4, F5 and G, from this window or another one.
+  // What the key does by the table of keys (P, N, B, F2 ... G, and Escape),
+  // from this window or another one.
   void ViewKey(int virtualKey, bool autoRepeat);
-  static bool IsViewKey(int virtualKey);
   // Keys handed on by another window of the game: a watching key goes to
   // ViewKey, any other to FormKeyDown (and every release to FormKeyUp), as
   // if pressed here.
   void HandedKeyDown(int virtualKey, bool autoRepeat);
   void HandedKeyUp(int virtualKey);
-  // Takes the keys that the relay's window hands on; while the focus is in
-  // that window, keys held stay held.
-  void TakeKeys(TKeyRelay &relay);
   // Lets go of every key held.
   void ReleaseKeys();
   // How the run stands, in words: the tick, running or paused, the keys.
   QString StatusText() const;
+  // Says where the game stands: the caption, and TickShown.
+  void TellViews();
   // What the window shows: Buffer, with the sensors when F3 has turned them on.
   QImage ShownImage();
 
@@ -131,6 +123,12 @@ class TMainForm : public QWidget {
   void TickShown(uint64_t tick, bool latest, const QString &status);
   // Emitted by FormClose, after the game has been freed.
   void GameClosed();
+  // F2 and F4 were pressed (not held): the Automata window is to be shown or
+  // hidden, or to show the other bot.
+  void AutomataKey();
+  void OtherBotKey();
+  // F5 has read the bots again (or refused a file): what it did.
+  void BotsReloaded(const TSession::TReload &reload);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -152,9 +150,6 @@ class TMainForm : public QWidget {
   void Draw();
   // The tick shown changed without a frame: draw it and tell the views.
   void MovedInTime();
-  void TellViews();
-  // The focus went to another window (nullptr: none of this program's).
-  void FocusMoved(QWindow *focus);
 
   TSession::TSetup setup_;
   std::unique_ptr<TSession> session_;
@@ -162,8 +157,5 @@ class TMainForm : public QWidget {
   TErrorDialogs errors_;
   bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
-  std::unique_ptr<TAutomataForm> automata_;
-  // The windows that hand their keys to this one.
-  std::vector<QPointer<QWidget>> keyWindows_;
   std::optional<uint64_t> firstDifference_;
 };

@@ -3,16 +3,77 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "log/writelog.h"
+#include "qt/automataform.h"
 #include "qt/first_frame.h"
+#include "qt/keymap.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
 #include "replay/script.h"
+
+TGameWindows::TGameWindows(const TSession::TSetup &setup)
+    : main_(std::make_unique<TMainForm>(setup)), log_(std::make_unique<TLogForm>(main_.get())) {
+  TakeKeys(log_->KeyRelay());
+  connect(log_.get(), &TLogForm::Closed, main_.get(), &QWidget::close);
+  connect(main_.get(), &TMainForm::GameClosed, this, [this] {
+    if (automata_) automata_->hide();
+  });
+  connect(main_.get(), &TMainForm::AutomataKey, this, &TGameWindows::ToggleAutomata);
+  connect(main_.get(), &TMainForm::OtherBotKey, this, &TGameWindows::ShowOtherBot);
+  connect(main_.get(), &TMainForm::BotsReloaded, this, &TGameWindows::ShowReload);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TGameWindows::FocusMoved);
+}
+
+TGameWindows::~TGameWindows() = default;
+
+void TGameWindows::TakeKeys(TKeyRelay &relay) {
+  connect(&relay, &TKeyRelay::KeyDown, main_.get(), &TMainForm::HandedKeyDown);
+  connect(&relay, &TKeyRelay::KeyUp, main_.get(), &TMainForm::HandedKeyUp);
+}
+
+void TGameWindows::ShowAutomata() {
+  if (main_->Closed()) return;
+  if (!automata_) {
+    automata_ = std::make_unique<TAutomataForm>(main_->Session());
+    connect(main_.get(), &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
+    connect(automata_.get(), &TAutomataForm::TickChosen, main_.get(), &TMainForm::ShowTick);
+    TakeKeys(automata_->KeyRelay());
+    automata_->PlaceBeside(main_->frameGeometry(), main_->frameGeometry().size() - main_->size());
+  }
+  automata_->show();
+  main_->TellViews();
+}
+
+void TGameWindows::ToggleAutomata() {
+  if (automata_ && automata_->isVisible())
+    automata_->hide();
+  else
+    ShowAutomata();
+}
+
+void TGameWindows::ShowOtherBot() {
+  if (automata_ && automata_->isVisible()) automata_->ShowOtherBot();
+}
+
+void TGameWindows::ShowReload(const TSession::TReload &reload) {
+  ShowAutomata();
+  if (automata_) automata_->ShowReload(reload);
+}
+
+void TGameWindows::FocusMoved(QWindow *focus) {
+  if (main_->Closed()) return;
+  const auto ours = [focus](const QWidget *w) { return w && w->windowHandle() == focus; };
+  if (focus && (ours(main_.get()) || ours(log_.get()) || ours(automata_.get()))) return;
+  // The release of a key held now would go to a window that keeps it.
+  main_->ReleaseKeys();
+}
 
 namespace {
 
@@ -49,12 +110,10 @@ bool Set(const char *name) { return !qEnvironmentVariableIsEmpty(name); }
 // only fail later with a long message.
 bool DisplayNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
-// The game's log, the main window, the log window under it, and the
-// Automata window when asked for; the main window alone ends the program.
+// The game's log and its windows; the main window alone ends the program.
 struct TWindows {
   std::unique_ptr<TGameLog> log;
-  std::unique_ptr<TMainForm> main;
-  std::unique_ptr<TLogForm> logForm;
+  std::unique_ptr<TGameWindows> windows;
   std::unique_ptr<TFirstFrame> firstFrame;
 };
 
@@ -69,29 +128,29 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   setup.Replay = run.Replay;
   setup.Match = run.Match;
   setup.Log = w.log.get();
-  w.main = std::make_unique<TMainForm>(setup);
-  w.main->Stats = run.Stats;
-  QObject::connect(w.main.get(), &TMainForm::GameClosed, &app, &QCoreApplication::quit);
-  w.logForm = std::make_unique<TLogForm>(w.main.get());
-  w.log->SetMemo(w.logForm->LogMemo);
-  if (run.At) w.main->OpenAt(*run.At);
+  w.windows = std::make_unique<TGameWindows>(setup);
+  TMainForm &main = w.windows->Main();
+  main.Stats = run.Stats;
+  QObject::connect(&main, &TMainForm::GameClosed, &app, &QCoreApplication::quit);
+  w.log->SetMemo(w.windows->Log().LogMemo);
+  if (run.At) main.OpenAt(*run.At);
   // The log window is shown by TFirstFrame, after the first frame.
-  w.logForm->LogMemo->HoldText(true);
-  w.main->show();
-  w.firstFrame = std::make_unique<TFirstFrame>(*w.main, *w.logForm, run.Stats);
-  if (run.ShowAutomata) w.main->ShowAutomata();
-  w.main->raise();
-  w.main->activateWindow();
+  w.windows->Log().LogMemo->HoldText(true);
+  main.show();
+  w.firstFrame = std::make_unique<TFirstFrame>(main, w.windows->Log(), run.Stats);
+  if (run.ShowAutomata) w.firstFrame->ShowThen([windows = w.windows.get()] { windows->ShowAutomata(); });
+  main.raise();
+  main.activateWindow();
   return w;
 }
 
 void CloseWindows(TWindows &w, const TWindowedRun &run) {
   w.firstFrame.reset();
-  if (!w.main->Closed()) w.main->FormClose();
-  if (run.Recording) *run.Recording = w.main->Session().Recording();
+  TMainForm &main = w.windows->Main();
+  if (!main.Closed()) main.FormClose();
+  if (run.Recording) *run.Recording = main.Session().Recording();
   w.log->SetMemo(nullptr);
-  w.logForm.reset();  // it watches the main window
-  w.main.reset();
+  w.windows.reset();
   w.log.reset();
 }
 

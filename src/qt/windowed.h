@@ -1,19 +1,76 @@
 #pragma once
-// The program with its windows: the application object, the main window
-// (which starts the game), the log window under it, and the event loop until
-// the main window closes. Returns the exit status.
+// The game's windows, assembled in one place, and the program with them.
 //
-// Where no display can be opened it prints one line on stderr,
-// "skirmo: cannot open a display: <reason>", and the process exits with
-// status 1.
+// TGameWindows makes the three windows and every connection between them;
+// none of the windows knows another. The main window (TMainForm) plays the
+// game, keeps the key table and draws the arena; the log window (TLogForm)
+// sits under it; the Automata window (TAutomataForm) is made when it is first
+// shown and stands beside it. The connections:
+//  - the keys that the log and Automata windows hand on go to the main window
+//    (HandedKeyDown, HandedKeyUp), so every key works from every window;
+//  - when the focus goes to none of the three, every key held is let go (its
+//    release will not come to the game);
+//  - F2 from the main window shows or hides the Automata window, F4 makes it
+//    show the other bot while it is on the screen, and F5's outcome is shown
+//    in it (shown if it was not);
+//  - the tick the main window shows goes to the Automata window, and a tick
+//    chosen there (the timeline, the reload's button) to the main window;
+//  - closing the log window closes the game; closing the game hides the
+//    Automata window.
+//
+// RunWindowed is the program with its windows: the application object, the
+// windows, and the event loop until the main window closes. Where no display
+// can be opened it prints one line on stderr, "skirmo: cannot open a
+// display: <reason>", and the process exits with status 1.
+#include <QObject>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "game/start.h"
 #include "replay/script.h"
+#include "session/session.h"
 
+class QWindow;
+class TAutomataForm;
 class TFrameStats;
+class TKeyRelay;
 class TLogFile;
+class TLogForm;
+class TMainForm;
+
+class TGameWindows : public QObject {
+  Q_OBJECT
+
+ public:
+  // Starts the game in the main window (its timer running) with the log
+  // window under it; neither is shown yet.
+  explicit TGameWindows(const TSession::TSetup &setup);
+  ~TGameWindows() override;
+
+  TMainForm &Main() const { return *main_; }
+  TLogForm &Log() const { return *log_; }
+  // nullptr until first shown.
+  TAutomataForm *Automata() const { return automata_.get(); }
+
+  // Shows the Automata window (made and placed beside the main window the
+  // first time), or hides it when it is on the screen (F2).
+  void ShowAutomata();
+  void ToggleAutomata();
+
+ private:
+  void TakeKeys(TKeyRelay &relay);
+  void ShowOtherBot();
+  void ShowReload(const TSession::TReload &reload);
+  // The focus went to another window (nullptr: none of this program's).
+  void FocusMoved(QWindow *focus);
+
+  // In this order: the Automata window watches the game, the log window the
+  // main window's place; both go first.
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TLogForm> log_;
+  std::unique_ptr<TAutomataForm> automata_;
+};
 
 struct TWindowedRun {
   uint32_t Seed = 0;

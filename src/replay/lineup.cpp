@@ -12,8 +12,13 @@ TLineup LineupOf(const TScript &script, const std::string &fileName) {
 
 void CarryBots(TScript &script, const TLineup &lineup) {
   script.Bots = {};
-  // The built-in bot plays slot 1 when a script says nothing; anywhere else
-  // its text is written out like any other bot's.
+  // A game of two bots carries both, whichever they are, and says so; in a
+  // game of the human player the built-in bot plays slot 1 when the script
+  // says nothing.
+  script.Versus = lineup.Versus();
+  script.VersusLine = 0;
   if (lineup.Slot0) script.Bots[0] = TScriptBot{std::string(lineup.Slot0->Text), {}};
-  if (lineup.Slot1 && lineup.Slot1.get() != &BuiltinBot) script.Bots[1] = TScriptBot{std::string(lineup.Slot1->Text), {}};
+  const bool builtin = !lineup.Slot1 || lineup.Slot1.get() == &BuiltinBot;
+  if (script.Versus || !builtin)
+    script.Bots[1] = TScriptBot{std::string(lineup.Slot1 ? lineup.Slot1->Text : BuiltinBot.Text), {}};
 }

@@ -121,6 +121,16 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
         continue;
       }
       const auto tokens = Tokens(line);
+      if (tokens[0] == "versus") {
+        if (!haveSeed) p.Fail("a 'versus' line before the 'seed' line (it comes after the seed)");
+        if (script.Versus) p.Fail("a second 'versus' line");
+        if (!script.Runs.empty()) p.Fail("a 'versus' line after the tick lines (it comes before them)");
+        if (tokens.size() > 1) p.Fail("'versus' takes nothing after it, found " + std::to_string(tokens.size() - 1) +
+                                      (tokens.size() == 2 ? " word" : " words"));
+        script.Versus = true;
+        script.VersusLine = lineNo;
+        continue;
+      }
       if (tokens[0] == "seed") {
         if (haveSeed) p.Fail("a second 'seed' line");
         if (tokens.size() == 1) p.Fail("'seed' without its number: expected 'seed N'");
@@ -152,6 +162,12 @@ TScript ParseScript(const std::string &text, const std::string &fileName) {
     throw EScriptError(e.what());
   }
   if (!haveSeed) throw EScriptError(fileName + ":" + std::to_string(lines.LastNumber()) + ": no 'seed' line");
+  if (script.Versus)
+    for (int slot : {0, 1})
+      if (!script.Bots[static_cast<size_t>(slot)])
+        throw EScriptError(fileName + ":" + std::to_string(script.VersusLine) +
+                           ": a game of two bots ('versus') carries both of them, but the '" + BotKeyword(slot) +
+                           "' lines of the bot in slot " + std::to_string(slot) + " are missing");
   return script;
 }
 
@@ -180,6 +196,7 @@ std::string BotKeyword(int slot) { return slot == 0 ? "bot0" : "bot"; }
 std::string FormatScript(const TScript &script) {
   std::string out = "# skirmo input script: seed, then COUNT KEYS per run of ticks\n";
   out += "seed " + std::to_string(script.Seed) + "\n";
+  if (script.Versus) out += "versus\n";
   for (int slot : {0, 1}) {
     const auto &bot = script.Bots[static_cast<size_t>(slot)];
     if (!bot) continue;

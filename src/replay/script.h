@@ -4,6 +4,7 @@
 //
 //   # comment
 //   seed 12345
+//   versus                              a game of two bots: both are carried
 //   bot automaton Hunter "Охотник"      a line of the bot file, per line
 //   bot   state 0 "hunts"
 //   40 -        hold nothing for 40 ticks
@@ -59,6 +60,13 @@ struct TScript {
   // The bots by slot; none: the human player in slot 0, the built-in bot in
   // slot 1.
   std::array<std::optional<TScriptBot>, 2> Bots;
+  // A game of two bots, said by a 'versus' line (its line number here, 0
+  // when written by the program): such a recording carries both bots, so one
+  // whose lines of a bot went missing is refused rather than played as
+  // another game. Recordings made before the line existed have none, and a
+  // 'bot0' bot alone still plays against the built-in bot.
+  bool Versus = false;
+  size_t VersusLine = 0;
   std::vector<TScriptRun> Runs;
   uint64_t TickCount() const;
 };

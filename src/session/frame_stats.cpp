@@ -30,7 +30,11 @@ void TFrameStats::FrameDone(TClock::time_point t) {
 }
 
 void TFrameStats::FrameShown() {
-  if (startupMs_ < 0) startupMs_ = ProcessAgeMs();
+  if (startupMs_ >= 0) return;
+  startupMs_ = ProcessAgeMs();
+  // The processor time of the process so far, its threads' included: what a
+  // busy machine does not stretch.
+  startupCpuMs_ = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -50,10 +54,11 @@ std::string TFrameStats::Report() const {
   const double worst = intervalsMs_.empty() ? 0 : *std::max_element(intervalsMs_.begin(), intervalsMs_.end());
   std::snprintf(buf, sizeof buf,
                 "skirmo: %llu frames; interval mean %.3f ms, p50 %.3f ms, p99 %.3f ms, worst %.3f ms; "
-                "inside a frame mean %.3f ms, worst %.3f ms; first frame shown %.1f ms after process start\n",
+                "inside a frame mean %.3f ms, worst %.3f ms; first frame shown %.1f ms after process start "
+                "(%.1f ms of CPU)\n",
                 static_cast<unsigned long long>(frames_), mean, Percentile(intervalsMs_, 50),
                 Percentile(intervalsMs_, 99), worst, workSumMs_ / static_cast<double>(frames_),
-                workMaxMs_, startupMs_);
+                workMaxMs_, startupMs_, startupCpuMs_);
   return buf;
 }
 

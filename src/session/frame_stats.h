@@ -1,7 +1,8 @@
 #pragma once
 // Frame statistics for --stats: the intervals between frames while the game
 // runs, the time spent inside each frame (tick + draw + copy), and the time
-// from process start to the first frame shown.
+// from process start to the first frame shown (and the processor time the
+// process had taken by then).
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ class TFrameStats {
   std::vector<double> intervalsMs_;
   double workSumMs_ = 0, workMaxMs_ = 0;
   double startupMs_ = -1;
+  double startupCpuMs_ = -1;  // the process's processor time then
 };
 
 // The report of a run without windows.

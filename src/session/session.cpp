@@ -36,32 +36,6 @@ TSession::TRunState TSession::RunState() const {
   return AtLatest() ? TRunState::Paused : TRunState::LookingBack;
 }
 
-std::string TSession::StatusText() const {
-  const std::string tick = "tick " + std::to_string(Shown());
-  switch (RunState()) {
-    case TRunState::ReplayEnded: return tick + ": the replay has ended. B steps back, Escape quits";
-    case TRunState::Running: return tick + ": running. P pauses";
-    case TRunState::Paused: return tick + ": paused. P resumes, N steps, B steps back";
-    case TRunState::LookingBack: break;
-  }
-  return tick + " of " + std::to_string(Latest()) +
-         ": looking back. P plays on from here, dropping the later ticks; N and B step";
-}
-
-std::string TSession::StateCaption() const {
-  const std::string tick = std::to_string(Shown());
-  switch (RunState()) {
-    case TRunState::ReplayEnded:
-      return (match_ ? "game over at tick " + tick + ": " + Result() : "replay ended at tick " + tick) +
-             " (B steps back, Esc quits)";
-    case TRunState::Running: return "";
-    case TRunState::Paused: return "paused at tick " + tick + " (P resumes, N steps, B steps back)";
-    case TRunState::LookingBack: break;
-  }
-  return "looking back: tick " + tick + " of " + std::to_string(Latest()) +
-         " (P plays on from here, N steps, B steps back)";
-}
-
 std::string TSession::Result() const {
   uint64_t kills[2] = {0, 0};
   const int64_t last = timeline_.LastUpTo(Shown());

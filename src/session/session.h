@@ -79,15 +79,11 @@ class TSession {
   // How many snapshots are kept.
   size_t Snapshots() const { return snapshots_.size(); }
 
-  // How the run stands.
+  // How the run stands (the windows say it in words, with the ticks shown
+  // and latest).
   enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
   TRunState RunState() const;
-  // In words, for a status line: "tick 120: running. P pauses".
-  std::string StatusText() const;
-  // In a few words, for the main window's caption: "" while running,
-  // "paused at tick 120 (P resumes, N steps, B steps back)" ...; at the end
-  // of a match, "game over at tick 3000: Бот0 (a.bot) wins 2:1 (...)".
-  std::string StateCaption() const;
+  // A game of two bots to its script's last tick, as a tournament plays it.
   bool Match() const { return match_; }
   // Who has won up to the tick shown, by the kills credited to each bot (a
   // missile's shooter's, or the other body's; one's own missile is nobody's

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (size_t slot = 0; slot < script.Bots.size(); ++slot)
     sameBots = sameBots && script.Bots[slot].has_value() == again.Bots[slot].has_value() &&
                (!script.Bots[slot] || script.Bots[slot]->Text == again.Bots[slot]->Text);
-  if (again.Seed != script.Seed || again.Runs != script.Runs || !sameBots) {
+  if (again.Seed != script.Seed || again.Runs != script.Runs || !sameBots || again.Versus != script.Versus) {
     std::fprintf(stderr, "a formatted script reads back as another script\n");
     std::abort();
   }

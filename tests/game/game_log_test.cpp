@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/canvas.h"
+#include "null_canvas.h"
 #include "bot/cpuplayer.h"
 #include "game/frame.h"
 #include "game_fixture.h"

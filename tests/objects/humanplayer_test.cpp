@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/vkeys.h"
 #include "objects/humanplayer.h"
 #include "objects_fixture.h"
 #include "world/keys.h"
@@ -52,33 +51,29 @@ TEST_F(HumanPlayerTest, IsMadeYellowWithRadiusSixFourLivesAndARandomPlace) {
 TEST_F(HumanPlayerTest, HeldKeysActOnceATickLeftRightUpSpaceInThatOrder) {
   // From (200, 200) heading 10 with a reload count of 8: this tick makes it 9.
   const struct {
-    std::vector<int> keys;
+    unsigned keys;
     int32_t direction;
     bool moves, fires;
   } cases[] = {
-      {{}, 10, false, false},
-      {{VK_LEFT}, 11, false, false},
-      {{VK_RIGHT}, 9, false, false},
-      {{VK_LEFT, VK_RIGHT}, 10, false, false},
-      {{VK_UP}, 10, true, false},
-      {{VK_LEFT, VK_UP}, 11, true, false},
-      {{VK_RIGHT, VK_UP}, 9, true, false},
-      {{VK_LEFT, VK_RIGHT, VK_UP}, 10, true, false},
-      {{VK_SPACE}, 10, false, true},
-      {{VK_UP, VK_SPACE}, 10, true, true},
-      {{VK_LEFT, VK_UP, VK_SPACE}, 11, true, true},
-      {{VK_DOWN}, 10, false, false},
-      {{VK_ESCAPE, 'A', VK_RETURN}, 10, false, false},
+      {0, 10, false, false},
+      {KeyLeft, 11, false, false},
+      {KeyRight, 9, false, false},
+      {KeyLeft | KeyRight, 10, false, false},
+      {KeyUp, 10, true, false},
+      {KeyLeft | KeyUp, 11, true, false},
+      {KeyRight | KeyUp, 9, true, false},
+      {KeyLeft | KeyRight | KeyUp, 10, true, false},
+      {KeyFire, 10, false, true},
+      {KeyUp | KeyFire, 10, true, true},
+      {KeyLeft | KeyUp | KeyFire, 11, true, true},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
+    SCOPED_TRACE(c.keys);
     Fresh();
     game.NextNumber = 1;
     auto *h = HumanAt(200, 200, 10, 8);
     // The keys as the main window hands them to the game.
-    TKeyTable keys{};
-    for (int k : c.keys) keys[k] = true;
-    game.Keys = KeyMaskOf(keys);
+    game.Keys = c.keys;
     h->Tick();
     EXPECT_EQ(h->Direction, c.direction);
     const double x = c.moves ? StepX(200, c.direction, 2.1L) : 200;

@@ -25,6 +25,7 @@
 #include "pixels.h"
 #include "qt/automataform.h"
 #include "qt/mainform.h"
+#include "qt/windowed.h"
 #include "watch/sensor_overlay.h"
 #include "widget_support.h"
 
@@ -40,16 +41,17 @@ std::string Words(const QLabel *label) {
 class BotsView : public TGameTest {
  protected:
   void TearDown() override {
-    form_.reset();
+    windows_.reset();
     TGameTest::TearDown();
   }
   // A main window for the game of these bots, its timer stopped; the game's
   // messages go to the test's memo.
   TMainForm &Open(const TLineup &lineup, uint32_t seed = 21, const TScript *replay = nullptr) {
-    form_.reset();
+    windows_.reset();
     TSession::TSetup setup = GameSetup(seed, replay, &log_);
     setup.Lineup = lineup;
-    form_ = std::make_unique<TMainForm>(setup);
+    windows_ = std::make_unique<TGameWindows>(setup);
+    form_ = &windows_->Main();
     form_->MainTimer.stop();
     return *form_;
   }
@@ -65,7 +67,8 @@ class BotsView : public TGameTest {
   }
   TCPUPlayer *BotIn(int slot) { return dynamic_cast<TCPUPlayer *>(TestAccess(form_->Game()).GameObjects.at(slot)); }
 
-  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<TGameWindows> windows_;
+  TMainForm *form_ = nullptr;
 };
 
 // The file is read again at each F5: unchanged, the same game; changed, the
@@ -80,7 +83,7 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   ASSERT_EQ(form.Session().Shown(), 600u);
 
   Tap(form, Qt::Key_F5);
-  TAutomataForm *view = form.AutomataForm();
+  TAutomataForm *view = windows_->Automata();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible()) << "the Automata window shows what the reload did";
   const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
@@ -223,8 +226,8 @@ TEST_F(BotsView, AGameOfTwoBotsShowsEitherBotAndBothBotsSensors) {
   const auto hunter = LoadBot(SKIRMO_DATA_DIR "/bots/hunter.bot");
   TMainForm &form = Open({BuiltinBotShared(), hunter});
   form.MainTimerTimer();
-  form.ShowAutomata();
-  TAutomataForm *view = form.AutomataForm();
+  windows_->ShowAutomata();
+  TAutomataForm *view = windows_->Automata();
   const QLabel *shown = view->findChild<QLabel *>(QStringLiteral("BotShown"));
   ASSERT_NE(shown, nullptr);
   struct TSide {

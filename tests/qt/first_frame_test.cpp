@@ -1,8 +1,8 @@
 // The start of the game in its windows: the first frame is played as soon as
 // the main window can show it, the log window (its window, its text) waits for
 // a first frame (or the main window's first showing) and then leaves the focus
-// in the main window, and --stats counts the start-up up to the first frame
-// shown.
+// in the main window, and so does what is shown with it (the Automata window
+// of --automata); --stats counts the start-up up to the first frame shown.
 #include <gtest/gtest.h>
 
 #include <QWindow>
@@ -99,6 +99,27 @@ TEST_F(FirstFrame, TheLogWindowComingLaterLeavesTheKeyboardToTheMainWindow) {
   ASSERT_TRUE(WaitFor([&] { return log_->isVisible(); }));
   QApplication::processEvents();
   EXPECT_EQ(QGuiApplication::focusWindow(), main_->windowHandle());
+}
+
+TEST_F(FirstFrame, WhatIsShownThenComesAfterTheFirstFrameAndTheLogWindow) {
+  // As the Automata window asked for from the start (--automata).
+  int shown = 0;
+  uint64_t ticksThen = 0;
+  bool logThen = false;
+  first_->ShowThen([&] {
+    ++shown;
+    ticksThen = Ticks();
+    logThen = log_->isVisible();
+  });
+  EXPECT_EQ(shown, 0);
+  main_->MainTimerTimer();
+  EXPECT_EQ(shown, 0) << "not inside the frame";
+  ASSERT_TRUE(WaitFor([&] { return shown > 0; }));
+  EXPECT_EQ(ticksThen, 1u);
+  EXPECT_TRUE(logThen);
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= 2; }));
+  QApplication::processEvents();
+  EXPECT_EQ(shown, 1) << "once";
 }
 
 TEST_F(FirstFrame, NoLogWindowForAGameClosedMeanwhile) {

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/vkeys.h"
 #include "bot/builtin.h"
 #include "game_fixture.h"
 #include "objects/humanplayer.h"
@@ -26,6 +25,8 @@
 #include "qt/logform.h"
 #include "qt/mainform.h"
 #include "qt/timeline_view.h"
+#include "qt/vkeys.h"
+#include "qt/windowed.h"
 #include "widget_support.h"
 #include "world/keys.h"
 
@@ -43,22 +44,24 @@ class GameKeys : public TGameTest {
   }
   // The game's windows anew: the main window (its timer stopped: the test
   // plays the ticks), the log window under it, the Automata window.
-  void Open() {
+  void Open(const TSession::TSetup &setup = GameSetup(42)) {
     Close();
-    main_ = std::make_unique<TMainForm>(GameSetup(42));
+    windows_ = std::make_unique<TGameWindows>(setup);
+    main_ = &windows_->Main();
+    log_ = &windows_->Log();
     main_->MainTimer.stop();
-    QObject::connect(main_.get(), &TMainForm::GameClosed, [this] { ++closed_; });
-    log_ = std::make_unique<TLogForm>(main_.get());
-    main_->ShowAutomata();
+    QObject::connect(main_, &TMainForm::GameClosed, [this] { ++closed_; });
+    windows_->ShowAutomata();
     closed_ = 0;
   }
   void Close() {
-    log_.reset();
-    main_.reset();
+    windows_.reset();
+    main_ = nullptr;
+    log_ = nullptr;
   }
 
   TLogMemoView &Memo() const { return *log_->LogMemo; }
-  TAutomataForm &Automata() const { return *main_->AutomataForm(); }
+  TAutomataForm &Automata() const { return *windows_->Automata(); }
   TTimelineList &List() const { return *Automata().Timeline()->List(); }
   const TKeyTable &Keys() const { return main_->Keys; }
   int KeysHeld() const {
@@ -94,8 +97,9 @@ class GameKeys : public TGameTest {
             {"the automata graphs", [this]() -> QWidget & { return *Automata().Graphs(); }}};
   }
 
-  std::unique_ptr<TMainForm> main_;
-  std::unique_ptr<TLogForm> log_;
+  std::unique_ptr<TGameWindows> windows_;
+  TMainForm *main_ = nullptr;
+  TLogForm *log_ = nullptr;
   int closed_ = 0;
 };
 
@@ -183,13 +187,9 @@ TEST_F(GameKeys, F4FromAnyWindowShowsTheOtherBot) {
   // Bot against bot.
   TSession::TSetup setup = GameSetup(42);
   setup.Lineup.Slot0 = BuiltinBotShared();
-  Close();
-  main_ = std::make_unique<TMainForm>(setup);
-  main_->MainTimer.stop();
-  log_ = std::make_unique<TLogForm>(main_.get());
-  main_->ShowAutomata();
+  Open(setup);
   const int first = Automata().BotSlot();
-  for (QWidget *w : {static_cast<QWidget *>(main_.get()), static_cast<QWidget *>(&Memo()),
+  for (QWidget *w : {static_cast<QWidget *>(main_), static_cast<QWidget *>(&Memo()),
                      static_cast<QWidget *>(&List()), static_cast<QWidget *>(&Automata())}) {
     SCOPED_TRACE(w->metaObject()->className());
     const int shown = Automata().BotSlot();
@@ -279,7 +279,7 @@ TEST_F(GameKeys, TheTimelineListScrollsWithItsPageKeysAndTheArrowsSteer) {
 }
 
 TEST_F(GameKeys, AKeyPressedInOneWindowIsLetGoByItsReleaseInAnother) {
-  QWidget *main = main_.get(), *memo = &Memo(), *list = &List(), *automata = &Automata();
+  QWidget *main = main_, *memo = &Memo(), *list = &List(), *automata = &Automata();
   const std::pair<QWidget *, QWidget *> moves[] = {{main, memo}, {memo, main}, {list, memo},
                                                    {memo, list}, {automata, main}, {main, automata}};
   for (const auto &[pressed, released] : moves) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "aggressive_script.h"
 #include "game/frame.h"
@@ -16,6 +17,7 @@
 #include "qt/logform.h"
 #include "qt/mainform.h"
 #include "qt/timeline_view.h"
+#include "qt/windowed.h"
 #include "watch/automata_model.h"
 #include "widget_support.h"
 
@@ -28,17 +30,17 @@ class GoingBack : public TGameTest {
     script_ = AggressiveScript(21, 900);
   }
   void TearDown() override {
-    forms_.clear();
+    windows_.clear();
     TGameTest::TearDown();
   }
 
   // A main window of its own for the game, its timer stopped; the game's
   // messages go to the test's memo and log.txt.
   TMainForm &Open(TSession::TSetup setup) {
-    forms_.clear();
+    windows_.clear();
     setup.Log = &log_;
-    forms_.push_back(std::make_unique<TMainForm>(setup));
-    TMainForm &form = *forms_.back();
+    windows_.push_back(std::make_unique<TGameWindows>(setup));
+    TMainForm &form = windows_.back()->Main();
     form.MainTimer.stop();
     return form;
   }
@@ -60,9 +62,16 @@ class GoingBack : public TGameTest {
     int Mark;
     bool operator==(const TShown &) const = default;
   };
-  static TShown ShownOf(TMainForm &form) {
-    form.ShowAutomata();
-    return {Frame(form), form.AutomataForm()->Picture(), form.AutomataForm()->Timeline()->Rows().MarkedRow()};
+  // The windows of the main window.
+  TGameWindows &WindowsOf(const TMainForm &form) {
+    for (const auto &w : windows_)
+      if (&w->Main() == &form) return *w;
+    throw std::logic_error("no windows of this main window");
+  }
+  TShown ShownOf(TMainForm &form) {
+    TGameWindows &windows = WindowsOf(form);
+    windows.ShowAutomata();
+    return {Frame(form), windows.Automata()->Picture(), windows.Automata()->Timeline()->Rows().MarkedRow()};
   }
   static void Tap(TMainForm &form, int qtKey) {
     Press(form, qtKey);
@@ -70,12 +79,12 @@ class GoingBack : public TGameTest {
   }
 
   TScript script_;
-  std::vector<std::unique_ptr<TMainForm>> forms_;
+  std::vector<std::unique_ptr<TGameWindows>> windows_;
 };
 
 TEST_F(GoingBack, BAndNMoveAlongTheHistoryShowingEachTickAsPlayedAndWritingNothing) {
   TMainForm &form = Replay();
-  form.ShowAutomata();
+  WindowsOf(form).ShowAutomata();
   std::vector<TShown> played;
   Press(form, Qt::Key_P);
   for (int i = 0; i < 400; ++i) {
@@ -99,7 +108,7 @@ TEST_F(GoingBack, BAndNMoveAlongTheHistoryShowingEachTickAsPlayedAndWritingNothi
   EXPECT_EQ(form.Session().Timeline().Size(), entries);
 
   // An entry of the timeline: the game right after its tick.
-  TTimelinePanel &timeline = *form.AutomataForm()->Timeline();
+  TTimelinePanel &timeline = *WindowsOf(form).Automata()->Timeline();
   const int row = 5;
   const uint64_t tick = timeline.Rows().TickOfRow(row);
   emit timeline.TickChosen(tick);

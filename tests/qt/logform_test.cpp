@@ -22,6 +22,7 @@
 #include "pixels.h"
 #include "qt/logform.h"
 #include "qt/mainform.h"
+#include "qt/windowed.h"
 #include "widget_support.h"
 
 namespace {
@@ -378,14 +379,17 @@ TEST_F(LogForm, WriteLogLeavesTheMemoWhenTheWindowIsGone) {
 }
 
 TEST_F(LogForm, ClosingItClosesTheMainWindow) {
+  TGameWindows windows(GameSetup(3));
+  TMainForm &main = windows.Main();
+  TLogForm &window = windows.Log();
   int closed = 0;
-  QObject::connect(main_.get(), &TMainForm::GameClosed, [&] { ++closed; });
-  main_->show();
-  window_->show();
-  window_->close();
-  EXPECT_FALSE(window_->isVisible());
-  EXPECT_FALSE(main_->isVisible());
-  EXPECT_TRUE(main_->Closed());
+  QObject::connect(&main, &TMainForm::GameClosed, [&] { ++closed; });
+  main.show();
+  window.show();
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_TRUE(main.Closed());
   EXPECT_EQ(closed, 1);
 }
 

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <memory>
 
-#include "base/vkeys.h"
 #include "bot/cpuplayer.h"
 #include "game/frame.h"
 #include "game_fixture.h"
@@ -15,6 +14,8 @@
 #include "pixels.h"
 #include "qt/automataform.h"
 #include "qt/mainform.h"
+#include "qt/vkeys.h"
+#include "qt/windowed.h"
 #include "replay/script.h"
 #include "watch/sensor_overlay.h"
 #include "widget_support.h"
@@ -40,13 +41,14 @@ class Watching : public TGameTest {
     ASSERT_NE(human, nullptr);
   }
   void TearDown() override {
-    form_.reset();
+    windows_.reset();
     TGameTest::TearDown();
   }
-  // A main window of its own for the game, with its players.
+  // The game's windows of its own for the game, with its players.
   void Open(const TSession::TSetup &setup) {
-    form_.reset();
-    form_ = std::make_unique<TMainForm>(setup);
+    windows_.reset();
+    windows_ = std::make_unique<TGameWindows>(setup);
+    form_ = &windows_->Main();
     bot = dynamic_cast<TCPUPlayer *>(form_->Game().GameObjects.at(1));
     human = dynamic_cast<THumanPlayer *>(form_->Game().GameObjects.at(0));
   }
@@ -67,7 +69,8 @@ class Watching : public TGameTest {
     while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
-  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<TGameWindows> windows_;
+  TMainForm *form_ = nullptr;
   TCPUPlayer *bot = nullptr;
   THumanPlayer *human = nullptr;
 };
@@ -136,10 +139,10 @@ TEST_F(Watching, PauseAndStepAlsoWhileAReplayDrivesTheKeys) {
 
 TEST_F(Watching, F2ShowsAndHidesTheAutomataWindowWhichFollowsTheBotFrameByFrame) {
   form_->MainTimer.stop();
-  EXPECT_EQ(form_->AutomataForm(), nullptr);
+  EXPECT_EQ(windows_->Automata(), nullptr);
   Press(*form_, Qt::Key_F2);
   EXPECT_TRUE(Keys()[VK_F2]);
-  TAutomataForm *view = form_->AutomataForm();
+  TAutomataForm *view = windows_->Automata();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->windowTitle(), QString("Automata"));

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "base/canvas.h"
-#include "base/vkeys.h"
+#include "null_canvas.h"
 #include "game/frame.h"
 #include "game/start.h"
 #include "game_fixture.h"
@@ -76,23 +76,17 @@ TEST_F(Headless, SameScriptGivesTheSameTraceAndLog) {
 }
 
 TEST_F(Headless, RecordedGameReplaysToTheSameLogBytes) {
-  // Play with keys held tick by tick, as the window does, keeping the keys
-  // of every tick in the game's history, which is its recording.
+  // Play with keys held tick by tick, as the window does (it hands the game
+  // the bits of the keys held), keeping the keys of every tick in the game's
+  // history, which is its recording.
   const TScript script = BusyScript(77);
   TGameHistory history(script.Seed);
   StartGame(game, script.Seed);
   TNullCanvas canvas;
-  TKeyTable keys;
   for (const auto &run : script.Runs)
     for (uint64_t i = 0; i < run.Count; ++i) {
-      keys.Fill(false);
-      keys[VK_LEFT] = run.Keys & KeyLeft;
-      keys[VK_RIGHT] = run.Keys & KeyRight;
-      keys[VK_UP] = run.Keys & KeyUp;
-      keys[VK_SPACE] = run.Keys & KeyFire;
-      keys['Q'] = true;  // other keys play no part
-      history.Record(KeyMaskOf(keys));
-      PlayTick(game, KeyMaskOf(keys), sinks_);
+      history.Record(run.Keys);
+      PlayTick(game, run.Keys, sinks_);
       DrawScene(game, canvas, ClientWidth, ClientHeight);
     }
   game.FreeAllObjects();

@@ -75,6 +75,17 @@ TEST(ScriptParser, BadScriptsNameTheLine) {
        "g.txt:1: a 'bot' line before the 'seed' line (the bot comes after the seed)"},
       {"bot after ticks", "seed 1\n3 U\nbot0 automaton A \"a\"\n",
        "g.txt:3: a 'bot0' line after the tick lines (the bot comes before them)"},
+      {"two bots without the first", "seed 1\nversus\nbot automaton A \"a\"\n3 -\n",
+       "g.txt:2: a game of two bots ('versus') carries both of them, but the 'bot0' lines of the bot in slot 0 are "
+       "missing"},
+      {"two bots without the second", "seed 1\n# two bots\nversus\nbot0 automaton A \"a\"\n3 -\n",
+       "g.txt:3: a game of two bots ('versus') carries both of them, but the 'bot' lines of the bot in slot 1 are "
+       "missing"},
+      {"versus before seed", "versus\nseed 1\n", "g.txt:1: a 'versus' line before the 'seed' line (it comes after the seed)"},
+      {"versus twice", "seed 1\nversus\nversus\n", "g.txt:3: a second 'versus' line"},
+      {"versus after ticks", "seed 1\n3 -\nversus\n",
+       "g.txt:3: a 'versus' line after the tick lines (it comes before them)"},
+      {"versus with a word", "seed 1\nversus a.bot\n", "g.txt:2: 'versus' takes nothing after it, found 1 word"},
       {"overlong bot line", "seed 1\nbot " + std::string(4097, '#') + "\n", "g.txt:2: line too long (more than 4100 bytes)"},
       {"NUL byte", std::string("seed 1\n3 U\0\n", 12), "g.txt:2: binary data (a NUL byte)"},
       {"overlong line", "seed 1\n" + std::string(5000, '1') + " U\n", "g.txt:2: line too long (more than 4096 bytes)"},

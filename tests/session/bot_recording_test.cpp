@@ -48,9 +48,12 @@ TEST_F(BotRecording, HoldsEachBotAsBotLinesAfterTheSeedAndReplaysTheGame) {
   } cases[] = {
       {"--bot", {nullptr, LoadBot(DataPath("hunter.bot"))}, BotLines("bot", hunter)},
       {"--versus", {LoadBot(DataPath("coward.bot")), LoadBot(DataPath("hunter.bot"))},
-       BotLines("bot0", coward) + BotLines("bot", hunter)},
+       "versus\n" + BotLines("bot0", coward) + BotLines("bot", hunter)},
       {"--versus with the built-in bot in slot 0", {BuiltinBotShared(), LoadBot(DataPath("hunter.bot"))},
-       BotLines("bot0", std::string(BuiltinBot.Text)) + BotLines("bot", hunter)},
+       "versus\n" + BotLines("bot0", std::string(BuiltinBot.Text)) + BotLines("bot", hunter)},
+      // A game of two bots carries both, so that neither can go missing unseen.
+      {"--versus with the built-in bot in slot 1", {LoadBot(DataPath("coward.bot")), BuiltinBotShared()},
+       "versus\n" + BotLines("bot0", coward) + BotLines("bot", std::string(BuiltinBot.Text))},
       {"the built-in bot", {}, ""},
   };
   for (const TCase &c : cases) {
@@ -69,6 +72,7 @@ TEST_F(BotRecording, HoldsEachBotAsBotLinesAfterTheSeedAndReplaysTheGame) {
     // Then the keys, and nothing else.
     TScript keysOnly = session.Recording();
     keysOnly.Bots = {};
+    keysOnly.Versus = false;
     const std::string keyLines = FormatScript(keysOnly).substr(at + seed.size());
     EXPECT_EQ(text.substr(at + seed.size() + c.BotLines.size()), keyLines);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "session/frame_stats.h"
@@ -52,6 +53,29 @@ TEST(FrameStats, APauseWithoutFramesLeavesNoInterval) {
   EXPECT_EQ(Figures(stats),
             "skirmo: 4 frames; interval mean 16.500 ms, p50 16.000 ms, p99 17.000 ms, worst 17.000 ms; "
             "inside a frame mean 1.000 ms, worst 1.000 ms");
+}
+
+TEST(FrameStats, TheFirstFrameShownSaysTheProcessAgeAndItsProcessorTimeThen) {
+  TFrameStats stats;
+  Frame(stats, 0);
+  // Some work of this process before the frame is shown.
+  volatile double sink = 0;
+  for (int i = 0; i < 20000000; ++i) sink = sink + i;
+  stats.FrameShown();
+  const std::string report = stats.Report();
+  const size_t at = report.find("; first frame shown ");
+  ASSERT_NE(at, std::string::npos) << report;
+  double age = -1, cpu = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + at, "; first frame shown %lf ms after process start (%lf ms of CPU)\n", &age,
+                        &cpu),
+            2)
+      << report;
+  EXPECT_GT(cpu, 1.0) << "the loop took processor time";
+  EXPECT_LE(cpu, age * 4 + 1) << "no more than its threads could take since it started";
+  // Only the first frame shown counts.
+  for (int i = 0; i < 20000000; ++i) sink = sink + i;
+  stats.FrameShown();
+  EXPECT_EQ(stats.Report(), report);
 }
 
 TEST(FrameStats, NoFrameDrawnSaysOnlyThat) {

@@ -1,6 +1,6 @@
 // The end of a replay is known as soon as the script's last tick is played or
-// opened at, not only once one more tick has been asked for: the run state,
-// the caption and Resume say so there; looking back or branching from an
+// opened at, not only once one more tick has been asked for: the run state
+// and Resume say so there (the windows' words for it are tested with them); looking back or branching from an
 // earlier tick leaves the end; the keyboard never ends.
 #include <gtest/gtest.h>
 
@@ -31,9 +31,8 @@ class ReplayEnd : public TGameTest {
     EXPECT_TRUE(session.Ended());
     EXPECT_TRUE(session.ReplayEnded());
     EXPECT_EQ(session.RunState(), TSession::TRunState::ReplayEnded);
-    EXPECT_EQ(session.StateCaption(), "replay ended at tick " + std::to_string(tick) + " (B steps back, Esc quits)");
-    EXPECT_EQ(session.StatusText(),
-              "tick " + std::to_string(tick) + ": the replay has ended. B steps back, Escape quits");
+    EXPECT_EQ(session.Shown(), tick);
+    EXPECT_EQ(session.Latest(), tick);
   }
 
   TScript script_;
@@ -56,12 +55,12 @@ TEST_F(ReplayEnd, OpenedAtTheLastTickTheReplayHasEndedThere) {
   struct TCase {
     uint64_t At;
     bool Ended;
-    std::string Caption;
+    TSession::TRunState State;
   };
   const TCase cases[] = {
-      {0, false, "paused at tick 0 (P resumes, N steps, B steps back)"},
-      {39, false, "paused at tick 39 (P resumes, N steps, B steps back)"},
-      {40, true, "replay ended at tick 40 (B steps back, Esc quits)"},
+      {0, false, TSession::TRunState::Paused},
+      {39, false, TSession::TRunState::Paused},
+      {40, true, TSession::TRunState::ReplayEnded},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.At);
@@ -70,7 +69,7 @@ TEST_F(ReplayEnd, OpenedAtTheLastTickTheReplayHasEndedThere) {
     EXPECT_TRUE(session.Paused());
     EXPECT_EQ(session.Shown(), c.At);
     EXPECT_EQ(session.ReplayEnded(), c.Ended);
-    EXPECT_EQ(session.StateCaption(), c.Caption);
+    EXPECT_EQ(session.RunState(), c.State);
     EXPECT_EQ(session.Resume(), !c.Ended);
   }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "aggressive_script.h"
-#include "base/vkeys.h"
 #include "game/frame.h"
 #include "game/start.h"
 #include "game_fixture.h"
@@ -246,31 +245,23 @@ TEST_F(Session, AQuietReRunWritesNothingToTheLog) {
 }
 
 TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
-  // Keys held on the keyboard: the test sets the table before each tick, as
-  // the main window keeps it, and hands the session its four keys.
+  // Keys held on the keyboard: the test hands the session the four keys
+  // before each tick, as the main window does.
   TSession session(SessionSetup(5, nullptr, &log_));
   played_[0] = StateOf(session);
-  // Holds a script's keys on the keyboard, tick by tick; a key that plays no
-  // part (Q) is held too in the first game.
-  auto pressAndPlay = [&](const TScript &script, bool holdQ) {
-    TKeyTable keys;
+  // Holds a script's keys on the keyboard, tick by tick.
+  auto pressAndPlay = [&](const TScript &script) {
     for (unsigned k : KeysOf(script)) {
-      keys.Fill(false);
-      keys[VK_LEFT] = k & KeyLeft;
-      keys[VK_RIGHT] = k & KeyRight;
-      keys[VK_UP] = k & KeyUp;
-      keys[VK_SPACE] = k & KeyFire;
-      keys['Q'] = holdQ;
-      ASSERT_TRUE(session.PlayTick(KeyMaskOf(keys)).Played);
+      ASSERT_TRUE(session.PlayTick(k).Played);
       played_[session.Shown()] = StateOf(session);
     }
   };
   const TScript first = AggressiveScript(14, 600), second = AggressiveScript(15, 400);
-  pressAndPlay(first, true);
+  pressAndPlay(first);
   const size_t entriesAt250 = static_cast<size_t>(session.Timeline().LastUpTo(250) + 1);
   // Back to tick 250, and on from there with other keys.
   session.Show(250);
-  pressAndPlay(second, false);
+  pressAndPlay(second);
   EXPECT_EQ(session.Latest(), 650u);
   // The recording: the seed, the first 250 ticks of the first game, then the second.
   const TScript recording = session.Recording();

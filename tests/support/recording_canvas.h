@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/canvas.h"
+#include "null_canvas.h"
 
 struct TCanvasOp {
   enum TKind { Fill, Move, Line, Ellipse } Kind;

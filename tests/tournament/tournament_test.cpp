@@ -689,8 +689,8 @@ TEST(Tournament, AGameGivenTwiceOrGamesOfOtherLengthsCannotBeAddedUp) {
 }
 
 // A tournament's game opened in a session as its command opens it (a script
-// of its ticks with no key held, a match): at its end the caption says who
-// won by the kills the tournament counted.
+// of its ticks with no key held, a match): at its end the session's result
+// (which the caption says) is who won by the kills the tournament counted.
 TEST(Tournament, ATournamentsGameInASessionEndsWithTheResultTheTournamentCounted) {
   TTournament t = Small(2);
   t.Ticks = 1500;
@@ -722,7 +722,8 @@ TEST(Tournament, ATournamentsGameInASessionEndsWithTheResultTheTournamentCounted
                                          : name(1) + " wins " + std::to_string(k1) + ":" + std::to_string(k0) +
                                                " against " + name(0);
     decided += k0 != k1;
-    EXPECT_EQ(session.StateCaption(), "game over at tick 1500: " + result + " (B steps back, Esc quits)");
+    EXPECT_TRUE(session.Match());
+    EXPECT_EQ(session.Result(), result);
     // Looking back, the result is that of the tick shown.
     session.Show(0);
     EXPECT_EQ(session.Result(), "a draw 0:0");

@@ -1,5 +1,5 @@
 #pragma once
-// Windows virtual-key codes, the indices of the key table.
+// Windows virtual-key codes, the indices of the key table (qt/game_keys.h).
 constexpr int VK_TAB = 9;
 constexpr int VK_RETURN = 13;
 constexpr int VK_ESCAPE = 27;
