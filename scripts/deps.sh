@@ -17,12 +17,14 @@ SKIRMO_BUILD_PACKAGES=(
 # To build and run the tests: GoogleTest, the end-to-end tests (a virtual X
 # server, window control, screenshots), the fuzzer of the script parser
 # (clang's libFuzzer runtime is only recommended by clang, so it is named
-# here) and the check of skirmo --dot by Graphviz.
+# here), the check of skirmo --dot by Graphviz, and GNU parallel for the
+# tournament split over machines (scripts/tournament_parallel.sh).
 SKIRMO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   graphviz
+  parallel
 )
 
 # To build and run the benchmarks, and to measure the game in a real window.

@@ -17,7 +17,11 @@
 #     time): on a machine that other work keeps busy, two jobs cannot get
 #     two cores, and these say whether the threads cost any work of their
 #     own (a CPU time ratio near 1.0: none) apart from what the load took.
-# It also checks that --jobs 1 and --jobs 2 print the same table.
+# It also checks that --jobs 1 and --jobs 2 print the same table. With
+# SKIRMO_MEASURE_OLD=PATH (another build of skirmo, e.g. the one before a
+# change), that program's tournament with --jobs 2 runs beside ours in every
+# round (the order turned every round), and the median ratio of the games
+# per second, ours over its, is printed (goal: at least 0.95).
 #   scripts/tournament_ratio.sh [GAMES [ROUNDS]]
 # GAMES per pair of bots (default 100: 1,000 games, about two seconds with
 # --jobs 1), ROUNDS (default 3; a round takes about half a minute, most of it
@@ -43,14 +47,17 @@ trap 'rm -rf "$work"' EXIT
 # One tournament: prints "GAMES_PER_SECOND PEAK_KIB CPU_SECONDS CORES"
 # (CORES: CPU time over wall time); its table goes to
 # $work/table-JOBS.txt (the time line left out), its rows to $work/games.csv.
+# A second argument names another program to play it (its table and rows
+# are not kept).
 tournament() {
-  local jobs=$1
-  (cd "$work" && /usr/bin/time -f $'peak %M\ncpu %U %S %e' -o time.txt "$skirmo" --tournament "${bots[@]}" --games "$games" \
-    --ticks "$ticks" --jobs "$jobs" --csv games.csv >out.txt 2>err.txt) ||
+  local jobs=$1 program=${2:-$skirmo} csv=games.csv
+  [[ $program == "$skirmo" ]] || csv=old.csv
+  (cd "$work" && /usr/bin/time -f $'peak %M\ncpu %U %S %e' -o time.txt "$program" --tournament "${bots[@]}" --games "$games" \
+    --ticks "$ticks" --jobs "$jobs" --csv "$csv" >out.txt 2>err.txt) ||
     { echo "the tournament with --jobs $jobs failed:" >&2; cat "$work/err.txt" >&2; exit 1; }
-  grep -v ' games per second$' "$work/out.txt" >"$work/table-$jobs.txt"
+  [[ $program == "$skirmo" ]] && grep -v ' games per second$' "$work/out.txt" >"$work/table-$jobs.txt"
   local rate kb cpu
-  rate=$(sed -n 's/^[0-9]* games in .* threads: \([0-9.]*\) games per second$/\1/p' "$work/out.txt")
+  rate=$(sed -n 's/^[0-9]* games in .* threads\{0,1\}: \([0-9.]*\) games per second$/\1/p' "$work/out.txt")
   kb=$(sed -n 's/^peak //p' "$work/time.txt")
   cpu=$(sed -n 's/^cpu //p' "$work/time.txt" | awk '{ printf "%.2f %.2f", $1 + $2, ($3 > 0 ? ($1 + $2) / $3 : 0) }')
   [[ -n $rate && -n $kb && -n $cpu ]] ||
@@ -81,6 +88,9 @@ headless() {
 : >"$work/jobs2.txt"
 : >"$work/ratios.txt"
 : >"$work/headless.txt"
+: >"$work/old.txt"
+old=${SKIRMO_MEASURE_OLD:-}
+[[ -z $old || -x $old ]] || { echo "no program at $old" >&2; exit 1; }
 echo "${#bots[@]} bots, $games games a pair of $ticks ticks, $rounds rounds; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((i = 0; i < rounds; ++i)); do
   if ((i % 2 == 0)); then
@@ -89,6 +99,20 @@ for ((i = 0; i < rounds; ++i)); do
   else
     two=$(tournament 2)
     one=$(tournament 1)
+  fi
+  if [[ -n $old ]]; then
+    if ((i % 2 == 0)); then
+      theirs=$(tournament 2 "$old")
+      ours=$(tournament 2)
+    else
+      ours=$(tournament 2)
+      theirs=$(tournament 2 "$old")
+    fi
+    read -r rate_ours _ cpu_ours cores_ours <<<"$ours"
+    read -r rate_old _ cpu_old cores_old <<<"$theirs"
+    echo "$rate_ours $rate_old $cpu_ours $cpu_old" >>"$work/old.txt"
+    echo "round $((i + 1)), beside the old build: --jobs 2 $rate_ours games/s ($cpu_ours s CPU, $cores_ours cores)," \
+      "old $rate_old games/s ($cpu_old s CPU, $cores_old cores)"
   fi
   cmp -s "$work/table-1.txt" "$work/table-2.txt" ||
     { echo "--jobs 1 and --jobs 2 printed different tables:" >&2; diff "$work/table-1.txt" "$work/table-2.txt" >&2; exit 1; }
@@ -126,3 +150,9 @@ echo "the round in which --jobs 2 had the most cores ($(cut -d' ' -f7 <<<"$best"
 echo "CPU time, --jobs 1 / --jobs 2 for the same games: $(printf %.2f "$work_ratio") (1.0: the second thread adds no work); --jobs 2 had $cores2 cores on average"
 echo "ticks per second, --jobs 1 / headless (median of the rounds' ratios): $(printf %.2f "$share") (goal >= 0.9: $(verdict "$share" 0.9))"
 echo "peak resident memory with --jobs 2: $(awk -v k="$peak2" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }') MB (goal < 40 MB: $(verdict "$((peak2 * 1024))" 40000000 less))"
+if [[ -n $old ]]; then
+  against=$(awk '{ print ($2 > 0 ? $1 / $2 : 0) }' "$work/old.txt" | median)
+  cpu_against=$(awk '{ print ($3 > 0 ? $4 / $3 : 0) }' "$work/old.txt" | median)
+  echo "games per second with --jobs 2 against the old build, side by side (median of the rounds' ratios): $(printf %.2f "$against") (goal >= 0.95: $(verdict "$against" 0.95))"
+  echo "CPU time for the same games, the old build's over ours (median; the load aside): $(printf %.2f "$cpu_against")"
+fi

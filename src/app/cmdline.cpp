@@ -1,6 +1,8 @@
 #include "app/cmdline.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/decimal.h"
@@ -21,10 +23,11 @@ const std::vector<TMode> &Modes() {
       {"--check", {}},
       {"--table", {}},
       {"--dot", {"--bot"}},
-      {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list"}},
+      {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time"}},
+      {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
       {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
-      {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata"}},
+      {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at"}},
   };
   return modes;
 }
@@ -71,11 +74,27 @@ uint32_t ParseSeed(const std::string &text) {
   return static_cast<uint32_t>(v);
 }
 
+// A decimal number with an optional sign and fraction ("-5", "0.05", "+10.5").
+bool ParseReal(const std::string &text, double &v) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0 || i != text.size() || digits > 30) return false;
+  v = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(v);
+}
+
 }  // namespace
 
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
   std::optional<std::string> seedText, atText;
+  bool gamesGiven = false;
   std::vector<std::string> given;  // the options, in the order given
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
@@ -116,6 +135,20 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
         throw ECommandLineError(name + ": needs " + (least == 1 ? "a value" : std::to_string(least) + " values"));
       return values;
     };
+    auto real = [&](const std::string &what, const std::string &text, double least, double most, bool open) {
+      double v = 0;
+      if (!ParseReal(text, v) || v < least || v > most || (open && (v == least || v == most))) {
+        auto shown = [](double d) {
+          std::string t = std::to_string(d);
+          t.erase(t.find_last_not_of('0') + 1);
+          if (t.back() == '.') t.pop_back();
+          return t;
+        };
+        throw ECommandLineError(what + ": '" + text + "' is not a number " + (open ? "between " : "in ") +
+                                shown(least) + (open ? " and " : "..") + shown(most));
+      }
+      return v;
+    };
     auto count = [&](uint64_t least, uint64_t limit) {
       const std::string text = take();
       uint64_t v = 0;
@@ -143,13 +176,31 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       if (o.Versus.size() > 2) throw ECommandLineError("--versus: takes two bots, found " + std::to_string(o.Versus.size()));
     }
     else if (name == "--tournament") o.Tournament = many(2);
+    else if (name == "--sprt") {
+      const std::vector<std::string> v = many(4);
+      if (v.size() > 4) throw ECommandLineError("--sprt: takes ELO0 ELO1 and two bots, found " + std::to_string(v.size()) + " values");
+      o.Sprt = true;
+      o.Elo0 = real("--sprt: ELO0", v[0], -2000, 2000, false);
+      o.Elo1 = real("--sprt: ELO1", v[1], -2000, 2000, false);
+      if (o.Elo0 >= o.Elo1)
+        throw ECommandLineError("--sprt: ELO0 " + v[0] + " is not below ELO1 " + v[1] +
+                                " (the test asks whether A is ELO1 stronger or only ELO0)");
+      o.SprtBots = {v[2], v[3]};
+    }
+    else if (name == "--alpha") o.Alpha = real("--alpha", take(), 0, 0.5, true);
+    else if (name == "--beta") o.Beta = real("--beta", take(), 0, 0.5, true);
+    else if (name == "--time") o.Time = real("--time", take(), 0, 1e9, true);
     else if (name == "--games") {
+      gamesGiven = true;
       o.Games = count(2, 1000000000);
       if (o.Games % 2 != 0)
         throw ECommandLineError("--games: " + std::to_string(o.Games) +
                                 " is odd: every seed is played twice, with the sides swapped");
     }
-    else if (name == "--ticks") o.Ticks = count(1, 1000000000);
+    else if (name == "--ticks") {
+      o.Ticks = count(1, 1000000000);
+      o.TicksGiven = true;
+    }
     else if (name == "--jobs") o.Jobs = static_cast<unsigned>(count(1, 1024));
     else if (name == "--csv") o.Csv = take();
     else if (name == "--list") flag(o.List);
@@ -158,10 +209,20 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
   }
   if (o.Help || o.Version) return o;
   CheckCombination(given);
+  // The test plays until it decides: --games is only the most it plays.
+  if (o.Sprt && !gamesGiven) o.Games = 100000;
+  const bool windows = o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
+                       o.Check.empty() && !o.BotText && !o.Dot;
+  if (windows && o.TicksGiven && o.Versus.empty()) throw ECommandLineError("--ticks needs --versus");
   if (!o.Versus.empty() && !o.Bot.empty())
     throw ECommandLineError("--versus names both bots: --bot cannot be added");
   if (seedText) o.Seed = ParseSeed(*seedText);
-  if (atText) o.At = *atText;
+  if (atText) {
+    // In the windows, a game of two bots on a known seed: nobody's keys but
+    // theirs, so the ticks up to T are those of any other run of it.
+    if (windows && (o.Versus.empty() || !o.Seed)) throw ECommandLineError("--at needs --replay, or --versus with --seed");
+    o.At = *atText;
+  }
   return o;
 }
 
@@ -186,12 +247,14 @@ std::string UsageText() {
          "  --record FILE          play and save the game (seed, bots, the keys of every tick)\n"
          "  --replay FILE          play a recorded game back in the windows; the keyboard\n"
          "                         works the windows (P, N, B, F2 ... Escape)\n"
-         "  --at T                 with --replay: open it paused right after tick T\n"
+         "  --at T                 with --replay, or --versus with --seed: open the game\n"
+         "                         paused right after tick T\n"
          "  --headless FILE        run a recorded game without any window, as fast as possible\n"
          "  --trace OUT.csv        with --headless: write every object's state after every tick\n"
          "  --bot FILE             the bot of FILE plays instead of the built-in one (with a\n"
          "                         replay or --headless: instead of the recording's bot)\n"
          "  --versus A B           two bots play, no human: bot files, or builtin\n"
+         "  --ticks T              with --versus: the game stops, paused, at tick T\n"
          "  --bot-text             print the built-in bot as a bot file and exit\n"
          "  --check FILE           check a bot file: its errors, or what can never happen in it\n"
          "  --dot                  print the bot's automata (--bot FILE's, or the built-in\n"
@@ -200,14 +263,21 @@ std::string UsageText() {
          "  --stats                print frame statistics on stderr at exit\n"
          "\n"
          "  --tournament BOT BOT [BOT ...]\n"
-         "                         every pair of bots plays games of two bots on many seeds,\n"
-         "                         each seed twice with the sides swapped; prints a table\n"
-         "  --games N              with --tournament: games per pair (even; default 100)\n"
-         "  --ticks T              with --tournament: ticks a game (default 3000)\n"
-         "  --seed S               with --tournament: the first seed (default 1)\n"
-         "  --jobs J               with --tournament: threads (default: every core)\n"
-         "  --csv FILE             with --tournament: one row per game, for a spreadsheet\n"
-         "  --list                 with --tournament: every game and the command that plays it\n"
+         "                         every pair of bots plays pairs of games (a seed twice,\n"
+         "                         the sides swapped) on many seeds; prints their ratings\n"
+         "                         and each matchup's Elo difference\n"
+         "  --sprt ELO0 ELO1 A B   pairs of A against B until a sequential test decides\n"
+         "                         whether A is ELO1 Elo stronger or only ELO0\n"
+         "  --alpha P, --beta P    with --sprt: its error rates (default 0.05 each)\n"
+         "  --games N              games per pair of bots (even; default 100; with --sprt\n"
+         "                         the most it plays, default 100000)\n"
+         "  --ticks T              ticks a game (default 3000)\n"
+         "  --seed S               the first seed (default 1)\n"
+         "  --jobs J               threads (default: every core)\n"
+         "  --time SECONDS         stop after that long, every pair of bots as far as the\n"
+         "                         others\n"
+         "  --csv FILE             one row per game, for a spreadsheet and for --table\n"
+         "  --list                 every game and the command that plays it\n"
          "  --table CSV [CSV ...]  the table of the games in CSV files (a tournament split\n"
          "                         over machines adds up)\n"
          "\n"
@@ -217,8 +287,9 @@ std::string UsageText() {
          "Every game appends its messages to log.txt in the working directory (a\n"
          "tournament writes none).\n"
          "Exit status: 0 on success, 1 when no display can be opened or a file cannot be\n"
-         "written, 2 for a bad command line or a bad script, bot file or output file,\n"
-         "130 for a tournament stopped with Ctrl+C.\n";
+         "written, 2 for a bad command line or a bad script, bot file, CSV or output file;\n"
+         "--sprt: 0 when A is ELO1 stronger, 3 when it is not, 4 when undecided; a\n"
+         "tournament or --sprt stopped by Ctrl+C, SIGTERM or SIGHUP: 130, 143, 129.\n";
 }
 
 std::string VersionText() { return "skirmo 1.0.0\n"; }

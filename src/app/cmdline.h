@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/builtin.h"
+
 struct TOptions {
   bool Help = false;
   bool Version = false;
@@ -28,16 +30,24 @@ struct TOptions {
   std::vector<std::string> Versus;
   // --tournament BOT BOT [BOT ...] with its numbers.
   std::vector<std::string> Tournament;
-  uint64_t Games = 100;  // --games N: per pair, even
-  uint64_t Ticks = 3000;  // --ticks T
+  // --sprt ELO0 ELO1 A B: pairs of A against B until the test decides
+  // whether A is ELO1 stronger or only ELO0 (SprtBots: A and B).
+  bool Sprt = false;
+  double Elo0 = 0, Elo1 = 0;
+  std::vector<std::string> SprtBots;
+  double Alpha = 0.05, Beta = 0.05;  // --alpha, --beta
+  // --games N: per matchup, even (default: 100; with --sprt, the most it plays)
+  uint64_t Games = 100;
+  // --ticks T: a game's length in a tournament; with --versus, the tick at
+  // which the game stops (none: it never ends).
+  uint64_t Ticks = 3000;
+  bool TicksGiven = false;
+  std::optional<double> Time;    // --time SECONDS: stop a tournament after that long
   std::optional<unsigned> Jobs;  // --jobs J; every core without it
   std::string Csv;               // --csv FILE
   bool List = false;             // --list: every game and its command
   std::vector<std::string> Table;  // --table CSV [CSV ...]
 };
-
-// The word that names the built-in bot where a bot file would stand.
-inline constexpr const char *BuiltinBotWord = "builtin";
 
 // A command line that cannot be used; what() says which option and why.
 struct ECommandLineError : std::runtime_error {

@@ -12,5 +12,9 @@ extern const TAutomatonRules MonsterRules;
 extern const TAutomatonRules AttackRules;
 extern const TBotRules BuiltinBot;
 
+// The word that names the built-in bot where a bot file would stand (on the
+// command line, in a tournament's table and CSV).
+inline constexpr const char *BuiltinBotWord = "builtin";
+
 // The built-in bot as the CPU players hold a bot: shared, never freed.
 std::shared_ptr<const TBotRules> BuiltinBotShared();

@@ -101,7 +101,10 @@ void TMainForm::PlayFrame() {
 
 void TMainForm::ReplayAtItsEnd() {
   Pause();
-  if (!endSaid_)
+  if (!endSaid_ && session_->Match())
+    std::fprintf(stderr, "skirmo: the game ended at tick %llu: %s; Escape closes the window\n",
+                 static_cast<unsigned long long>(session_->Latest()), session_->Result().c_str());
+  else if (!endSaid_)
     std::fprintf(stderr, "skirmo: the replay ended after %llu ticks; Escape closes the window\n",
                  static_cast<unsigned long long>(session_->Latest()));
   endSaid_ = true;

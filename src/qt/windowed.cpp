@@ -126,6 +126,7 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   setup.Seed = run.Seed;
   setup.Lineup = run.Lineup;
   setup.Replay = run.Replay;
+  setup.Match = run.Match;
   setup.Log = w.log.get();
   w.windows = std::make_unique<TGameWindows>(setup);
   TMainForm &main = w.windows->Main();

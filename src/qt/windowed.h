@@ -82,8 +82,11 @@ struct TWindowedRun {
   // so that the arena can be had again with --seed.
   bool AnnounceSeed = false;
   bool ShowAutomata = false;  // the Automata window from the start
-  // Open paused right after this tick of the replay (--at); the ticks up to
-  // it are played without a word to the log window or log.txt.
+  // The replay is a game of two bots to its tick limit, as a tournament
+  // plays it (--versus A B --seed S --ticks T): its end says who won.
+  bool Match = false;
+  // Open paused right after this tick (--at); the ticks up to it are played
+  // without a word to the log window or log.txt.
   std::optional<uint64_t> At;
   // Set when the windows close: the game as finally played (its seed and the
   // keys of every tick), when a game was started.

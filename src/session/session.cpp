@@ -11,6 +11,7 @@ TSession::TSession(const TSetup &setup)
     : lineup_(setup.Lineup),
       log_(setup.Log),
       history_(setup.Seed),
+      match_(setup.Match),
       snapshotTicks_(std::max<uint64_t>(setup.Every, 1)) {
   if (setup.Replay)
     keys_ = std::make_unique<TScriptKeys>(*setup.Replay);
@@ -33,6 +34,25 @@ TSession::TRunState TSession::RunState() const {
   if (ReplayEnded()) return TRunState::ReplayEnded;
   if (!paused_) return TRunState::Running;
   return AtLatest() ? TRunState::Paused : TRunState::LookingBack;
+}
+
+std::string TSession::Result() const {
+  uint64_t kills[2] = {0, 0};
+  const int64_t last = timeline_.LastUpTo(Shown());
+  for (int64_t i = 0; i <= last; ++i) {
+    const TTimelineEntry &e = timeline_[static_cast<size_t>(i)];
+    if (e.Kind == TTimelineEntry::Killed && e.By <= 1 && e.By != e.Slot) ++kills[e.By];
+  }
+  auto name = [this](int slot) {
+    const auto &bot = slot == 0 ? lineup_.Slot0 : lineup_.Slot1;
+    const std::string file = bot && !bot->File.empty() ? std::string(bot->File) : std::string("builtin");
+    return "Бот" + std::to_string(slot) + " (" + file + ")";
+  };
+  const std::string score = std::to_string(kills[0]) + ":" + std::to_string(kills[1]);
+  if (kills[0] == kills[1]) return "a draw " + score;
+  const int w = kills[0] > kills[1] ? 0 : 1;
+  return name(w) + " wins " + (w == 0 ? score : std::to_string(kills[1]) + ":" + std::to_string(kills[0])) +
+         " against " + name(1 - w);
 }
 
 TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {

@@ -43,6 +43,9 @@ class TSession {
     TLogSink *Log = nullptr;
     // The ticks between two snapshots (tests take them more often).
     uint64_t Every = SnapshotTicks;
+    // A game of two bots to the script's last tick, as a tournament plays
+    // it: its end is the game's result (who won by more kills).
+    bool Match = false;
   };
 
   // Starts the game (tick 0) and keeps its first snapshot. The session
@@ -80,6 +83,13 @@ class TSession {
   // and latest).
   enum class TRunState { Running, Paused, LookingBack, ReplayEnded };
   TRunState RunState() const;
+  // A game of two bots to its script's last tick, as a tournament plays it.
+  bool Match() const { return match_; }
+  // Who has won up to the tick shown, by the kills credited to each bot (a
+  // missile's shooter's, or the other body's; one's own missile is nobody's
+  // credit), as a tournament counts them: "Бот0 (a.bot) wins 2:1 against
+  // Бот1 (builtin)", "a draw 1:1".
+  std::string Result() const;
 
   // What playing a tick did: whether a tick was played (none when the key
   // source has no more ticks), and the game's own error that ended it, if one
@@ -144,6 +154,7 @@ class TSession {
   TGameHistory history_;
   TTimeline timeline_;
   bool paused_ = false;
+  bool match_ = false;
   uint64_t snapshotTicks_;
   std::map<uint64_t, TGame> snapshots_;  // by tick
   // The fingerprint of the game after every tick of the history (0: the

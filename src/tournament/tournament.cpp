@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "base/csv.h"
 #include "base/decimal.h"
+#include "bot/cpuplayer.h"
 #include "game/frame.h"
 #include "game/start.h"
+#include "objects/player.h"
 
 // ---- one game -------------------------------------------------------------------
 
@@ -35,16 +38,19 @@ void TScoreKeeper::Played(const TPlayEvent &e) {
     case TPlayEvent::Wounded:
       ++self.WoundsTaken;
       if (other) ++other->WoundsDealt;
+      if (FirstWound == 0) FirstWound = tick_;
       break;
     case TPlayEvent::Killed:
       ++self.Deaths;
       if (other) ++other->Kills;
+      if (FirstKill == 0) FirstKill = tick_;
       break;
   }
   if (other && e.Kind != TPlayEvent::Shot && e.Missile >= 0) ++other->Hits;
 }
 
-TGameRecord PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks) {
+std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks,
+                                     const std::function<bool()> &stopped) {
   TGameRecord r;
   r.Seed = seed;
   r.Bots[0] = slot0.Name;
@@ -53,6 +59,11 @@ TGameRecord PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t see
   const TGameSinks sinks{nullptr, &keeper};
   TGame game;
   StartGame(game, seed, TLineup{slot0.Bot, slot1.Bot}, sinks);
+  // The two bots stay in their slots all game (a killed player is placed
+  // anew, not replaced): whether either has sensed the other is read from
+  // their sensor memories after every tick, until one has.
+  const TCPUPlayer *const bots[2] = {BotAt(game, 0), BotAt(game, 1)};
+  bool met = false;
   // Nobody holds a key: two bots play. As in the window, an error ends its
   // tick and the game goes on.
   PlayTicks(
@@ -61,75 +72,220 @@ TGameRecord PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t see
         keys = 0;
         return true;
       },
-      [](const TGame &, const TTickError *) {});
+      [&](const TGame &g, const TTickError *) {
+        if (!met)
+          for (const TCPUPlayer *bot : bots)
+            if (bot && (bot->EnemyWasVisible || bot->EnemyWasNear)) met = true;
+        // Asked every 32 ticks (some microseconds of play): a stop is never
+        // noticed later than that, and costs the game nothing.
+        return (g.Ticks & 31) != 0 || !stopped || !stopped();
+      });
+  if (game.Ticks < ticks) return std::nullopt;
   r.Ticks = game.Ticks;
   r.Sides[0] = keeper.Sides[0];
   r.Sides[1] = keeper.Sides[1];
+  r.Contact = met || keeper.Sides[0].Shots > 0 || keeper.Sides[1].Shots > 0 || keeper.FirstWound > 0 ||
+              keeper.FirstKill > 0;
+  r.FirstKill = keeper.FirstKill;
+  r.FirstWound = keeper.FirstWound;
   return r;
 }
 
 // ---- many games -----------------------------------------------------------------
 
-std::vector<TPlannedGame> PlanGames(const TTournament &t) {
-  std::vector<TPlannedGame> plan;
-  for (size_t i = 0; i < t.Entrants.size(); ++i)
-    for (size_t j = i + 1; j < t.Entrants.size(); ++j)
-      for (uint64_t g = 0; g < t.Games; ++g) {
-        const auto seed = static_cast<uint32_t>(t.Seed + g / 2);
-        const bool swapped = g % 2 == 1;
-        plan.push_back({plan.size(), seed, swapped ? j : i, swapped ? i : j});
-      }
-  return plan;
+uint64_t MatchupCount(const TTournament &t) {
+  const uint64_t n = t.Entrants.size();
+  return n < 2 ? 0 : n * (n - 1) / 2;
 }
 
-std::vector<TGameRecord> RunTournament(const TTournament &t, const std::atomic<bool> &stop,
-                                       const std::function<void(uint64_t, uint64_t)> &done) {
-  const std::vector<TPlannedGame> plan = PlanGames(t);
-  std::vector<std::optional<TGameRecord>> results(plan.size());
-  std::atomic<uint64_t> next{0};
+uint64_t GameCount(const TTournament &t) {
+  const uint64_t matchups = MatchupCount(t);
+  if (matchups != 0 && t.Games > UINT64_MAX / matchups)
+    throw std::overflow_error("more games than a 64-bit count holds");
+  return matchups * t.Games;
+}
+
+TPlannedGame PlannedGame(const TTournament &t, uint64_t index) {
+  const uint64_t matchups = MatchupCount(t);
+  const uint64_t round = index / (2 * matchups);
+  uint64_t m = index % (2 * matchups) / 2;
+  const bool swapped = index % 2 == 1;
+  size_t first = 0, second = 1;
+  for (size_t i = 0; i + 1 < t.Entrants.size(); ++i) {
+    const uint64_t count = t.Entrants.size() - 1 - i;
+    if (m < count) {
+      first = i;
+      second = i + 1 + static_cast<size_t>(m);
+      break;
+    }
+    m -= count;
+  }
+  return {index, static_cast<uint32_t>(t.Seed + round), swapped ? second : first, swapped ? first : second};
+}
+
+TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks) {
+  const uint64_t total = GameCount(t);
+  const unsigned jobs = std::max(1u, t.Jobs);
+  // Games finished ahead of one still under way wait to be reported; a
+  // thread takes no game further ahead than this, so they stay few.
+  const uint64_t window = 16ull * jobs;
+  std::atomic<bool> halt{false};
+  auto stopped = [&] {
+    return halt.load(std::memory_order_relaxed) || (hooks.Stop && hooks.Stop->load(std::memory_order_relaxed));
+  };
   std::mutex lock;
-  uint64_t finished = 0;
+  std::condition_variable moved;
+  uint64_t next = 0;       // the next game to take
+  uint64_t limit = total;  // no game from here on is reported
+  std::map<uint64_t, TGameRecord> waiting;  // finished, not yet reported
+  TTournamentEnd end;
+  bool decided = false;
   std::exception_ptr failure;
   auto work = [&] {
     try {
       for (;;) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        const uint64_t i = next.fetch_add(1);
-        if (i >= plan.size()) return;
-        const TPlannedGame &p = plan[i];
-        TGameRecord r = PlayMatch(t.Entrants[p.Slot0], t.Entrants[p.Slot1], p.Seed, t.Ticks);
-        r.Index = p.Index;
-        results[i] = std::move(r);
+        uint64_t i = 0;
+        {
+          std::unique_lock<std::mutex> guard(lock);
+          for (;;) {
+            if (stopped() || next >= limit) return;
+            if (next < end.Reported + window) break;
+            moved.wait_for(guard, std::chrono::milliseconds(20));
+          }
+          i = next++;
+        }
+        const TPlannedGame p = PlannedGame(t, i);
+        std::optional<TGameRecord> r = PlayMatch(t.Entrants[p.Slot0], t.Entrants[p.Slot1], p.Seed, t.Ticks, stopped);
         const std::lock_guard<std::mutex> guard(lock);
-        ++finished;
-        if (done) done(finished, plan.size());
+        if (!r) {
+          // Abandoned: no game after it is reported.
+          limit = std::min(limit, i);
+          halt = true;
+          moved.notify_all();
+          return;
+        }
+        r->Index = i;
+        waiting.emplace(i, std::move(*r));
+        for (auto it = waiting.find(end.Reported); end.Reported < limit && it != waiting.end();
+             it = waiting.find(end.Reported)) {
+          const bool more = !hooks.Finished || hooks.Finished(it->second);
+          waiting.erase(it);
+          ++end.Reported;
+          if (!more) {
+            limit = end.Reported;
+            decided = true;
+            halt = true;
+          }
+        }
+        moved.notify_all();
       }
     } catch (...) {
       const std::lock_guard<std::mutex> guard(lock);
       if (!failure) failure = std::current_exception();
+      limit = std::min(limit, end.Reported);
+      halt = true;
+      moved.notify_all();
     }
   };
-  const unsigned jobs = std::max(1u, t.Jobs);
   std::vector<std::thread> threads;
-  for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
-  work();
+  for (unsigned j = 1; j < jobs; ++j) {
+    try {
+      threads.push_back(t.StartThread ? t.StartThread(work) : std::thread(work));
+    } catch (const std::system_error &e) {
+      const std::lock_guard<std::mutex> guard(lock);
+      end.Kind = TTournamentEnd::ThreadFailed;
+      end.Failure = "cannot start thread " + std::to_string(j + 1) + " of " + std::to_string(jobs) + ": " +
+                    e.code().message();
+      limit = std::min(limit, end.Reported);
+      halt = true;
+      break;
+    }
+  }
+  if (end.Kind != TTournamentEnd::ThreadFailed) work();
   for (std::thread &thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
-  std::vector<TGameRecord> out;
-  for (auto &r : results)
-    if (r) out.push_back(std::move(*r));
-  return out;
+  if (end.Kind == TTournamentEnd::ThreadFailed) return end;
+  end.Kind = decided ? TTournamentEnd::Decided : end.Reported == total ? TTournamentEnd::Complete : TTournamentEnd::Stopped;
+  return end;
 }
 
 // ---- the CSV --------------------------------------------------------------------
 
 namespace {
 
-const char *const Columns[] = {"game",          "seed",          "ticks",  "bot0",   "bot1",          "kills0",
-                               "deaths0",       "wounds_dealt0", "wounds_taken0",     "shots0", "hits0",
-                               "kills1",        "deaths1",       "wounds_dealt1",     "wounds_taken1", "shots1",
-                               "hits1",         "winner",        "command"};
+// The columns of a game's row. Rows of an older CSV lack contact,
+// first_kill and first_wound.
+const char *const Columns[] = {"game",          "seed",          "ticks",   "bot0",          "bot1",
+                               "kills0",        "deaths0",       "wounds_dealt0",   "wounds_taken0", "shots0",
+                               "hits0",         "kills1",        "deaths1", "wounds_dealt1", "wounds_taken1",
+                               "shots1",        "hits1",         "winner",  "contact",       "first_kill",
+                               "first_wound",   "command"};
 constexpr size_t ColumnCount = std::size(Columns);
+const char *const OlderColumns[] = {"game",    "seed",          "ticks",         "bot0",   "bot1",
+                                    "kills0",  "deaths0",       "wounds_dealt0", "wounds_taken0", "shots0",
+                                    "hits0",   "kills1",        "deaths1",       "wounds_dealt1", "wounds_taken1",
+                                    "shots1",  "hits1",         "winner",        "command"};
+constexpr size_t OlderColumnCount = std::size(OlderColumns);
+
+// The longest game a tournament plays (--ticks).
+constexpr uint64_t MaxTicks = 1000000000;
+
+std::string Joined(const char *const *columns, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    out += columns[i];
+  }
+  return out;
+}
+
+// Why a row's counts cannot be those of a game, or "".
+std::string Impossible(const TGameRecord &r) {
+  auto n = [](uint64_t v) { return std::to_string(v); };
+  // The gun reloads for ReloadTicks ticks after a shot (and before the
+  // first): a shot every ReloadTicks ticks at most.
+  const uint64_t maxShots = (r.Ticks + ReloadTicks - 1) / ReloadTicks;
+  for (int s = 0; s < 2; ++s) {
+    const TSideCounts &own = r.Sides[s], &other = r.Sides[1 - s];
+    const std::string i = std::to_string(s), o = std::to_string(1 - s);
+    if (own.Hits > own.Shots) return "hits" + i + " " + n(own.Hits) + " > shots" + i + " " + n(own.Shots) + ": more hits than shots";
+    if (own.Shots > maxShots)
+      return "shots" + i + " " + n(own.Shots) + ": more than " + n(maxShots) + " shots in " + n(r.Ticks) +
+             " ticks (one every " + n(ReloadTicks) + " ticks at most)";
+    if (own.Hits > uint64_t{own.WoundsDealt} + own.Kills)
+      return "hits" + i + " " + n(own.Hits) + " > wounds_dealt" + i + " + kills" + i + " " +
+             n(uint64_t{own.WoundsDealt} + own.Kills) + ": more hits than wounds and kills";
+    if (own.Kills > other.Deaths)
+      return "kills" + i + " " + n(own.Kills) + " > deaths" + o + " " + n(other.Deaths) + ": more kills than the other died";
+    if (own.WoundsDealt > other.WoundsTaken)
+      return "wounds_dealt" + i + " " + n(own.WoundsDealt) + " > wounds_taken" + o + " " + n(other.WoundsTaken) +
+             ": more wounds dealt than the other took";
+    // Four lives: three wounds, then the kill, then four lives again.
+    if (own.WoundsTaken < 3ull * own.Deaths || own.WoundsTaken > 3ull * own.Deaths + 3)
+      return "wounds_taken" + i + " " + n(own.WoundsTaken) + " with deaths" + i + " " + n(own.Deaths) +
+             ": a player of four lives is wounded three times between two deaths";
+    // A life is lost to a missile, or to the bodies touching: twice a tick at
+    // most (each player checks its contacts in its tick).
+    const uint64_t losses = uint64_t{own.WoundsTaken} + own.Deaths;
+    if (losses > 2 * r.Ticks + own.Shots + other.Shots)
+      return "deaths" + i + " " + n(own.Deaths) + " and wounds_taken" + i + " " + n(own.WoundsTaken) +
+             ": more lives lost than " + n(r.Ticks) + (r.Ticks == 1 ? " tick allows" : " ticks allow");
+  }
+  if (r.Contact) {
+    const uint64_t deaths = uint64_t{r.Sides[0].Deaths} + r.Sides[1].Deaths;
+    const uint64_t wounds = uint64_t{r.Sides[0].WoundsTaken} + r.Sides[1].WoundsTaken;
+    if (!*r.Contact && (deaths > 0 || wounds > 0 || r.Sides[0].Shots > 0 || r.Sides[1].Shots > 0))
+      return "contact 0, but shots, wounds or deaths: a game without contact has none";
+    if ((deaths > 0) != (r.FirstKill > 0))
+      return deaths > 0 ? "first_kill is empty, but somebody died" : "first_kill " + n(r.FirstKill) + ", but nobody died";
+    if ((wounds > 0) != (r.FirstWound > 0))
+      return wounds > 0 ? "first_wound is empty, but somebody was wounded"
+                        : "first_wound " + n(r.FirstWound) + ", but nobody was wounded";
+    if (r.FirstKill > r.Ticks) return "first_kill " + n(r.FirstKill) + " after the game's last tick " + n(r.Ticks);
+    if (r.FirstWound > r.Ticks) return "first_wound " + n(r.FirstWound) + " after the game's last tick " + n(r.Ticks);
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -148,19 +304,24 @@ std::string ShellWord(const std::string &name) {
 }
 
 std::string WatchCommand(const TGameRecord &r) {
-  return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed);
+  return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed) +
+         " --ticks " + std::to_string(r.Ticks);
+}
+
+std::string ListLine(const TGameRecord &r) {
+  const int w = r.Winner();
+  std::string line = "game " + std::to_string(r.Index) + ": seed " + std::to_string(r.Seed) + ", " + r.Bots[0] +
+                     " (slot 0) " + std::to_string(r.Sides[0].Kills) + ":" + std::to_string(r.Sides[1].Kills) + " " +
+                     r.Bots[1] + " (slot 1), ";
+  line += w < 0 ? std::string("a draw") : r.Bots[w] + " wins";
+  if (r.FirstKill > 0) line += ", first kill at tick " + std::to_string(r.FirstKill);
+  if (r.Contact && !*r.Contact) line += ", no contact";
+  return line + ": " + WatchCommand(r);
 }
 
 // The strings are built piece by piece: g++ 12 warns wrongly (-Wrestrict)
 // on "," + std::string(...) at -O3.
-std::string CsvHeader() {
-  std::string out;
-  for (const char *c : Columns) {
-    if (!out.empty()) out += ',';
-    out += c;
-  }
-  return out + "\n";
-}
+std::string CsvHeader() { return Joined(Columns, ColumnCount) + "\n"; }
 
 std::string CsvRow(const TGameRecord &r) {
   std::string out = std::to_string(r.Index);
@@ -178,169 +339,94 @@ std::string CsvRow(const TGameRecord &r) {
   out += ',';
   out += w < 0 ? std::string("draw") : CsvField(r.Bots[w]);
   out += ',';
+  if (r.Contact) out += *r.Contact ? '1' : '0';
+  out += ',';
+  if (r.Contact && r.FirstKill > 0) out += std::to_string(r.FirstKill);
+  out += ',';
+  if (r.Contact && r.FirstWound > 0) out += std::to_string(r.FirstWound);
+  out += ',';
   out += CsvField(WatchCommand(r));
   out += '\n';
   return out;
 }
 
-std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName) {
+std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,
+                                 std::vector<size_t> *rowLines) {
   std::vector<TGameRecord> rows;
   TTextLines lines(text, CsvText, fileName);
   TCsvReader reader(lines);
   std::vector<std::string> f;
   size_t lineNo = 0;
   auto fail = [&](const std::string &why) { lines.Fail(lineNo, why); };
-  bool first = true;
+  // The columns of the header read, the current one or the older one.
+  const char *const *columns = nullptr;
+  size_t count = 0;
+  auto header = [&](const char *const *c, size_t n) {
+    if (f.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (f[i] != c[i]) return false;
+    return true;
+  };
   while (reader.Next(f, lineNo)) {
-    if (first || (f.size() == ColumnCount && f[0] == Columns[0])) {
-      first = false;
-      for (size_t i = 0; i < ColumnCount; ++i)
-        if (i >= f.size() || f[i] != Columns[i])
-          fail("not the header of a tournament's games (expected " + CsvHeader().substr(0, CsvHeader().size() - 1) + ")");
+    // A header: the first record, and any record that repeats it (files
+    // joined).
+    if (!columns || (!f.empty() && f[0] == Columns[0])) {
+      const char *const *was = columns;
+      if (header(Columns, ColumnCount)) {
+        columns = Columns;
+        count = ColumnCount;
+      } else if (header(OlderColumns, OlderColumnCount)) {
+        columns = OlderColumns;
+        count = OlderColumnCount;
+      } else {
+        fail("not the header of a tournament's games (expected " + Joined(Columns, ColumnCount) + ")");
+      }
+      if (was && was != columns) fail("a header of other columns than the first one of the file");
       continue;
     }
-    if (f.size() != ColumnCount)
-      fail(std::to_string(f.size()) + " fields where a game has " + std::to_string(ColumnCount));
-    auto number = [&](size_t i, uint64_t limit) {
+    if (f.size() != count)
+      fail(std::to_string(f.size()) + " fields where a game has " + std::to_string(count));
+    auto number = [&](size_t i, uint64_t least, uint64_t limit) {
       uint64_t v = 0;
-      if (ParseDecimal(f[i], limit, v) != TDecimal::Ok)
-        fail(std::string(Columns[i]) + ": '" + ShownText(f[i]) + "' is not a number in 0.." + std::to_string(limit));
+      if (!f[i].empty() && f[i][0] == '-') fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is negative");
+      if (ParseDecimal(f[i], limit, v) != TDecimal::Ok || v < least)
+        fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is not a number in " + std::to_string(least) +
+             ".." + std::to_string(limit));
       return v;
     };
     TGameRecord r;
-    r.Index = number(0, UINT64_MAX);
-    r.Seed = static_cast<uint32_t>(number(1, 4294967295u));
-    r.Ticks = number(2, UINT64_MAX);
+    r.Index = number(0, 0, UINT64_MAX);
+    r.Seed = static_cast<uint32_t>(number(1, 0, 4294967295u));
+    r.Ticks = number(2, 1, MaxTicks);
     r.Bots[0] = f[3];
     r.Bots[1] = f[4];
+    if (r.Bots[0].empty() || r.Bots[1].empty()) fail("a bot without a name");
+    if (r.Bots[0] == r.Bots[1])
+      fail("the same bot " + ShownText(r.Bots[0]) + " in both slots: a tournament never plays that");
     for (int side = 0; side < 2; ++side) {
       uint32_t *v[] = {&r.Sides[side].Kills, &r.Sides[side].Deaths, &r.Sides[side].WoundsDealt,
                        &r.Sides[side].WoundsTaken, &r.Sides[side].Shots, &r.Sides[side].Hits};
-      for (size_t k = 0; k < 6; ++k) *v[k] = static_cast<uint32_t>(number(5 + 6 * side + k, UINT32_MAX));
+      for (size_t k = 0; k < 6; ++k) *v[k] = static_cast<uint32_t>(number(5 + 6 * side + k, 0, UINT32_MAX));
     }
     const int w = r.Winner();
     if (f[17] != (w < 0 ? std::string("draw") : r.Bots[w]))
       fail("the winner '" + ShownText(f[17]) + "' does not follow from the kills");
+    // Empty contact: unknown (a row of an older CSV written again).
+    if (columns == Columns && f[18].empty() && (!f[19].empty() || !f[20].empty()))
+      fail("first_kill and first_wound without contact");
+    if (columns == Columns && !f[18].empty()) {
+      if (f[18] != "0" && f[18] != "1") fail("contact: '" + ShownText(f[18]) + "' is neither 0 nor 1");
+      r.Contact = f[18] == "1";
+      r.FirstKill = f[19].empty() ? 0 : number(19, 1, MaxTicks);
+      r.FirstWound = f[20].empty() ? 0 : number(20, 1, MaxTicks);
+    }
+    if (const std::string why = Impossible(r); !why.empty()) fail("a game cannot have " + why);
     rows.push_back(std::move(r));
+    if (rowLines) rowLines->push_back(lineNo);
   }
   return rows;
 }
 
-std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id) {
-  return ReadCsv(ReadTextFile(path, CsvText, id), path);
-}
-
-// ---- the table ------------------------------------------------------------------
-
-void WilsonInterval(double p, double n, double &low, double &high) {
-  if (n <= 0) {
-    low = 0;
-    high = 1;
-    return;
-  }
-  const double z = 1.959963984540054, z2 = z * z;
-  const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
-  const double half = z * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n)) / (1 + z2 / n);
-  low = std::max(0.0, centre - half);
-  high = std::min(1.0, centre + half);
-}
-
-namespace {
-
-struct TTally {
-  uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0;
-  uint64_t Kills = 0, Deaths = 0, WoundsDealt = 0, WoundsTaken = 0, Shots = 0, Hits = 0;
-  void Add(const TSideCounts &own, int result) {
-    ++Games;
-    (result > 0 ? Wins : result == 0 ? Draws : Losses)++;
-    Kills += own.Kills;
-    Deaths += own.Deaths;
-    WoundsDealt += own.WoundsDealt;
-    WoundsTaken += own.WoundsTaken;
-    Shots += own.Shots;
-    Hits += own.Hits;
-  }
-};
-
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
-
-std::string Share(const TTally &t) {
-  const double points = static_cast<double>(t.Wins) + static_cast<double>(t.Draws) / 2;
-  const double n = static_cast<double>(t.Games);
-  const double p = n > 0 ? points / n : 0;
-  double low, high;
-  WilsonInterval(p, n, low, high);
-  return Format("%7.1f %6.1f%%  [%5.1f%%, %5.1f%%]", points, 100 * p, 100 * low, 100 * high);
-}
-
-std::string Name(const std::string &name, size_t width) {
-  // Names are shown whole; the columns after a long one move right.
-  return name.size() >= width ? name + " " : name + std::string(width - name.size(), ' ');
-}
-
-}  // namespace
-
-std::string ResultTable(const std::vector<TGameRecord> &games, bool partial) {
-  std::map<std::string, TTally> bots;
-  std::map<std::pair<std::string, std::string>, TTally> pairs;
-  uint64_t minTicks = UINT64_MAX, maxTicks = 0;
-  uint32_t minSeed = UINT32_MAX, maxSeed = 0;
-  for (const TGameRecord &r : games) {
-    const int w = r.Winner();
-    for (int side = 0; side < 2; ++side) {
-      const int result = w < 0 ? 0 : w == side ? 1 : -1;
-      bots[r.Bots[side]].Add(r.Sides[side], result);
-      // Head to head, from the side of the name that sorts first.
-      if (r.Bots[side] < r.Bots[1 - side] || (r.Bots[side] == r.Bots[1 - side] && side == 0))
-        pairs[{r.Bots[side], r.Bots[1 - side]}].Add(r.Sides[side], result);
-    }
-    minTicks = std::min(minTicks, r.Ticks);
-    maxTicks = std::max(maxTicks, r.Ticks);
-    minSeed = std::min(minSeed, r.Seed);
-    maxSeed = std::max(maxSeed, r.Seed);
-  }
-  size_t width = 12;
-  for (const auto &[name, tally] : bots) width = std::max(width, name.size() + 2);
-  std::string out;
-  if (games.empty()) return std::string(partial ? "Partial: stopped before any game ended.\n" : "No games.\n");
-  out += Format("%s%zu bots, %zu games of ", partial ? "PARTIAL (stopped early): " : "", bots.size(), games.size());
-  out += minTicks == maxTicks ? std::to_string(maxTicks) : std::to_string(minTicks) + " to " + std::to_string(maxTicks);
-  out += Format(" ticks, seeds %u to %u; a game is won by more kills, else drawn; points: a win 1, a draw 1/2\n\n",
-                minSeed, maxSeed);
-  const std::string head = Name("bot", width) +
-                           "games  wins draws losses  points  share   95% interval     kills deaths  wounds dealt taken  "
-                           "shots hits/shot\n";
-  out += head;
-  for (const auto &[name, t] : bots) {
-    out += Name(name, width);
-    out += Format("%5llu %5llu %5llu %6llu ", static_cast<unsigned long long>(t.Games),
-                  static_cast<unsigned long long>(t.Wins), static_cast<unsigned long long>(t.Draws),
-                  static_cast<unsigned long long>(t.Losses));
-    out += Share(t);
-    out += Format(" %7llu %6llu  %12llu %5llu %6llu %9s\n", static_cast<unsigned long long>(t.Kills),
-                  static_cast<unsigned long long>(t.Deaths), static_cast<unsigned long long>(t.WoundsDealt),
-                  static_cast<unsigned long long>(t.WoundsTaken), static_cast<unsigned long long>(t.Shots),
-                  t.Shots ? Format("%.3f", static_cast<double>(t.Hits) / static_cast<double>(t.Shots)).c_str() : "-");
-  }
-  out += "\nhead to head (the first bot's games)\n";
-  size_t pairWidth = 20;
-  for (const auto &[pair, t] : pairs) pairWidth = std::max(pairWidth, pair.first.size() + pair.second.size() + 6);
-  out += Name("", pairWidth) + "games  wins draws losses  points  share   95% interval     kills deaths\n";
-  for (const auto &[pair, t] : pairs) {
-    out += Name(pair.first + " vs " + pair.second, pairWidth);
-    out += Format("%5llu %5llu %5llu %6llu ", static_cast<unsigned long long>(t.Games),
-                  static_cast<unsigned long long>(t.Wins), static_cast<unsigned long long>(t.Draws),
-                  static_cast<unsigned long long>(t.Losses));
-    out += Share(t);
-    out += Format(" %7llu %6llu\n", static_cast<unsigned long long>(t.Kills), static_cast<unsigned long long>(t.Deaths));
-  }
-  return out;
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id, std::vector<size_t> *rowLines) {
+  return ReadCsv(ReadTextFile(path, CsvText, id), path, rowLines);
 }

@@ -1,15 +1,20 @@
 #pragma once
-// Bot against bot, many times: a tournament plays every pair of its bots on
-// a range of seeds, each seed twice with the sides swapped (the slot that
-// ticks first has an edge), on as many threads as asked, and counts what
-// happened in every game. The counts of each game are all a table needs, so a
-// table of games played on several machines adds up exactly as if they had
-// been played at once.
+// Bot against bot, many times: a tournament plays every matchup (pair of its
+// bots) on a range of seeds, each seed twice with the sides swapped (the slot
+// that ticks first has an edge): the two games of a seed are a pair. It plays
+// pair by pair across the matchups, on as many threads as asked, and reports
+// every game in the plan's order, so that a tournament stopped at any moment
+// has played a prefix of its plan: every matchup within one pair of the
+// others. The counts of each game are all a table needs, so a table of games
+// played on several machines adds up exactly as if they had been played at
+// once.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/safe_write.h"
@@ -28,8 +33,8 @@ struct TEntrant {
 struct TSideCounts {
   uint32_t Kills = 0;        // the other player killed by its missile or its body
   uint32_t Deaths = 0;       // killed, whatever by
-  uint32_t WoundsDealt = 0;  // the other player wounded by its missile or its body
-  uint32_t WoundsTaken = 0;  // wounded, whatever by
+  uint32_t WoundsDealt = 0;  // the other player wounded (a hit that did not kill) by its missile or its body
+  uint32_t WoundsTaken = 0;  // wounded (not killed), whatever by
   uint32_t Shots = 0;        // missiles fired
   uint32_t Hits = 0;         // its missiles that wounded or killed the other player
   bool operator==(const TSideCounts &) const = default;
@@ -42,6 +47,12 @@ struct TGameRecord {
   uint64_t Ticks = 0;
   std::string Bots[2];  // slot 0 (yellow), slot 1
   TSideCounts Sides[2];
+  // Whether the bots met at all: a shot was fired, or a bot had the other in
+  // sight or near at the end of a tick. Unknown in a row of an older CSV.
+  std::optional<bool> Contact;
+  // The tick of the game's first kill and of its first wound (0: none), each
+  // whoever it struck; unknown where Contact is.
+  uint64_t FirstKill = 0, FirstWound = 0;
   // 0 or 1: the side with more kills; -1: a draw.
   int Winner() const;
   bool operator==(const TGameRecord &) const = default;
@@ -50,51 +61,87 @@ struct TGameRecord {
 // Counts a game as it is played (the game's watcher).
 class TScoreKeeper : public TGameWatcher {
  public:
+  void BeginTick(uint64_t tick) override { tick_ = tick; }
   void Played(const TPlayEvent &e) override;
   TSideCounts Sides[2];
+  uint64_t FirstKill = 0, FirstWound = 0;
+
+ private:
+  uint64_t tick_ = 0;
 };
 
 // Plays one game of two bots without a log: T ticks with no key held (no
-// human plays), counted.
-TGameRecord PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks);
+// human plays), counted. stopped, when given, is asked after every 32nd tick:
+// true abandons the game (nothing is returned).
+std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks,
+                                     const std::function<bool()> &stopped = {});
 
 struct TTournament {
   std::vector<TEntrant> Entrants;
-  uint64_t Games = 100;  // per pair of bots, an even number
+  uint64_t Games = 100;  // per matchup, an even number
   uint64_t Ticks = 3000;
   uint32_t Seed = 1;     // the first seed
   unsigned Jobs = 1;     // threads
+  // Starts a thread that runs f; empty: std::thread. A test stands in for a
+  // system that has no thread left to give (std::system_error).
+  std::function<std::thread(std::function<void()>)> StartThread;
 };
 
-// The games of a tournament in order: for every pair (i < j) of entrants,
-// Games games on seeds Seed, Seed, Seed + 1, Seed + 1, ..., the first of each
-// seed with bot i in slot 0, the second with the sides swapped.
+// The plan, made game by game as it is asked for, never held whole. The
+// matchups in order: (0, 1), (0, 2) ... (0, n-1), (1, 2) ...; round r plays
+// seed Seed + r, every matchup's pair in turn, the first game of a pair with
+// the matchup's first bot in slot 0, the second with the sides swapped:
+// game (r * matchups + m) * 2 + side.
 struct TPlannedGame {
   uint64_t Index;
   uint32_t Seed;
   size_t Slot0, Slot1;  // entrants
 };
-std::vector<TPlannedGame> PlanGames(const TTournament &t);
+uint64_t MatchupCount(const TTournament &t);
+// Every game of the plan: matchups * Games; std::overflow_error when that
+// does not fit in 64 bits.
+uint64_t GameCount(const TTournament &t);
+TPlannedGame PlannedGame(const TTournament &t, uint64_t index);
 
-// Plays the games on t.Jobs threads and returns the records of those
-// finished, in the order of the plan. done(finished, total) is called after
-// every game, from the thread that played it (under a lock: one call at a
-// time). Playing stops soon once stop is set: the games under way end, no
-// new one starts.
-std::vector<TGameRecord> RunTournament(const TTournament &t, const std::atomic<bool> &stop,
-                                       const std::function<void(uint64_t, uint64_t)> &done = {});
+// How a run of a tournament ended.
+struct TTournamentEnd {
+  enum TKind {
+    Complete,      // every game of the plan was played
+    Stopped,       // the stop flag was set
+    Decided,       // the caller ended it (Finished returned false)
+    ThreadFailed,  // a thread could not be started; Failure says why
+  };
+  TKind Kind = Complete;
+  uint64_t Reported = 0;  // the games reported: the plan's first ones
+  std::string Failure;
+};
 
-// ---- the table and the CSV ------------------------------------------------------
+struct TRunHooks {
+  // Set from outside (a signal, a clock): the games under way are abandoned
+  // after their tick, no new one starts.
+  const std::atomic<bool> *Stop = nullptr;
+  // Told of each finished game in the plan's order, as soon as it and every
+  // game before it have finished, under a lock (one call at a time). False
+  // ends the tournament with this game: no later one is reported.
+  std::function<bool(const TGameRecord &)> Finished;
+};
+
+// Plays the games on t.Jobs threads (this one and t.Jobs - 1 more). Only a
+// prefix of the plan is ever reported: a game abandoned at a stop ends the
+// games reported, whatever finished after it.
+TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks);
+
+// ---- the CSV --------------------------------------------------------------------
 
 // The CSV header and one row per game (with the command that plays the game
 // in the window).
 std::string CsvHeader();
 std::string CsvRow(const TGameRecord &r);
 
-// A tournament's CSV as text: at most 256 MiB (a million games of 250-byte
-// rows), a line at most 64 KiB (a row of the longest paths the system opens,
-// quoted, takes about 41 KiB). A CR is data inside a quoted field (a path may
-// hold one).
+// A tournament's CSV as text: at most 256 MiB (about a million games of rows
+// of some 270 bytes), a line at most 64 KiB (a row of the longest paths the
+// system opens, quoted, takes about 41 KiB). A CR is data inside a quoted
+// field (a path may hold one).
 constexpr size_t MaxCsvBytes = 256 * 1024 * 1024;
 constexpr size_t MaxCsvLine = 64 * 1024;
 inline constexpr TTextKind CsvText{"CSV", MaxCsvBytes, MaxCsvLine, TTextKind::CrData};
@@ -102,24 +149,25 @@ inline constexpr TTextKind CsvText{"CSV", MaxCsvBytes, MaxCsvLine, TTextKind::Cr
 // when it cannot be (base/safe_write.h).
 inline constexpr TOutputKind CsvOutput{"CSV", "skirmo-tournament-XXXXXX.csv"};
 
-// Rows read back from a CSV file's text; a row that cannot be read is an
-// ETextError "FILE:LINE: reason".
-std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName);
+// Rows read back from a CSV file's text (also one of the older header,
+// without contact and first ticks); a row that cannot be read, or that no
+// game can have played, is an ETextError "FILE:LINE: reason". rowLines, when
+// given, gets the line each row starts on.
+std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,
+                                 std::vector<size_t> *rowLines = nullptr);
 // Reads a CSV file (base/textfile.h) and its rows; what cannot be read is an
 // ETextError. id, when given, is set to the file read.
-std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id = nullptr);
+std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id = nullptr,
+                                     std::vector<size_t> *rowLines = nullptr);
 
-// The table of the games: per bot, and per pair head to head. partial: the
-// tournament was stopped before all its games were played.
-std::string ResultTable(const std::vector<TGameRecord> &games, bool partial);
-
-// The command that plays a game in the window, safe for a POSIX shell: each
-// path is one word that names exactly that file, whatever bytes it holds.
+// The command that plays a game in the window as the tournament played it
+// (its bots, seed and ticks), safe for a POSIX shell: each path is one word
+// that names exactly that file, whatever bytes it holds.
 std::string WatchCommand(const TGameRecord &r);
 // A word for a POSIX shell that stands for the bot's name as the program
 // reads it: as it is when the shell reads nothing else into it, else in
 // single quotes; a path starting with '-' gets "./" in front, so that it is
 // not read as an option.
 std::string ShellWord(const std::string &name);
-// The Wilson score interval of a share p of n games, 95%: [low, high].
-void WilsonInterval(double p, double n, double &low, double &high);
+// The line of --list for a game.
+std::string ListLine(const TGameRecord &r);

@@ -50,8 +50,11 @@ TEST(CommandLine, BadCommandLinesSayWhat) {
       {{"--seed", "1", "--headless", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--seed", "1", "--replay", "g"}, "--seed cannot be combined with a script: the script holds the seed"},
       {{"--replay", "g", "--seed=1"}, "--seed cannot be combined with a script: the script holds the seed"},
-      {{"--at", "5"}, "--at needs --replay"},
+      {{"--at", "5"}, "--at needs --replay, or --versus with --seed"},
       {{"--headless", "g", "--at", "5"}, "--at cannot be combined with --headless"},
+      {{"--versus", "a", "b", "--at", "5"}, "--at needs --replay, or --versus with --seed"},
+      {{"--ticks", "5"}, "--ticks needs --versus"},
+      {{"--versus", "a", "b", "--headless", "g", "--ticks", "5"}, "--ticks cannot be combined with --headless"},
       {{"--replay", "g", "--at"}, "--at: needs a value"},
   };
   for (const auto &[args, error] : cases) {
@@ -101,6 +104,25 @@ TEST(CommandLine, BotsVersusAndTournaments) {
   EXPECT_EQ(defaults.Ticks, 3000u);
   EXPECT_FALSE(defaults.Jobs) << "every core";
   EXPECT_EQ(ParseCommandLine({"--table", "a.csv", "b.csv"}).Table, (std::vector<std::string>{"a.csv", "b.csv"}));
+  EXPECT_EQ(ParseCommandLine({"--tournament", "a.bot", "b.bot", "--time", "2.5"}).Time, 2.5);
+  // A game of two bots as a tournament played it: its length, and a moment.
+  const TOptions game = ParseCommandLine({"--versus", "a.bot", "b.bot", "--seed", "3", "--ticks", "500", "--at", "120"});
+  EXPECT_EQ(game.Ticks, 500u);
+  EXPECT_TRUE(game.TicksGiven);
+  EXPECT_EQ(game.At, "120");
+  // The sequential test: its hypotheses, bots and error rates.
+  const TOptions sprt = ParseCommandLine({"--sprt", "-5", "10.5", "a.bot", "b.bot", "--alpha", "0.01", "--beta=0.1"});
+  EXPECT_TRUE(sprt.Sprt);
+  EXPECT_EQ(sprt.Elo0, -5);
+  EXPECT_EQ(sprt.Elo1, 10.5);
+  EXPECT_EQ(sprt.SprtBots, (std::vector<std::string>{"a.bot", "b.bot"}));
+  EXPECT_EQ(sprt.Alpha, 0.01);
+  EXPECT_EQ(sprt.Beta, 0.1);
+  EXPECT_EQ(sprt.Games, 100000u) << "the most it plays";
+  const TOptions sprtDefaults = ParseCommandLine({"--sprt", "0", "5", "a.bot", "b.bot", "--games", "50"});
+  EXPECT_EQ(sprtDefaults.Alpha, 0.05);
+  EXPECT_EQ(sprtDefaults.Beta, 0.05);
+  EXPECT_EQ(sprtDefaults.Games, 50u);
 
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"--versus", "a.bot"}, "--versus: needs 2 values"},
@@ -112,8 +134,22 @@ TEST(CommandLine, BotsVersusAndTournaments) {
       {{"--tournament", "a", "b", "--ticks", "0"}, "--ticks: '0' is not a number in 1..1000000000"},
       {{"--tournament", "a", "b", "--jobs", "x"}, "--jobs: 'x' is not a number in 1..1024"},
       {{"--tournament", "a", "b", "--record", "r"}, "--record cannot be combined with --tournament"},
+      {{"--sprt", "0", "5", "a", "b", "--bot", "r"}, "--bot cannot be combined with --sprt"},
+      {{"--tournament", "a", "b", "--alpha", "0.1"}, "--alpha cannot be combined with --tournament"},
+      {{"--tournament", "a", "b", "--sprt", "0", "5", "a", "b"}, "--sprt cannot be combined with --tournament"},
+      {{"--tournament", "a", "b", "--time", "0"}, "--time: '0' is not a number between 0 and 1000000000"},
+      {{"--tournament", "a", "b", "--time", "1e3"}, "--time: '1e3' is not a number between 0 and 1000000000"},
+      {{"--sprt", "0", "5", "a"}, "--sprt: needs 4 values"},
+      {{"--sprt", "0", "5", "a", "b", "c"}, "--sprt: takes ELO0 ELO1 and two bots, found 5 values"},
+      {{"--sprt", "5", "0", "a", "b"},
+       "--sprt: ELO0 5 is not below ELO1 0 (the test asks whether A is ELO1 stronger or only ELO0)"},
+      {{"--sprt", "x", "0", "a", "b"}, "--sprt: ELO0: 'x' is not a number in -2000..2000"},
+      {{"--sprt", "0", "nan", "a", "b"}, "--sprt: ELO1: 'nan' is not a number in -2000..2000"},
+      {{"--sprt", "0", "5", "a", "b", "--alpha", "0.5"}, "--alpha: '0.5' is not a number between 0 and 0.5"},
+      {{"--sprt", "0", "5", "a", "b", "--beta", "-0.1"}, "--beta: '-0.1' is not a number between 0 and 0.5"},
       {{"--games", "10"}, "--games needs --tournament"},
       {{"--csv=t.csv"}, "--csv needs --tournament"},
+      {{"--alpha", "0.1"}, "--alpha needs --sprt"},
       {{"--table"}, "--table: needs a value"},
   };
   for (const auto &[args, error] : refused) {
@@ -168,7 +204,8 @@ TEST(CommandLine, TheHelpNamesEveryOptionAndEveryWatchingKey) {
   const std::string help = UsageText();
   for (const char *option : {"--seed", "--record", "--replay", "--at", "--headless", "--trace", "--bot ", "--versus",
                              "--bot-text", "--check", "--dot", "--automata", "--stats", "--tournament", "--games",
-                             "--ticks", "--jobs", "--csv", "--list", "--table", "--help", "--version"})
+                             "--ticks", "--jobs", "--csv", "--list", "--table", "--help", "--version", "--sprt",
+                             "--alpha", "--beta", "--time"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char *key : {"F2", "F3", "F4", "F5", " P ", " N ", " B ", " G ", "Escape"})
     EXPECT_NE(help.find(key), std::string::npos) << key;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -535,7 +536,7 @@ TEST_F(ExitStatus, ASmallTournamentPrintsItsTableAndEveryGamesCommandAndWritesNo
     const std::vector<std::string> f = Fields(rows[i + 1]);
     ASSERT_EQ(f.size(), header.size()) << rows[i + 1];
     const std::string seed = f[column("seed")], bot0 = f[column("bot0")], bot1 = f[column("bot1")];
-    const std::string command = "skirmo --versus " + bot0 + " " + bot1 + " --seed " + seed;
+    const std::string command = "skirmo --versus " + bot0 + " " + bot1 + " --seed " + seed + " --ticks 300";
     EXPECT_EQ(f[column("command")], command);
     EXPECT_TRUE(listed[i].starts_with("game " + f[column("game")] + ": seed " + seed + ", ")) << listed[i];
     EXPECT_TRUE(listed[i].ends_with(": " + command)) << listed[i];
@@ -601,62 +602,261 @@ TEST_F(ExitStatus, ATournamentWithABadBotOrBadNumbersIsRefused) {
   }
 }
 
-// Ctrl+C: the games under way end, no more start, and the table of those
-// played is printed, marked partial; their rows are in the CSV.
-TEST_F(ExitStatus, CtrlCEndsATournamentWithThePartialTableAndStatus130) {
+// The program started with these arguments in run/, stdout to out.txt,
+// stderr read through a pipe.
+struct TChild {
+  pid_t Pid = -1;
+  int Err = -1;
+};
+
+TChild Start(const std::string &dir, const std::vector<std::string> &args) {
   int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  const std::string out = (dir_ / "out.txt").string(), run = (dir_ / "run").string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The child: the program in run/, stdout to out.txt, stderr to the pipe.
+  EXPECT_EQ(pipe(err), 0);
+  const std::string out = dir + "/out.txt", run = dir + "/run";
+  TChild child;
+  child.Pid = fork();
+  EXPECT_GE(child.Pid, 0);
+  if (child.Pid == 0) {
     if (chdir(run.c_str()) != 0) _exit(127);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(err[1], 2);
     close(err[0]);
-    const std::string hunter = BotPath("hunter.bot");
-    execl(SKIRMO_EXE, SKIRMO_EXE, "--tournament", "builtin", hunter.c_str(), "--games", "40", "--ticks", "300000",
-          "--jobs", "1", "--csv", "t.csv", static_cast<char *>(nullptr));
+    std::vector<char *> argv{const_cast<char *>(SKIRMO_EXE)};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SKIRMO_EXE, argv.data());
     _exit(127);
   }
   close(err[1]);
-  // Until the first progress line.
-  std::string said;
-  char ch;
-  while (said.find('\n') == std::string::npos && read(err[0], &ch, 1) == 1) said += ch;
-  EXPECT_TRUE(said.starts_with("skirmo: ")) << said;
-  kill(pid, SIGINT);
-  // A minute at most, should interrupting fail.
-  int status = 0;
-  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "still running a minute after Ctrl+C";
-  }
-  close(err[0]);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  child.Err = err[0];
+  return child;
+}
 
-  const std::string printed = ReadFile(out);
-  const std::vector<std::string> lines = Lines(printed);
-  ASSERT_GT(lines.size(), 3u) << printed;
-  const std::string stopped = "Stopped by the user after ";
-  ASSERT_TRUE(lines[0].starts_with(stopped)) << printed;
-  const int played = std::stoi(lines[0].substr(stopped.size()));
-  EXPECT_EQ(lines[0], stopped + std::to_string(played) + " of 40 games: the table is partial.");
-  EXPECT_GE(played, 1);
-  EXPECT_LT(played, 40);
-  const std::string partial = "PARTIAL (stopped early): ";
-  EXPECT_TRUE(lines[1].starts_with(partial + "2 bots, " + std::to_string(played) + " games")) << printed;
-  EXPECT_EQ(Lines(ReadFile(dir_ / "run" / "t.csv")).size(), static_cast<size_t>(played) + 1);
-  EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no log.txt";
-  // The rows played give the same table, but for its mark.
-  const std::string table = TableOf(printed.substr(printed.find('\n') + 1));
-  const TRun again = Skirmo("--table t.csv");
-  EXPECT_EQ(again.Out, table.substr(partial.size()));
+// Reads the child's stderr up to the end of the first line that holds part.
+std::string LineWith(const TChild &child, const std::string &part) {
+  std::string line;
+  char ch;
+  while (read(child.Err, &ch, 1) == 1) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    if (line.find(part) != std::string::npos) return line;
+    line.clear();
+  }
+  return line;
+}
+
+// Waits for the child to end (a minute at most: then it is killed and the
+// test fails): its exit status, or -1; seconds is how long it took.
+int Wait(const TChild &child, double *seconds = nullptr) {
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (int i = 0; i < 6000 && waitpid(child.Pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (waitpid(child.Pid, &status, WNOHANG) == 0) {
+    kill(child.Pid, SIGKILL);
+    waitpid(child.Pid, &status, 0);
+    ADD_FAILURE() << "still running a minute after the signal";
+  }
+  close(child.Err);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ctrl+C, SIGTERM and SIGHUP: the games under way are abandoned within a
+// tick (a game here would last some ten minutes), no more start, the table
+// of those played is printed, marked partial with the pairs each matchup
+// played, and the CSV has exactly their rows; the exit status says which
+// signal it was. A second Ctrl+C right after the first changes nothing.
+TEST_F(ExitStatus, ASignalEndsATournamentWithThePartialTableItsCsvAndTheSignalsStatus) {
+  const std::string hunter = BotPath("hunter.bot"), turret = BotPath("turret.bot");
+  struct TCase {
+    int Signal;
+    bool Twice;
+    int Status;
+    const char *Words;
+  } cases[] = {{SIGINT, false, 130, "Ctrl+C (SIGINT)"},
+               {SIGTERM, false, 143, "SIGTERM"},
+               {SIGHUP, false, 129, "SIGHUP"},
+               {SIGINT, true, 130, "Ctrl+C (SIGINT)"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Words);
+    fs::remove(dir_ / "run" / "t.csv");
+    // Some seconds of games: the first progress line comes after a tenth.
+    const TChild child = Start(dir_.string(), {"--tournament", "builtin", hunter, turret, "--games", "100", "--ticks",
+                                               "20000", "--jobs", "2", "--csv", "t.csv"});
+    EXPECT_EQ(LineWith(child, "skirmo: "), "skirmo: 300 games of 20000 ticks on 2 threads") << "the start";
+    EXPECT_TRUE(LineWith(child, " of 300 games (").starts_with("skirmo: ")) << "a progress line";
+    kill(child.Pid, c.Signal);
+    if (c.Twice) {
+      // Again and again while the first is answered (the games dropped, the
+      // CSV written, the table printed), until the program ends.
+      int status = 0, signals = 1;
+      for (int i = 0; i < 20000 && waitpid(child.Pid, &status, WNOHANG) == 0; ++i, ++signals) {
+        kill(child.Pid, c.Signal);
+        usleep(500);
+      }
+      close(child.Err);
+      ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal number " << signals;
+      EXPECT_EQ(WEXITSTATUS(status), c.Status);
+      std::printf("ended after %d of %s\n", signals, c.Words);
+    } else {
+      double seconds = 0;
+      EXPECT_EQ(Wait(child, &seconds), c.Status);
+      std::printf("ended %.3f s after %s\n", seconds, c.Words);
+    }
+
+    const std::string printed = ReadFile(dir_ / "out.txt");
+    const std::vector<std::string> lines = Lines(printed);
+    ASSERT_GT(lines.size(), 3u) << printed;
+    const std::string stopped = "The table is partial: stopped by " + std::string(c.Words) + " after ";
+    ASSERT_TRUE(lines[0].starts_with(stopped)) << printed;
+    const int played = std::stoi(lines[0].substr(stopped.size()));
+    EXPECT_TRUE(lines[0].starts_with(stopped + std::to_string(played) + " of 300 games; pairs played per matchup: "))
+        << lines[0];
+    EXPECT_GE(played, 30);
+    EXPECT_LT(played, 300);
+    EXPECT_TRUE(lines[1].starts_with("PARTIAL (stopped by " + std::string(c.Words))) << printed;
+    EXPECT_TRUE(lines[2].starts_with("3 bots, " + std::to_string(played) + " games")) << printed;
+    EXPECT_EQ(Lines(ReadFile(dir_ / "run" / "t.csv")).size(), static_cast<size_t>(played) + 1);
+    EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no log.txt";
+    // The rows played give the same table, but for its mark.
+    const std::string table = TableOf(printed.substr(printed.find('\n') + 1));
+    const TRun again = Skirmo("--table t.csv");
+    EXPECT_EQ(again.Out, table.substr(table.find('\n') + 1));
+  }
+}
+
+// A game far longer than anyone waits for: the signal ends it within a tick.
+TEST_F(ExitStatus, ASignalEndsAGameOfABillionTicksAtOnce) {
+  const TChild child = Start(dir_.string(), {"--sprt", "0", "5", "builtin", BotPath("hunter.bot"), "--ticks",
+                                             "1000000000", "--jobs", "2", "--csv", "t.csv"});
+  EXPECT_EQ(LineWith(child, "skirmo: "), "skirmo: 100000 games of 1000000000 ticks on 2 threads");
+  usleep(300000);
+  kill(child.Pid, SIGTERM);
+  double seconds = 0;
+  EXPECT_EQ(Wait(child, &seconds), 143);
+  std::printf("ended %.3f s after SIGTERM in the middle of a game of a billion ticks\n", seconds);
+  EXPECT_LT(seconds, 10.0) << "not at the game's end";
+  const std::string printed = ReadFile(dir_ / "out.txt");
+  EXPECT_NE(printed.find("PARTIAL (stopped by SIGTERM after 0 of 100000 games; pairs played per matchup: 0): no game "
+                         "finished.\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Verdict: undecided after 0 games (stopped by SIGTERM after 0 of 100000 games"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(Lines(ReadFile(dir_ / "run" / "t.csv")).size(), 1u) << "the header alone";
+}
+
+// --time: stopped cleanly after that long, every matchup within a pair of
+// the others; the status is that of a finished tournament.
+TEST_F(ExitStatus, TimeStopsATournamentCleanly) {
+  const TRun run = Skirmo("--tournament builtin " + BotPath("hunter.bot") + " " + BotPath("turret.bot") +
+                          " --games 100000 --ticks 300 --time 1.5 --csv t.csv");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("The table is partial: stopped after --time 1.5 s after ")) << run.Out;
+  EXPECT_NE(lines[0].find("pairs played per matchup: "), std::string::npos);
+  const std::string table = TableOf(run.Out.substr(run.Out.find('\n') + 1));
+  EXPECT_EQ(Skirmo("--table t.csv").Out, table.substr(table.find('\n') + 1));
+}
+
+// The sequential test: its verdict in words, the LLR and its bounds, the
+// Elo difference, the pairs and the games, and its exit status: 0 when A is
+// ELO1 stronger, 3 when it is not, 4 when --games runs out first; the same
+// games, verdict and CSV for any number of threads.
+TEST_F(ExitStatus, TheSequentialTestSaysItsVerdictInWordsAndInItsStatus) {
+  fs::copy_file(BotPath("hunter.bot"), dir_ / "run" / "copy.bot");
+  const std::string turret = BotPath("turret.bot"), hunter = BotPath("hunter.bot");
+  struct TCase {
+    std::string Args;
+    int Status;
+    std::string Verdict;
+  } cases[] = {
+      {"0 10 builtin " + turret, 0,
+       "Verdict: builtin is stronger than " + turret + " by at least 10 Elo (ELO1 accepted)\n"},
+      {"0 10 " + hunter + " copy.bot", 3,
+       "Verdict: " + hunter + " is not stronger than copy.bot by 10 Elo (ELO0 0 accepted)\n"},
+      {"0 10 builtin " + hunter + " --games 10", 4, "Verdict: undecided after 10 games (--games ran out)\n"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Args);
+    std::string outs[2], csvs[2];
+    for (int i = 0; i < 2; ++i) {
+      const TRun run = Skirmo("--sprt " + c.Args + " --ticks 1000 --csv t.csv --jobs " + (i ? "3" : "1"));
+      EXPECT_EQ(run.Status, c.Status) << run.Err;
+      EXPECT_NE(run.Out.find(c.Verdict), std::string::npos) << run.Out;
+      EXPECT_NE(run.Out.find("\nLLR "), std::string::npos) << run.Out;
+      EXPECT_NE(run.Out.find(", bounds -2.944 and 2.944\n"), std::string::npos) << run.Out;
+      EXPECT_NE(run.Out.find("\nPairs LL LD DD+WL WD WW ("), std::string::npos) << run.Out;
+      outs[i] = run.Out.substr(0, run.Out.rfind("\n\n"));
+      csvs[i] = ReadFile(dir_ / "run" / "t.csv");
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_EQ(csvs[0], csvs[1]);
+    // The games played are whole pairs.
+    EXPECT_EQ(Lines(csvs[0]).size() % 2, 1u);
+  }
+}
+
+// --table adds up CSVs of disjoint games, and refuses a game given twice
+// (the same file twice too) and games of different lengths.
+TEST_F(ExitStatus, TableRefusesAGameGivenTwiceAndGamesOfOtherLengths) {
+  const std::string bots = "builtin " + BotPath("turret.bot");
+  ASSERT_EQ(Skirmo("--tournament " + bots + " --games 4 --ticks 300 --csv a.csv").Status, 0);
+  ASSERT_EQ(Skirmo("--tournament " + bots + " --games 4 --ticks 300 --seed 3 --csv b.csv").Status, 0);
+  ASSERT_EQ(Skirmo("--tournament " + bots + " --games 4 --ticks 200 --seed 5 --csv c.csv").Status, 0);
+  const TRun all = Skirmo("--tournament " + bots + " --games 8 --ticks 300");
+  EXPECT_EQ(Skirmo("--table a.csv b.csv").Out, TableOf(all.Out));
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.csv a.csv",
+       "skirmo: --table: a.csv:2 and a.csv:2 are the same game (seed 1, builtin in slot 0 against " + BotPath("turret.bot") +
+           ", 300 ticks): a game given twice would count twice\n"},
+      {"a.csv c.csv",
+       "skirmo: --table: a.csv:2 is a game of 300 ticks, c.csv:2 one of 200: games of different lengths cannot be "
+       "added up\n"},
+  };
+  for (const auto &[args, error] : cases) {
+    const TRun run = Skirmo("--table " + args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, error);
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+class SprtCheck : public ExitStatus {};
+
+// The test of a bot against its copy, on 20 first seeds: it must accept
+// "stronger by 10 Elo" about as seldom as alpha (0.05) says: once in 20 at
+// most by chance. And how many games the built-in bot needs to be found
+// stronger than the turret.
+TEST_F(SprtCheck, ABotAgainstItsCopyAndTheBuiltInBotAgainstTheTurret) {
+  fs::copy_file(BotPath("hunter.bot"), dir_ / "run" / "copy.bot");
+  int stronger = 0, weaker = 0;
+  std::vector<int> games;
+  for (int seed = 1; seed <= 20 * 1000; seed += 1000) {
+    const TRun run = Skirmo("--sprt 0 10 " + BotPath("hunter.bot") + " copy.bot --seed " + std::to_string(seed));
+    ASSERT_TRUE(run.Status == 0 || run.Status == 3) << run.Out << run.Err;
+    (run.Status == 0 ? stronger : weaker)++;
+    const size_t at = run.Out.find("Games played: ");
+    ASSERT_NE(at, std::string::npos);
+    games.push_back(std::stoi(run.Out.substr(at + 14)));
+  }
+  std::printf("a bot against its copy, 20 first seeds: ELO1 accepted %d times, ELO0 %d times; games:", stronger, weaker);
+  for (int g : games) std::printf(" %d", g);
+  std::printf("\n");
+  EXPECT_LE(stronger, 1);
+  for (const std::string seed : {"1", "1001", "2001"}) {
+    const TRun run = Skirmo("--sprt 0 10 builtin " + BotPath("turret.bot") + " --seed " + seed);
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    const size_t at = run.Out.find("Games played: ");
+    ASSERT_NE(at, std::string::npos);
+    std::printf("builtin against the turret, first seed %s: decided after %d games\n", seed.c_str(),
+                std::stoi(run.Out.substr(at + 14)));
+  }
 }
 
 // ---- files that are not what they should be ---------------------------------------
@@ -735,10 +935,12 @@ TEST_F(ExitStatus, BotPathsOfAnyBytesSurviveTheCsvAndItsCommands) {
     std::vector<std::string> words;
     std::istringstream in(ReadFile(file));
     for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
-    ASSERT_EQ(words.size(), 5u) << script;
+    ASSERT_EQ(words.size(), 7u) << script;
     EXPECT_EQ(words[0], "--versus");
     EXPECT_EQ(words[3], "--seed");
     EXPECT_EQ(words[4], std::to_string(g.Seed));
+    EXPECT_EQ(words[5], "--ticks");
+    EXPECT_EQ(words[6], "200");
     for (int side : {0, 1}) {
       if (g.Bots[side] == "builtin") {
         EXPECT_EQ(words[1 + side], "builtin");

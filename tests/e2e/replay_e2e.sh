@@ -12,6 +12,9 @@
 # 4. A game whose recording cannot be saved at exit (its folder removed while
 #    the game runs) ends with exit status 1 and names the file of its own in
 #    $TMPDIR that holds the recording, which plays the game again.
+# 5. A tournament's game opened with the command of its CSV row stops paused
+#    at its last tick, and the caption says who won by the row's kills;
+#    with --at and the row's first kill it opens paused there.
 set -uo pipefail
 
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/x_session.sh"
@@ -148,8 +151,58 @@ else
     fail "the recording in $fallback does not play the game again (another log.txt)"
 fi
 
+# --- 5. a tournament's game in the windows ------------------------------------------
+match=$workdir/match
+mkdir -p "$match"
+bots=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../../data/bots" && pwd)
+(cd "$match" && "$skirmo" --tournament builtin "$bots/turret.bot" --games 10 --ticks 400 --csv games.csv >out 2>err) ||
+  fail "the tournament of ten games failed: $(cat "$match/err")"
+# The row with a kill: game,seed,ticks,bot0,bot1,kills0,...,kills1 (12),...,first_kill (20),...,command (22).
+row=$(awk -F, 'NR > 1 && $20 != "" { print; exit }' "$match/games.csv")
+if [[ -z $row ]]; then
+  fail "no game of the tournament has a kill"
+else
+  IFS=, read -r _ seed ticks bot0 bot1 kills0 _ _ _ _ _ kills1 _ _ _ _ _ _ _ first_kill _ command <<<"$row"
+  name() { [[ $1 == builtin ]] && echo "builtin" || echo "$1"; }
+  if ((kills0 > kills1)); then
+    result="Бот0 ($(name "$bot0")) wins $kills0:$kills1 against Бот1 ($(name "$bot1"))"
+  elif ((kills1 > kills0)); then
+    result="Бот1 ($(name "$bot1")) wins $kills1:$kills0 against Бот0 ($(name "$bot0"))"
+  else
+    result="a draw $kills0:$kills1"
+  fi
+  [[ $command == "skirmo --versus $bot0 $bot1 --seed $seed --ticks $ticks" ]] ||
+    fail "the row's command is \"$command\""
+  start_game "$match/end" --versus "$bot0" "$bot1" --seed "$seed" --ticks "$ticks"
+  id=$(find_window 'Skirmo App' 30)
+  [[ -n $id ]] || fatal "the tournament game's window did not appear"
+  for ((i = 0; i < 300; i++)); do
+    grep -q 'the game ended' "$match/end/err" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -qF "skirmo: the game ended at tick $ticks: $result; Escape closes the window" "$match/end/err" ||
+    fail "the end of the tournament's game: \"$(cat "$match/end/err")\", expected its result $result"
+  caption=$(xdotool getwindowname "$id")
+  [[ $caption == "Skirmo App - game over at tick $ticks: $result (B steps back, Esc quits)" ]] ||
+    fail "at the end of the tournament's game the caption is \"$caption\""
+  close_game "$id" "the tournament's game"
+
+  start_game "$match/at" --versus "$bot0" "$bot1" --seed "$seed" --ticks "$ticks" --at "$first_kill"
+  id=$(find_window 'Skirmo App.*' 30)
+  [[ -n $id ]] || fatal "the tournament game's window at its first kill did not appear"
+  for ((i = 0; i < 100; i++)); do
+    caption=$(xdotool getwindowname "$id")
+    [[ $caption == *"paused at tick"* ]] && break
+    sleep 0.1
+  done
+  [[ $caption == "Skirmo App - paused at tick $first_kill (P resumes, N steps, B steps back)" ]] ||
+    fail "opened at its first kill, the caption is \"$caption\""
+  close_game "$id" "the tournament's game at its first kill"
+fi
+
 if ((failures > 0)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "PASS: recorded, replayed headless and in the windows, the same log.txt; a recording that could not be saved is kept"
+echo "PASS: recorded, replayed headless and in the windows, the same log.txt; a recording that could not be saved is kept;" \
+  "a tournament's game opened from its row"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "bot/builtin.h"
 #include "game_fixture.h"
 #include "qt/run_state.h"
 #include "replay/script.h"
@@ -61,6 +62,24 @@ TEST_F(RunStateWords, EachStateSaysItsTicksAndItsKeys) {
     EXPECT_EQ(StateCaption(session), c.Caption);
     EXPECT_EQ(StatusText(session), c.Status);
   }
+}
+
+// A game of two bots to its last tick, as a tournament plays it: its end
+// says who won (the kills counted as a tournament counts them: see the
+// tournament's tests).
+TEST_F(RunStateWords, TheEndOfAMatchSaysWhoWon) {
+  TScript match;
+  match.Seed = 7;
+  match.Runs = {{40, 0}};
+  TSession::TSetup setup = Setup(&match);
+  setup.Lineup = {BuiltinBotShared(), BuiltinBotShared()};
+  setup.Match = true;
+  TSession session(setup);
+  session.OpenAt(40);
+  ASSERT_EQ(session.RunState(), TSession::TRunState::ReplayEnded);
+  EXPECT_EQ(session.Result(), "a draw 0:0");
+  EXPECT_EQ(StateCaption(session), "game over at tick 40: a draw 0:0 (B steps back, Esc quits)");
+  EXPECT_EQ(StatusText(session), "tick 40: the game is over: a draw 0:0. B steps back, Escape quits");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// Tournaments: the plan (every pair, each seed twice with the sides swapped),
-// the counts of each game against the same game played on its own and
-// counted from its log and trace, the same table for any number of threads,
-// CSV rows that add up to the same table, and stopping early.
+// Tournaments: the plan (every matchup, each seed twice with the sides
+// swapped, pair by pair across the matchups, made game by game), the counts
+// of each game against the same game played on its own and counted from its
+// log and trace, the same games, table and rows for any number of threads,
+// CSV rows that add up to the same table, rows that no game can have, games
+// given twice, stopping (a prefix of the plan, every matchup within a pair of
+// the others, within a tick of the games under way), a decision that ends
+// the tournament, and a thread that cannot be started.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +25,9 @@
 #include "game/frame.h"
 #include "game/start.h"
 #include "replay/trace.h"
+#include "session/session.h"
 #include "test_files.h"
+#include "tournament/table.h"
 #include "tournament/tournament.h"
 
 namespace {
@@ -41,8 +47,14 @@ TTournament Small(unsigned jobs) {
 }
 
 std::vector<TGameRecord> PlayAll(const TTournament &t) {
-  const std::atomic<bool> never{false};
-  return RunTournament(t, never);
+  std::vector<TGameRecord> games;
+  TRunHooks hooks;
+  hooks.Finished = [&games](const TGameRecord &g) {
+    games.push_back(g);
+    return true;
+  };
+  EXPECT_EQ(RunTournament(t, hooks).Kind, TTournamentEnd::Complete);
+  return games;
 }
 
 // The messages of a game, in memory, each with its tick.
@@ -82,6 +94,7 @@ TGameRecord CountedAlone(const TGameRecord &game, const TTournament &t) {
   }
   TGameRecord counted = game;
   counted.Sides[0] = counted.Sides[1] = TSideCounts{};
+  counted.FirstKill = counted.FirstWound = 0;
   // Trace: tick,slot,class,name,x,y,direction,lives,reload,...
   std::map<std::string, int> shooter;          // missile name -> slot
   std::map<std::string, uint64_t> firstSeen;  // missile name -> tick
@@ -162,55 +175,113 @@ TGameRecord CountedAlone(const TGameRecord &game, const TTournament &t) {
         pending.erase(it);
       }
       (wounded ? self.WoundsTaken : self.Deaths)++;
+      uint64_t &first = wounded ? counted.FirstWound : counted.FirstKill;
+      if (first == 0) first = tick;
       if (by == slot) continue;  // its own missile: nobody's credit
       TSideCounts &other = counted.Sides[by];
       (wounded ? other.WoundsDealt : other.Kills)++;
       if (missile) ++other.Hits;
     }
+  // The bots met when a shot was fired, or when a bot's automaton was told
+  // that the other came in sight (e3) or near unseen (e1).
+  counted.Contact = counted.Sides[0].Shots > 0 || counted.Sides[1].Shots > 0;
+  for (const auto &[tick, line] : log.Lines)
+    if (line.find("с событием e3") != std::string::npos || line.find("с событием e1") != std::string::npos)
+      counted.Contact = true;
   return counted;
 }
 
-TEST(Tournament, EveryPairPlaysEachSeedTwiceWithTheSidesSwapped) {
+TEST(Tournament, PairByPairAcrossTheMatchupsEachSeedTwiceWithTheSidesSwapped) {
   TTournament t = Small(1);
   t.Games = 6;
-  const std::vector<TPlannedGame> plan = PlanGames(t);
-  ASSERT_EQ(plan.size(), 3u * 6u);
-  for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(plan[i].Index, i);
-  // The first pair: seeds 7, 7, 8, 8, 9, 9; the sides swapped in the second of each.
-  for (size_t g = 0; g < 6; ++g) {
-    EXPECT_EQ(plan[g].Seed, 7u + g / 2);
-    EXPECT_EQ(plan[g].Slot0, g % 2 == 0 ? 0u : 1u);
-    EXPECT_EQ(plan[g].Slot1, g % 2 == 0 ? 1u : 0u);
+  ASSERT_EQ(MatchupCount(t), 3u);
+  ASSERT_EQ(GameCount(t), 3u * 6u);
+  // Round after round (seeds 7, 8, 9), every matchup's pair in turn:
+  // (0, 1), (0, 2), (1, 2), the second game of a pair with the sides swapped.
+  const size_t slots[6][2] = {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}};
+  for (uint64_t i = 0; i < GameCount(t); ++i) {
+    const TPlannedGame g = PlannedGame(t, i);
+    EXPECT_EQ(g.Index, i);
+    EXPECT_EQ(g.Seed, 7u + i / 6) << i;
+    EXPECT_EQ(g.Slot0, slots[i % 6][0]) << i;
+    EXPECT_EQ(g.Slot1, slots[i % 6][1]) << i;
   }
-  EXPECT_EQ(plan[6].Slot0, 0u);
-  EXPECT_EQ(plan[6].Slot1, 2u);
-  EXPECT_EQ(plan[17].Slot0, 2u);
-  EXPECT_EQ(plan[17].Slot1, 1u);
+  // Made game by game: the last of 28 matchups of a billion games each.
+  TTournament big;
+  big.Entrants.resize(8);
+  big.Games = 1000000000;
+  big.Seed = 1;
+  ASSERT_EQ(GameCount(big), 28000000000u);
+  const TPlannedGame last = PlannedGame(big, GameCount(big) - 1);
+  EXPECT_EQ(last.Seed, 500000000u);
+  EXPECT_EQ(last.Slot0, 7u);
+  EXPECT_EQ(last.Slot1, 6u);
+  big.Entrants.resize(1u << 20);
+  EXPECT_THROW(GameCount(big), std::overflow_error);
+}
+
+// Stopped after any number of games (a prefix of the plan), every matchup
+// has played as many pairs as any other, or one fewer, and at most one pair
+// is incomplete.
+TEST(Tournament, APrefixOfThePlanHasEveryMatchupWithinOnePairOfTheOthers) {
+  TTournament t;
+  t.Entrants.resize(5);
+  t.Games = 8;
+  std::vector<TGameRecord> games;
+  for (uint64_t n = 0; n <= GameCount(t); ++n) {
+    if (n > 0) {
+      const TPlannedGame p = PlannedGame(t, n - 1);
+      TGameRecord r;
+      r.Index = p.Index;
+      r.Seed = p.Seed;
+      r.Ticks = 10;
+      r.Bots[0] = "bot" + std::to_string(p.Slot0);
+      r.Bots[1] = "bot" + std::to_string(p.Slot1);
+      games.push_back(r);
+    }
+    TTally tally;
+    for (const TGameRecord &g : games) tally.Add(g);
+    uint64_t least = UINT64_MAX, most = 0;
+    for (size_t i = 0; i < 5; ++i)
+      for (size_t j = i + 1; j < 5; ++j) {
+        const uint64_t pairs = tally.PairsOf("bot" + std::to_string(i), "bot" + std::to_string(j)).Pairs();
+        least = std::min(least, pairs);
+        most = std::max(most, pairs);
+      }
+    EXPECT_LE(most - least, 1u) << n << " games";
+    const std::string table = tally.Table("stopped");
+    EXPECT_EQ(table.find("incomplete pair") != std::string::npos, n % 2 == 1) << table;
+  }
 }
 
 TEST(Tournament, TheCountsOfEveryGameAreThoseOfTheGamePlayedAloneCountedFromItsLogAndTrace) {
   TTestFolder folder;
-  const TTournament t = Small(2);
+  TTournament t = Small(2);
+  // The coward and the sniper often never meet.
+  t.Entrants.push_back({"coward.bot", LoadBot((Bots / "coward.bot").string())});
+  t.Entrants.push_back({"sniper.bot", LoadBot((Bots / "sniper.bot").string())});
   const std::vector<TGameRecord> games = PlayAll(t);
-  ASSERT_EQ(games.size(), 12u);
-  uint64_t kills = 0, wounds = 0, shots = 0, hits = 0;
+  ASSERT_EQ(games.size(), 40u);
+  uint64_t kills = 0, wounds = 0, shots = 0, hits = 0, apart = 0;
   std::vector<TGameRecord> counted;
   for (const TGameRecord &g : games) {
     SCOPED_TRACE(CsvRow(g));
     counted.push_back(CountedAlone(g, t));
-    for (int side = 0; side < 2; ++side) EXPECT_EQ(counted.back().Sides[side], g.Sides[side]) << "side " << side;
+    EXPECT_EQ(counted.back(), g) << "the counts, the first kill and wound, the contact";
     for (const TSideCounts &s : g.Sides) {
       kills += s.Kills;
       wounds += s.WoundsDealt;
       shots += s.Shots;
       hits += s.Hits;
     }
+    apart += !*g.Contact;
   }
   EXPECT_GT(kills, 0u) << "games where something happens";
   EXPECT_GT(wounds, kills);
   EXPECT_GT(shots, hits);
   EXPECT_GT(hits, 0u);
-  EXPECT_EQ(ResultTable(counted, false), ResultTable(games, false));
+  EXPECT_GT(apart, 0u) << "games where the bots never meet";
+  EXPECT_EQ(ResultTable(counted), ResultTable(games));
 }
 
 TEST(Tournament, TheSameGamesTableAndRowsForAnyNumberOfThreads) {
@@ -221,69 +292,198 @@ TEST(Tournament, TheSameGamesTableAndRowsForAnyNumberOfThreads) {
   for (const TGameRecord &r : one) csv1 += CsvRow(r);
   for (const TGameRecord &r : four) csv4 += CsvRow(r);
   EXPECT_EQ(csv1, csv4);
-  EXPECT_EQ(ResultTable(one, false), ResultTable(four, false));
+  EXPECT_EQ(ResultTable(one), ResultTable(four));
 }
 
 TEST(Tournament, RowsSplitOverFilesAddUpToTheTableOfAll) {
   const std::vector<TGameRecord> games = PlayAll(Small(2));
   std::string first = CsvHeader(), second = CsvHeader();
   for (const TGameRecord &r : games) (r.Index % 3 == 0 ? first : second) += CsvRow(r);
-  std::vector<TGameRecord> read = ReadCsv(second, "b.csv");
+  std::vector<size_t> lines;
+  std::vector<TGameRecord> read = ReadCsv(second, "b.csv", &lines);
+  EXPECT_EQ(lines.size(), read.size());
+  EXPECT_EQ(lines[0], 2u);
   const std::vector<TGameRecord> more = ReadCsv(first, "a.csv");
   read.insert(read.end(), more.begin(), more.end());
   EXPECT_EQ(read.size(), games.size());
-  EXPECT_EQ(ResultTable(read, false), ResultTable(games, false)) << "in any order";
+  EXPECT_EQ(ResultTable(read), ResultTable(games)) << "in any order";
   // Each row reads back as the game it was written from, command included.
-  const std::vector<TGameRecord> again = ReadCsv(CsvHeader() + CsvRow(games[5]), "c.csv");
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again[0], games[5]);
-  // The sixth game: the second pair's first seed, the sides swapped.
-  EXPECT_NE(CsvRow(games[5]).find(",skirmo --versus turret.bot builtin --seed 7\n"), std::string::npos)
+  for (const TGameRecord &g : games) {
+    const std::vector<TGameRecord> again = ReadCsv(CsvHeader() + CsvRow(g), "c.csv");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], g);
+  }
+  // The sixth game: the first round's third matchup, the sides swapped; the
+  // command plays it with its length.
+  EXPECT_NE(CsvRow(games[5]).find(",skirmo --versus turret.bot hunter.bot --seed 7 --ticks 3000\n"), std::string::npos)
       << CsvRow(games[5]);
 }
 
-TEST(Tournament, ATableSaysWhatItCountsAndAStoppedOneSaysItIsPartial) {
-  TGameRecord a;
-  a.Seed = 3;
-  a.Ticks = 3000;
-  a.Bots[0] = "x.bot";
-  a.Bots[1] = "builtin";
-  a.Sides[0] = {2, 1, 5, 4, 300, 7};
-  a.Sides[1] = {1, 2, 4, 5, 310, 5};
-  TGameRecord b = a;
-  b.Index = 1;
-  std::swap(b.Bots[0], b.Bots[1]);
-  std::swap(b.Sides[0], b.Sides[1]);  // builtin in slot 0, and it loses again
-  TGameRecord c = a;
-  c.Index = 2;
-  c.Sides[1].Kills = 2;  // a draw
-  const std::string table = ResultTable({a, b, c}, false);
-  EXPECT_NE(table.find("2 bots, 3 games of 3000 ticks, seeds 3 to 3"), std::string::npos) << table;
-  EXPECT_NE(table.find("x.bot           3     2     1      0     2.5   83.3%"), std::string::npos) << table;
-  EXPECT_NE(table.find("builtin         3     0     1      2     0.5   16.7%"), std::string::npos) << table;
-  EXPECT_NE(table.find("builtin vs x.bot"), std::string::npos) << "a pair once, by the names' order";
-  EXPECT_EQ(table.find("PARTIAL"), std::string::npos);
-  EXPECT_EQ(ResultTable({a}, true).rfind("PARTIAL (stopped early): ", 0), 0u);
-
-  double low, high;
-  WilsonInterval(0.5, 100, low, high);
-  EXPECT_NEAR(low, 0.4038, 1e-4);
-  EXPECT_NEAR(high, 0.5962, 1e-4);
-  WilsonInterval(1.0, 10, low, high);
-  EXPECT_NEAR(low, 0.7225, 1e-4);
-  EXPECT_NEAR(high, 1.0, 1e-12);
+// A game of the tournament's CSV as a record.
+TGameRecord Game(uint64_t index, uint32_t seed, const std::string &bot0, const std::string &bot1, TSideCounts side0,
+                 TSideCounts side1, bool contact = true, uint64_t firstKill = 0, uint64_t firstWound = 0) {
+  TGameRecord r;
+  r.Index = index;
+  r.Seed = seed;
+  r.Ticks = 3000;
+  r.Bots[0] = bot0;
+  r.Bots[1] = bot1;
+  r.Sides[0] = side0;
+  r.Sides[1] = side1;
+  r.Contact = contact;
+  r.FirstKill = firstKill;
+  r.FirstWound = firstWound;
+  return r;
 }
 
-TEST(Tournament, StoppedItEndsSoonWithTheGamesFinished) {
+// x.bot wins both games of seed 3 and draws the one game of seed 4, in which
+// the bots never met. Its rating against builtin (held at 0): 2.5 points of
+// 3 games, E = 5/6, 400 log10(5) = +279.6; the clusters' spread (2 - 2 E)^2
+// + (1/2 - E)^2 = 2/9 over the information (3 E (1 - E))^2 = (5/12)^2 gives
+// the variance 1.28 in natural units, sqrt(1.28) / (ln(10) / 400) = 196.54,
+// times 1.959964: -+385.21, [-105.6, +664.8]. Its one pair: WW, +inf.
+TEST(Tournament, ATableSaysWhatItCountsAndAStoppedOneSaysItIsPartial) {
+  const TSideCounts winner{2, 1, 7, 6, 300, 7}, loser{1, 2, 6, 7, 310, 5}, none{};
+  const std::vector<TGameRecord> games = {
+      Game(0, 3, "x.bot", "builtin", winner, loser, true, 1200, 40),
+      Game(1, 3, "builtin", "x.bot", loser, winner, true, 900, 35),
+      Game(2, 4, "x.bot", "builtin", none, none, false),
+  };
+  const std::string table = ResultTable(games);
+  const std::string expected[] = {
+      "2 bots, 3 games of 3000 ticks, seeds 3 to 4, 1 pair (a seed's two games, the sides swapped) and 1 incomplete "
+      "pair; a game is won by more kills, else drawn; a win scores 1, a draw 1/2\n",
+      "bot         Elo      95% interval  games  wins  draws  losses  score  kills  deaths  wounds dealt  taken  shots  "
+      "hits/shot\n",
+      "x.bot    +279.6  [-105.6, +664.8]      3     2      1       0  83.3%      4       2            14     12    600  "
+      "    0.023\n",
+      "builtin     0.0          (anchor)      3     0      1       2  16.7%      2       4            12     14    620  "
+      "    0.016\n",
+      "matchup (the first bot's side)  games  wins  draws  losses  pairs  LL  LD  DD+WL  WD  WW   score   Elo  95% "
+      "interval     LOS  no contact (of draws)\n",
+      "x.bot vs builtin                    3     2      1       0      1   0   0      0   0   1  100.0%  +inf  [+inf, "
+      "+inf]  100.0%               1 (100%)\n",
+      "No contact (no shot fired, neither bot ever had the other in sight or near): 1 game of 3, 100% of the 1 draw\n",
+      "Incomplete pairs (one game of a seed without the other), left out of the pair figures: x.bot vs builtin: 1 (seed "
+      "4)\n",
+  };
+  for (const std::string &line : expected) EXPECT_NE(table.find(line), std::string::npos) << line << "\n" << table;
+  EXPECT_EQ(table.find("PARTIAL"), std::string::npos);
+  EXPECT_EQ(table.find("nan"), std::string::npos);
+  EXPECT_TRUE(ResultTable(games, "stopped by SIGTERM").starts_with("PARTIAL (stopped by SIGTERM)\n2 bots, 3 games"));
+  EXPECT_EQ(ResultTable({}, "stopped by SIGHUP"), "PARTIAL (stopped by SIGHUP): no game finished.\n");
+  EXPECT_EQ(ResultTable({}), "No games.\n");
+}
+
+// A bot that never lost a point is +inf with no interval, and the table
+// says why; without builtin the mean of the rated bots is 0.
+TEST(Tournament, ATableOfABotThatNeverLostSaysItIsInfinitelyStronger) {
+  const TSideCounts winner{1, 0, 3, 0, 30, 4}, loser{0, 1, 0, 3, 0, 0}, even{0, 0, 1, 1, 10, 1};
+  const std::vector<TGameRecord> games = {
+      Game(0, 1, "a.bot", "b.bot", winner, loser, true, 500, 100),
+      Game(1, 1, "b.bot", "a.bot", loser, winner, true, 500, 100),
+      Game(2, 1, "b.bot", "c.bot", even, even, true, 0, 50),
+      Game(3, 1, "c.bot", "b.bot", even, even, true, 0, 50),
+  };
+  const std::string table = ResultTable(games);
+  EXPECT_NE(table.find("\na.bot  +inf                    2     2      0       0  100.0%"), std::string::npos) << table;
+  EXPECT_NE(table.find("\nb.bot   0.0    [0.0, 0.0]      4     0      2       2   25.0%"), std::string::npos) << table;
+  EXPECT_NE(table.find("their mean at 0"), std::string::npos) << table;
+  EXPECT_NE(table.find("+inf: a.bot never lost a point to the rated bots"), std::string::npos) << table;
+  EXPECT_EQ(table.find("nan"), std::string::npos) << table;
+}
+
+// Stopped from outside: the games under way are abandoned after their tick,
+// no game after one abandoned is reported, so what was played is the plan's
+// first games; a game that would last a billion ticks ends at once.
+TEST(Tournament, AStopAbandonsTheGamesUnderWayAndKeepsAPrefixOfThePlan) {
   TTournament t = Small(2);
   t.Games = 40;
   std::atomic<bool> stop{false};
-  const std::vector<TGameRecord> games = RunTournament(t, stop, [&stop](uint64_t done, uint64_t) {
-    if (done == 5) stop = true;
-  });
+  std::vector<TGameRecord> games;
+  TRunHooks hooks;
+  hooks.Stop = &stop;
+  hooks.Finished = [&](const TGameRecord &g) {
+    games.push_back(g);
+    if (games.size() == 5) stop = true;
+    return true;
+  };
+  const TTournamentEnd end = RunTournament(t, hooks);
+  EXPECT_EQ(end.Kind, TTournamentEnd::Stopped);
+  EXPECT_EQ(end.Reported, games.size());
   EXPECT_GE(games.size(), 5u);
-  EXPECT_LE(games.size(), 7u) << "only the games under way end";
-  for (size_t i = 1; i < games.size(); ++i) EXPECT_LT(games[i - 1].Index, games[i].Index) << "in the plan's order";
+  EXPECT_LE(games.size(), 5u + 2 * t.Jobs);
+  for (size_t i = 0; i < games.size(); ++i) EXPECT_EQ(games[i].Index, i) << "the plan's first games, in order";
+
+  t.Ticks = 1000000000;  // some ten minutes a game
+  stop = false;
+  games.clear();
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunTournament(t, hooks).Kind, TTournamentEnd::Stopped);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the games under way were abandoned";
+  EXPECT_TRUE(games.empty());
+}
+
+// The caller's decision ends the tournament with the game it was told of:
+// the same games on any number of threads.
+TEST(Tournament, ADecisionEndsItWithTheSameGamesOnAnyNumberOfThreads) {
+  for (unsigned jobs : {1u, 3u}) {
+    TTournament t = Small(jobs);
+    t.Games = 20;
+    t.Ticks = 500;
+    std::vector<TGameRecord> games;
+    TRunHooks hooks;
+    hooks.Finished = [&](const TGameRecord &g) {
+      games.push_back(g);
+      return games.size() < 7;
+    };
+    const TTournamentEnd end = RunTournament(t, hooks);
+    EXPECT_EQ(end.Kind, TTournamentEnd::Decided);
+    EXPECT_EQ(end.Reported, 7u);
+    ASSERT_EQ(games.size(), 7u) << jobs;
+    EXPECT_EQ(games.back().Index, 6u);
+  }
+}
+
+// A system with no thread left to give (ulimit -u): the run ends with the
+// reason and the games played so far.
+TEST(Tournament, AThreadThatCannotBeStartedEndsItWithTheGamesDone) {
+  TTournament t = Small(4);
+  t.Games = 200;
+  t.Ticks = 500;
+  int started = 0;
+  t.StartThread = [&started](std::function<void()> f) {
+    if (++started == 2) throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+    return std::thread(std::move(f));
+  };
+  std::vector<TGameRecord> games;
+  TRunHooks hooks;
+  hooks.Finished = [&](const TGameRecord &g) {
+    games.push_back(g);
+    return true;
+  };
+  const TTournamentEnd end = RunTournament(t, hooks);
+  EXPECT_EQ(end.Kind, TTournamentEnd::ThreadFailed);
+  EXPECT_EQ(end.Failure, "cannot start thread 3 of 4: Resource temporarily unavailable");
+  EXPECT_EQ(end.Reported, games.size());
+  EXPECT_LT(games.size(), GameCount(t));
+  for (size_t i = 0; i < games.size(); ++i) EXPECT_EQ(games[i].Index, i);
+}
+
+// A row as the CSV has it, with fields changed.
+std::string Row(std::map<size_t, std::string> changed = {}) {
+  std::vector<std::string> f = {"0",  "1",  "3000", "a", "b",  "1", "0", "3", "3", "10", "1",
+                                "0",  "1",  "3",    "3", "9",  "0", "a", "1", "77", "20",
+                                "skirmo --versus a b --seed 1 --ticks 3000"};
+  for (const auto &[i, v] : changed) f[i] = v;
+  std::string row;
+  for (size_t i = 0; i < f.size(); ++i) row += (i ? "," : "") + f[i];
+  return row + "\n";
 }
 
 // A bot's name is a path, which may hold any byte but NUL: a CSV row holds
@@ -309,8 +509,8 @@ TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
     r.Ticks = 3000;
     r.Bots[0] = names[i];
     r.Bots[1] = names[(i + 1) % names.size()];
-    r.Sides[0] = {static_cast<uint32_t>(i % 3), 1, 2, 3, 40, 5};
-    r.Sides[1] = {1, 0, 3, 2, 50, 4};
+    r.Sides[0] = {static_cast<uint32_t>(i % 3), 1, 2, 3, 40, 2};
+    r.Sides[1] = {1, 2, 3, 6, 50, 4};
     games.push_back(r);
     csv += CsvRow(r);
   }
@@ -324,9 +524,13 @@ TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
   }
   EXPECT_EQ(ReadCsv(crlf, "t.csv"), games);
 
-  // A quote inside a field that does not start with one.
-  const std::string row = "0,1,3000,a\"b,c\"\",1,0,0,0,10,1,0,1,0,0,9,0,a\"b,skirmo\n";
-  const std::vector<TGameRecord> read = ReadCsv(CsvHeader() + row, "t.csv");
+  // A quote inside a field that does not start with one (in a CSV of the
+  // older columns).
+  const std::string row = "0,1,3000,a\"b,c\"\",1,0,3,0,10,1,0,1,0,3,9,0,a\"b,skirmo\n";
+  const std::vector<TGameRecord> read = ReadCsv(
+      "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,deaths1,"
+      "wounds_dealt1,wounds_taken1,shots1,hits1,winner,command\n" + row,
+      "t.csv");
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].Bots[0], "a\"b");
   EXPECT_EQ(read[0].Bots[1], "c\"\"");
@@ -338,7 +542,7 @@ TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
     ReadCsv(spanning, "t.csv");
     ADD_FAILURE() << "accepted";
   } catch (const ETextError &e) {
-    EXPECT_EQ(std::string(e.what()), "t.csv:7: 2 fields where a game has 19");
+    EXPECT_EQ(std::string(e.what()), "t.csv:7: 2 fields where a game has 22");
   }
 }
 
@@ -363,6 +567,7 @@ TEST(Tournament, TheCommandOfAGameIsSafeForAShell) {
     SCOPED_TRACE(testing::PrintToString(name));
     TGameRecord r;
     r.Seed = 17;
+    r.Ticks = 3000;
     r.Bots[0] = name;
     r.Bots[1] = "builtin";
     const std::string script = "skirmo() { printf '%s\\0' \"$@\"; }; " + WatchCommand(r);
@@ -384,25 +589,43 @@ TEST(Tournament, TheCommandOfAGameIsSafeForAShell) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(printed, std::string("--versus\0", 9) + word + '\0' + std::string("builtin\0--seed\0" "17\0", 18));
+    EXPECT_EQ(printed, std::string("--versus\0", 9) + word + '\0' + std::string("builtin\0--seed\0" "17\0--ticks\0" "3000\0", 31));
   }
 }
 
-TEST(Tournament, RowsThatCannotBeReadSayWhere) {
+TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
   const std::string header = CsvHeader();
-  const std::string row = "0,1,3000,a,b,1,0,0,0,10,1,0,1,0,0,9,0,a,skirmo --versus a b --seed 1\n";
-  ASSERT_EQ(ReadCsv(header + row, "t.csv").size(), 1u);
+  ASSERT_EQ(ReadCsv(header + Row(), "t.csv").size(), 1u);
   const std::pair<std::string, std::string> cases[] = {
       {"game,seed\n", "t.csv:1: not the header of a tournament's games"},
-      {header + "0,1,3000,a,b\n", "t.csv:2: 5 fields where a game has 19"},
-      {header + "0,x,3000,a,b,1,0,0,0,10,1,0,1,0,0,9,0,a,c\n", "t.csv:2: seed: 'x' is not a number"},
-      {header + "0,1,3000,a,b,1,0,0,0,10,1,0,1,0,0,9,0,b,c\n", "t.csv:2: the winner 'b' does not follow from the kills"},
+      {header + "0,1,3000,a,b\n", "t.csv:2: 5 fields where a game has 22"},
+      {header + Row({{1, "x"}}), "t.csv:2: seed: 'x' is not a number in 0..4294967295"},
+      {header + Row({{5, "-1"}}), "t.csv:2: kills0: '-1' is negative"},
+      {header + Row({{2, "0"}}), "t.csv:2: ticks: '0' is not a number in 1..1000000000"},
+      {header + Row({{17, "b"}}), "t.csv:2: the winner 'b' does not follow from the kills"},
       {header + "0,1,3000,\"a,b,1\n", "t.csv:2: a quoted field that does not end"},
+      {header + Row({{4, "a"}}), "t.csv:2: the same bot a in both slots"},
+      {header + Row({{10, "11"}}), "t.csv:2: a game cannot have hits0 11 > shots0 10: more hits than shots"},
+      {header + Row({{9, "400"}, {10, "1"}}), "t.csv:2: a game cannot have shots0 400: more than 334 shots in 3000 ticks"},
+      {header + Row({{5, "2"}, {17, "a"}}), "t.csv:2: a game cannot have kills0 2 > deaths1 1"},
+      {header + Row({{12, "2"}}), "t.csv:2: a game cannot have wounds_taken1 3 with deaths1 2"},
+      {header + Row({{7, "4"}}), "t.csv:2: a game cannot have wounds_dealt0 4 > wounds_taken1 3"},
+      {header + Row({{2, "1"}, {9, "0"}, {10, "0"}, {15, "0"}, {19, "1"}, {20, "1"}}),
+       "t.csv:2: a game cannot have deaths0 0 and wounds_taken0 3: more lives lost than 1 tick allows"},
+      {header + Row({{18, "0"}}), "t.csv:2: a game cannot have contact 0, but shots, wounds or deaths"},
+      {header + Row({{18, "2"}}), "t.csv:2: contact: '2' is neither 0 nor 1"},
+      {header + Row({{19, ""}}), "t.csv:2: a game cannot have first_kill is empty, but somebody died"},
+      {header + Row({{19, "x"}}), "t.csv:2: first_kill: 'x' is not a number in 1..1000000000"},
+      {header + Row({{18, ""}}), "t.csv:2: first_kill and first_wound without contact"},
+      {header + Row({{2, "50"}, {9, "5"}, {15, "5"}, {19, "77"}}),
+       "t.csv:2: a game cannot have first_kill 77 after the game's last tick 50"},
+      {header + Row() + "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,"
+                        "deaths1,wounds_dealt1,wounds_taken1,shots1,hits1,winner,command\n",
+       "t.csv:3: a header of other columns than the first one of the file"},
       {header + "0,1,3000,\"a\nb\n\n", "t.csv:2: a quoted field that does not end (it runs to the end of the file)"},
-      {header + row + "0,1,3000,a\rb,c\r\n",
+      {header + Row() + "0,1,3000,a\rb,c\r\n",
        "t.csv:3: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)"},
-      {header + "0,1,3000,a,b,1,0,0,0,10,1,0,1,0,0,9,0,\"x\ny\",c\n",
-       "t.csv:2: the winner 'x?y' does not follow from the kills"},
+      {header + Row({{17, "\"x\ny\""}}), "t.csv:2: the winner 'x?y' does not follow from the kills"},
       {header + std::string("0,1\0,3000\n", 10), "t.csv:2: binary data (a NUL byte)"},
   };
   for (const auto &[text, error] : cases) {
@@ -410,9 +633,102 @@ TEST(Tournament, RowsThatCannotBeReadSayWhere) {
       ReadCsv(text, "t.csv");
       ADD_FAILURE() << text;
     } catch (const std::runtime_error &e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, error.size()), error);
+      EXPECT_EQ(std::string(e.what()).substr(0, error.size()), error) << text;
     }
   }
+}
+
+// A CSV of the older columns (no contact, no first ticks) is read, and the
+// table says what it does not know.
+TEST(Tournament, RowsOfTheOlderColumnsAreRead) {
+  const std::string older =
+      "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,deaths1,wounds_dealt1,"
+      "wounds_taken1,shots1,hits1,winner,command\n"
+      "0,1,3000,a,b,1,0,3,3,10,1,0,1,3,3,9,0,a,skirmo --versus a b --seed 1\n"
+      "1,1,3000,b,a,0,0,0,0,0,0,0,0,0,0,0,0,draw,skirmo --versus b a --seed 1\n";
+  const std::vector<TGameRecord> games = ReadCsv(older, "old.csv");
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_FALSE(games[0].Contact);
+  EXPECT_EQ(games[0].Sides[0].Kills, 1u);
+  const std::string table = ResultTable(games);
+  EXPECT_NE(table.find("No contact (no shot fired, neither bot ever had the other in sight or near): unknown (rows of an "
+                       "older CSV)\n"),
+            std::string::npos)
+      << table;
+  // Written again, it gets the empty fields of what is unknown, and reads
+  // back as it was.
+  EXPECT_NE(CsvRow(games[0]).find(",a,,,,skirmo --versus a b --seed 1 --ticks 3000\n"), std::string::npos)
+      << CsvRow(games[0]);
+  EXPECT_EQ(ReadCsv(CsvHeader() + CsvRow(games[0]) + CsvRow(games[1]), "new.csv"), games);
+}
+
+TEST(Tournament, AGameGivenTwiceOrGamesOfOtherLengthsCannotBeAddedUp) {
+  const TSideCounts none{};
+  const TGameRecord a = Game(0, 5, "x.bot", "builtin", none, none, false);
+  TGameRecord b = a;
+  b.Index = 1;
+  std::swap(b.Bots[0], b.Bots[1]);
+  TGameRecord longer = b;
+  longer.Ticks = 500;
+  EXPECT_NO_THROW(CheckMerge({{a, "a.csv", 2}, {b, "b.csv", 2}}));
+  const std::pair<std::vector<TReadGame>, std::string> cases[] = {
+      {{{a, "a.csv", 2}, {b, "a.csv", 3}, {a, "b.csv", 7}},
+       "a.csv:2 and b.csv:7 are the same game (seed 5, x.bot in slot 0 against builtin, 3000 ticks): a game given twice "
+       "would count twice"},
+      {{{a, "a.csv", 2}, {longer, "b.csv", 4}},
+       "a.csv:2 is a game of 3000 ticks, b.csv:4 one of 500: games of different lengths cannot be added up"},
+  };
+  for (const auto &[games, error] : cases) {
+    try {
+      CheckMerge(games);
+      ADD_FAILURE() << error;
+    } catch (const std::runtime_error &e) {
+      EXPECT_EQ(e.what(), error);
+    }
+  }
+}
+
+// A tournament's game opened in a session as its command opens it (a script
+// of its ticks with no key held, a match): at its end the session's result
+// (which the caption says) is who won by the kills the tournament counted.
+TEST(Tournament, ATournamentsGameInASessionEndsWithTheResultTheTournamentCounted) {
+  TTournament t = Small(2);
+  t.Ticks = 1500;
+  int decided = 0;
+  for (const TGameRecord &g : PlayAll(t)) {
+    SCOPED_TRACE(CsvRow(g));
+    TScript script;
+    script.Seed = g.Seed;
+    script.Runs.push_back({g.Ticks, 0});
+    TSession::TSetup setup;
+    setup.Seed = g.Seed;
+    for (const TEntrant &e : t.Entrants) {
+      if (e.Name == g.Bots[0]) setup.Lineup.Slot0 = e.Bot;
+      if (e.Name == g.Bots[1]) setup.Lineup.Slot1 = e.Bot;
+    }
+    setup.Replay = &script;
+    setup.Match = true;
+    TSession session(setup);
+    while (session.PlayTick(0).Played) {
+    }
+    ASSERT_EQ(session.RunState(), TSession::TRunState::ReplayEnded);
+    auto name = [&](int slot) {
+      return "Бот" + std::to_string(slot) + " (" + (g.Bots[slot] == "builtin" ? "builtin" : (Bots / g.Bots[slot]).string()) + ")";
+    };
+    const uint32_t k0 = g.Sides[0].Kills, k1 = g.Sides[1].Kills;
+    const std::string result = k0 == k1  ? "a draw " + std::to_string(k0) + ":" + std::to_string(k1)
+                               : k0 > k1 ? name(0) + " wins " + std::to_string(k0) + ":" + std::to_string(k1) +
+                                               " against " + name(1)
+                                         : name(1) + " wins " + std::to_string(k1) + ":" + std::to_string(k0) +
+                                               " against " + name(0);
+    decided += k0 != k1;
+    EXPECT_TRUE(session.Match());
+    EXPECT_EQ(session.Result(), result);
+    // Looking back, the result is that of the tick shown.
+    session.Show(0);
+    EXPECT_EQ(session.Result(), "a draw 0:0");
+  }
+  EXPECT_GT(decided, 0);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "app/program.h"
+
+#include <vector>
+
+#include "bot/botfile.h"
+#include "bot/builtin.h"
+#include "base/safe_write.h"
+
+std::shared_ptr<const TBotRules> BotOf(const std::string &path) {
+  if (path == BuiltinBotWord) return BuiltinBotShared();
+  try {
+    return LoadBot(path);
+  } catch (const EBotError &e) {
+    throw ERefused{e.what()};
+  }
+}
+
+namespace {
+
+// The files the run reads or appends to, which none of its outputs may
+// replace.
+std::vector<TRunFile> RunFiles(const TOptions &o) {
+  std::vector<TRunFile> files;
+  auto bot = [&files](const std::string &path) {
+    if (path != BuiltinBotWord) files.push_back({path, "the bot file " + path + ", which the run reads"});
+  };
+  if (!o.Bot.empty()) bot(o.Bot);
+  for (const std::string &path : o.Versus) bot(path);
+  for (const std::string &path : o.Tournament) bot(path);
+  for (const std::string &path : o.SprtBots) bot(path);
+  for (const std::string &path : {o.Replay, o.Headless})
+    if (!path.empty()) files.push_back({path, "the script " + path + ", which the run plays"});
+  // A tournament and a test write no log.txt.
+  if (o.Tournament.empty() && !o.Sprt) files.push_back({"log.txt", "log.txt, which the run appends to"});
+  return files;
+}
+
+}  // namespace
+
+void CheckOutput(const char *option, const std::string &path, const TOptions &o) {
+  if (path.empty()) return;
+  if (const std::string reason = CheckOutputFile(path, RunFiles(o)); !reason.empty())
+    throw ERefused{std::string("skirmo: ") + option + " " + path + ": " + reason};
+}

@@ -1,0 +1,363 @@
+#include "app/tournament_mode.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.h"
+#include "base/safe_write.h"
+#include "base/textfile.h"
+#include "tournament/statistics.h"
+#include "tournament/table.h"
+#include "tournament/tournament.h"
+
+namespace {
+
+// ---- stopping ---------------------------------------------------------------------
+
+// Set by a signal that stops the run, or by its clock; the number of the
+// first such signal. Only lock-free atomics: they are set in handlers.
+std::atomic<bool> StopRequested{false};
+std::atomic<int> StopSignal{0};
+std::atomic<bool> TimeUp{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int sig) {
+  int none = 0;
+  StopSignal.compare_exchange_strong(none, sig);
+  StopRequested.store(true);
+}
+
+void OnAlarm(int) {
+  TimeUp.store(true);
+  StopRequested.store(true);
+}
+
+// From here to the end of the program, Ctrl+C, SIGTERM and SIGHUP only ask
+// the run to stop (a second one while the CSV is written waits for it), and
+// --time's clock runs. (A signal before the program gets here, while it is
+// loaded, ends it as it ends any program.) Interrupted system calls go on (SA_RESTART).
+void CatchStopSignals(const std::optional<double> &seconds) {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  if (!seconds) return;
+  action.sa_handler = OnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  itimerval timer{};
+  const double whole = std::floor(*seconds);
+  timer.it_value.tv_sec = static_cast<time_t>(whole);
+  timer.it_value.tv_usec = static_cast<suseconds_t>((*seconds - whole) * 1e6);
+  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The exit status a stopping signal asks for (128 + its number), or 0.
+int SignalStatus() {
+  const int sig = StopSignal.load();
+  return sig ? 128 + sig : 0;
+}
+
+std::string SignalWords(int sig) {
+  switch (sig) {
+    case SIGINT: return "Ctrl+C (SIGINT)";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "signal " + std::to_string(sig);
+}
+
+std::string SecondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
+
+// ---- progress ---------------------------------------------------------------------
+
+// Progress on stderr: a bar on a terminal, a line every tenth of the games
+// otherwise; more(), when given, adds to it.
+class TProgress {
+ public:
+  TProgress(uint64_t total, std::function<std::string()> more = {})
+      : total_(total), more_(std::move(more)), tty_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
+  void Done(uint64_t done) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const uint64_t total = std::max<uint64_t>(total_, 1);
+    if (tty_ && done < total_ && seconds - shown_ < 0.1) return;
+    shown_ = seconds;
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+    const std::string more = more_ ? ", " + more_() : "";
+    if (tty_) {
+      constexpr uint64_t Width = 30;
+      const uint64_t filled = Width * done / total;
+      std::fprintf(stderr, "\r[%s%s] %llu/%s, %.1f games/s, %.0f s left%s ", std::string(filled, '#').c_str(),
+                   std::string(Width - filled, '.').c_str(), static_cast<unsigned long long>(done),
+                   Counted(total_, "game").c_str(), rate, left, more.c_str());
+      if (done == total_) std::fputc('\n', stderr);
+      bar_ = done < total_;
+    } else if (done * 10 / total > tenths_) {
+      tenths_ = done * 10 / total;
+      std::fprintf(stderr, "skirmo: %llu of %s (%llu%%), %.1f games/s, %.0f s left%s\n",
+                   static_cast<unsigned long long>(done), Counted(total_, "game").c_str(),
+                   static_cast<unsigned long long>(done * 100 / total), rate, left, more.c_str());
+    }
+  }
+  // The bar's line is ended.
+  void End() {
+    if (tty_ && bar_) std::fputc('\n', stderr);
+    bar_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  uint64_t total_;
+  std::function<std::string()> more_;
+  bool tty_;
+  Clock::time_point start_;
+  double shown_ = -1;
+  uint64_t tenths_ = 0;
+  bool bar_ = false;
+};
+
+// ---- a run ------------------------------------------------------------------------
+
+// The tournament of these bots as the options set it up; refused (status 2)
+// before any game when it cannot be played.
+TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, const char *option) {
+  // Caught from the start: a signal while the bots are read stops the run
+  // before its first game, as it would a moment later.
+  CatchStopSignals(o.Time);
+  TTournament t;
+  for (const std::string &name : names) {
+    for (const TEntrant &e : t.Entrants)
+      if (e.Name == name) throw ERefused{std::string("skirmo: ") + option + ": " + name + " is named twice"};
+    t.Entrants.push_back({name, BotOf(name)});
+  }
+  t.Games = o.Games;
+  t.Ticks = o.Ticks;
+  t.Seed = o.Seed.value_or(1);
+  if (static_cast<uint64_t>(t.Seed) + t.Games / 2 - 1 > 4294967295u)
+    throw ERefused{"skirmo: --seed " + std::to_string(t.Seed) + ": " + Counted(t.Games / 2, "seed") +
+                   " from it run past 4294967295"};
+  try {
+    GameCount(t);
+  } catch (const std::overflow_error &) {
+    throw ERefused{std::string("skirmo: ") + option + ": " + std::to_string(names.size()) + " bots of " +
+                   Counted(t.Games, "game") + " a pair are more games than can be counted"};
+  }
+  t.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  CheckOutput("--csv", o.Csv, o);
+  return t;
+}
+
+struct TRun {
+  TTally Tally;
+  std::string Csv;
+  TTournamentEnd End;
+  double Seconds = 0;
+};
+
+// Plays the tournament, every game reported to the tally, the CSV's text and
+// (--list) stdout as it comes; decide(game, tally), when given, may end it.
+TRun Play(const TOptions &o, const TTournament &t,
+          const std::function<bool(const TGameRecord &, const TTally &)> &decide,
+          const std::function<std::string()> &progressMore = {}) {
+  TRun run;
+  if (!o.Csv.empty()) run.Csv = CsvHeader();
+  TProgress progress(GameCount(t), progressMore);
+  // Said at once, so that whoever waits for the games to start knows.
+  if (!isatty(STDERR_FILENO))
+    std::fprintf(stderr, "skirmo: %s of %llu ticks on %s\n", Counted(GameCount(t), "game").c_str(),
+                 static_cast<unsigned long long>(t.Ticks), Counted(t.Jobs, "thread").c_str());
+  TRunHooks hooks;
+  hooks.Stop = &StopRequested;
+  hooks.Finished = [&](const TGameRecord &g) {
+    run.Tally.Add(g);
+    if (!o.Csv.empty()) run.Csv += CsvRow(g);
+    if (o.List) std::cout << ListLine(g) << "\n";
+    const bool more = !decide || decide(g, run.Tally);
+    progress.Done(run.Tally.Games());
+    return more;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  run.End = RunTournament(t, hooks);
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.End();
+  if (o.List && run.Tally.Games() > 0) std::cout << "\n";
+  std::cout.flush();
+  return run;
+}
+
+// Why a run played fewer games than planned, with how far every matchup
+// came: "stopped by Ctrl+C (SIGINT) after 20512 of 56000 games; ...".
+std::string Shortfall(const TOptions &o, const TTournament &t, const TRun &run) {
+  std::string why;
+  if (run.End.Kind == TTournamentEnd::ThreadFailed)
+    why = "stopped: " + run.End.Failure;
+  else if (StopSignal.load())
+    why = "stopped by " + SignalWords(StopSignal.load());
+  else if (TimeUp.load())
+    why = "stopped after --time " + SecondsText(*o.Time) + " s";
+  else
+    why = "stopped";
+  const uint64_t played = run.End.Reported, total = GameCount(t), matchups = MatchupCount(t);
+  why += " after " + std::to_string(played) + " of " + Counted(total, "game");
+  // A prefix of the plan: every matchup has played `round` pairs, the first
+  // `ahead` one more, and the next one may have played one game of it.
+  const uint64_t round = played / (2 * matchups), ahead = played % (2 * matchups) / 2;
+  why += "; pairs played per matchup: ";
+  if (ahead == 0)
+    why += std::to_string(round) + (matchups == 1 ? "" : " each");
+  else
+    why += std::to_string(round + 1) + " (" + Counted(ahead, "matchup") + "), " + std::to_string(round) + " (" +
+           Counted(matchups - ahead, "matchup") + ")";
+  if (played % 2 == 1) why += ", and one incomplete pair";
+  return why;
+}
+
+// Writes the CSV (before the table: a reader of stdout that went away with
+// Ctrl+C takes the table, not the rows, with it). Returns 1 when it could
+// not be written where asked, else 0.
+int WriteCsv(const TOptions &o, const TRun &run) {
+  if (o.Csv.empty()) return 0;
+  if (const std::string failure = SaveOrFallback(o.Csv, run.Csv, CsvOutput); !failure.empty()) {
+    std::cerr << "skirmo: " << failure << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::string TimeLine(const TRun &run, const TTournament &t) {
+  const uint64_t games = run.Tally.Games();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " in %.2f s on %s: %.1f games per second\n", run.Seconds,
+                Counted(t.Jobs, "thread").c_str(), run.Seconds > 0 ? static_cast<double>(games) / run.Seconds : 0.0);
+  return Counted(games, "game") + buf;
+}
+
+}  // namespace
+
+int TournamentMode(const TOptions &o) {
+  const TTournament t = SetUp(o, o.Tournament, "--tournament");
+  const TRun run = Play(o, t, {});
+  const bool partial = run.End.Kind != TTournamentEnd::Complete;
+  int status = WriteCsv(o, run);
+  const std::string shortfall = partial ? Shortfall(o, t, run) : "";
+  if (partial) std::cout << "The table is partial: " << shortfall << ".\n";
+  std::cout << run.Tally.Table(shortfall) << "\n" << TimeLine(run, t);
+  std::cout.flush();
+  if (run.End.Kind == TTournamentEnd::ThreadFailed) {
+    std::cerr << "skirmo: " << run.End.Failure << "\n";
+    status = 1;
+  }
+  if (const int signal = SignalStatus()) status = signal;
+  return status;
+}
+
+int SprtMode(const TOptions &o) {
+  const TTournament t = SetUp(o, o.SprtBots, "--sprt");
+  const std::string &a = o.SprtBots[0], &b = o.SprtBots[1];
+  TSprt sprt;
+  sprt.Elo0 = o.Elo0;
+  sprt.Elo1 = o.Elo1;
+  sprt.Alpha = o.Alpha;
+  sprt.Beta = o.Beta;
+  // Decided on whole pairs in seed order: the second game of each.
+  TPentanomial pairs;
+  double llr = 0;
+  TSprt::TVerdict verdict = TSprt::Undecided;
+  const TRun run = Play(
+      o, t,
+      [&](const TGameRecord &g, const TTally &tally) {
+        if (g.Index % 2 == 0) return true;
+        pairs = tally.PairsOf(a, b);
+        llr = PentanomialLlr(pairs, sprt.Elo0, sprt.Elo1);
+        verdict = sprt.Judge(llr);
+        return verdict == TSprt::Undecided;
+      },
+      [&] {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "LLR %.2f (%.2f, %.2f)", llr, sprt.Lower(), sprt.Upper());
+        return std::string(buf);
+      });
+  const bool partial = run.End.Kind != TTournamentEnd::Complete && run.End.Kind != TTournamentEnd::Decided;
+  int status = WriteCsv(o, run);
+  const std::string shortfall = partial ? Shortfall(o, t, run) : "";
+  const uint64_t games = run.Tally.Games();
+  std::cout << run.Tally.Table(shortfall) << "\n";
+  const TPairEstimate e = EstimatePairs(pairs);
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "SPRT of %s against %s: ELO0 %g against ELO1 %g (logistic Elo), alpha %g, beta %g\n",
+                a.c_str(), b.c_str(), sprt.Elo0, sprt.Elo1, sprt.Alpha, sprt.Beta);
+  std::cout << buf << "Verdict: ";
+  switch (verdict) {
+    case TSprt::Stronger:
+      std::snprintf(buf, sizeof buf, "%s is stronger than %s by at least %g Elo (ELO1 accepted)\n", a.c_str(),
+                    b.c_str(), sprt.Elo1);
+      break;
+    case TSprt::Weaker:
+      std::snprintf(buf, sizeof buf, "%s is not stronger than %s by %g Elo (ELO0 %g accepted)\n", a.c_str(), b.c_str(),
+                    sprt.Elo1, sprt.Elo0);
+      break;
+    case TSprt::Undecided:
+      std::snprintf(buf, sizeof buf, "undecided after %s (%s)\n", Counted(games, "game").c_str(),
+                    partial ? shortfall.c_str() : "--games ran out");
+      break;
+  }
+  std::cout << buf;
+  std::snprintf(buf, sizeof buf, "LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
+  std::cout << buf;
+  if (e.Pairs > 0) {
+    std::snprintf(buf, sizeof buf, "Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", EloText(e.Elo).c_str(),
+                  EloText(e.EloLow).c_str(), EloText(e.EloHigh).c_str(), 100 * e.Los);
+    std::cout << buf;
+  }
+  std::cout << "Pairs LL LD DD+WL WD WW (" << a << "'s points 0, 1/2, 1, 3/2, 2): " << pairs.Count[0] << " "
+            << pairs.Count[1] << " " << pairs.Count[2] << " " << pairs.Count[3] << " " << pairs.Count[4] << "\n";
+  std::cout << "Games played: " << games << " (" << Counted(pairs.Pairs(), "pair") << ")\n\n" << TimeLine(run, t);
+  std::cout.flush();
+  status = status ? status : verdict == TSprt::Stronger ? 0 : verdict == TSprt::Weaker ? 3 : 4;
+  if (run.End.Kind == TTournamentEnd::ThreadFailed) {
+    std::cerr << "skirmo: " << run.End.Failure << "\n";
+    status = 1;
+  }
+  if (const int signal = SignalStatus()) status = signal;
+  return status;
+}
+
+int TableMode(const TOptions &o) {
+  std::vector<TReadGame> games;
+  for (const std::string &path : o.Table) {
+    try {
+      std::vector<size_t> lines;
+      const std::vector<TGameRecord> rows = ReadCsvFile(path, nullptr, &lines);
+      for (size_t i = 0; i < rows.size(); ++i) games.push_back({rows[i], path, lines[i]});
+    } catch (const ETextError &e) {
+      throw ERefused{e.what()};
+    }
+  }
+  try {
+    CheckMerge(games);
+  } catch (const std::runtime_error &e) {
+    throw ERefused{std::string("skirmo: --table: ") + e.what()};
+  }
+  TTally tally;
+  for (const TReadGame &g : games) tally.Add(g.Game);
+  std::cout << tally.Table();
+  return 0;
+}

@@ -1,0 +1,358 @@
+#include "tournament/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <stdexcept>
+
+#include "bot/builtin.h"
+
+namespace {
+
+std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char *format, ...) {
+  char buf[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return buf;
+}
+
+std::string Number(uint64_t v) { return std::to_string(v); }
+
+std::string Percent(double share) { return Format("%.1f%%", 100 * share); }
+
+// Intervals as "[low, high]", the bounds of all of them padded to the same
+// widths, so that they line up in a column.
+std::vector<std::string> Intervals(const std::vector<std::pair<double, double>> &bounds,
+                                   const std::vector<bool> &shown) {
+  size_t lowWidth = 0, highWidth = 0;
+  for (size_t i = 0; i < bounds.size(); ++i)
+    if (shown[i]) {
+      lowWidth = std::max(lowWidth, EloText(bounds[i].first).size());
+      highWidth = std::max(highWidth, EloText(bounds[i].second).size());
+    }
+  std::vector<std::string> out;
+  for (size_t i = 0; i < bounds.size(); ++i) {
+    if (!shown[i]) {
+      out.emplace_back();
+      continue;
+    }
+    const std::string low = EloText(bounds[i].first), high = EloText(bounds[i].second);
+    out.push_back("[" + std::string(lowWidth - low.size(), ' ') + low + ", " + std::string(highWidth - high.size(), ' ') +
+                  high + "]");
+  }
+  return out;
+}
+
+// A table of text: every column as wide as its widest cell, two spaces
+// between columns; the first column to the left, the others to the right.
+std::string Columns(const std::vector<std::string> &heads, const std::vector<std::vector<std::string>> &rows) {
+  std::vector<size_t> width(heads.size());
+  for (size_t c = 0; c < heads.size(); ++c) width[c] = heads[c].size();
+  for (const auto &row : rows)
+    for (size_t c = 0; c < row.size() && c < width.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  auto line = [&](const std::vector<std::string> &cells) {
+    std::string out;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const std::string &cell = cells[c];
+      const std::string pad(width[c] - cell.size(), ' ');
+      if (c > 0) out += "  ";
+      out += c == 0 ? cell + (c + 1 < cells.size() ? pad : "") : pad + cell;
+    }
+    return out + "\n";
+  };
+  std::string out = line(heads);
+  for (const auto &row : rows) out += line(row);
+  return out;
+}
+
+}  // namespace
+
+std::string EloText(double v) {
+  if (std::isinf(v)) return v > 0 ? "+inf" : "-inf";
+  if (std::abs(v) < 0.05) return "0.0";
+  return Format("%+.1f", v);
+}
+
+std::string Counted(uint64_t n, const std::string &singular, const std::string &plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
+}
+
+void TTally::Add(const TGameRecord &game) {
+  ++games_;
+  minTicks_ = std::min(minTicks_, game.Ticks);
+  maxTicks_ = std::max(maxTicks_, game.Ticks);
+  minSeed_ = std::min(minSeed_, game.Seed);
+  maxSeed_ = std::max(maxSeed_, game.Seed);
+  const int w = game.Winner();
+  for (int side = 0; side < 2; ++side) {
+    TBot &b = bots_[game.Bots[side]];
+    const TSideCounts &own = game.Sides[side];
+    ++b.Games;
+    (w < 0 ? b.Draws : w == side ? b.Wins : b.Losses)++;
+    b.Kills += own.Kills;
+    b.Deaths += own.Deaths;
+    b.WoundsDealt += own.WoundsDealt;
+    b.WoundsTaken += own.WoundsTaken;
+    b.Shots += own.Shots;
+    b.Hits += own.Hits;
+    b.First = std::min(b.First, std::tuple<uint32_t, uint64_t, int>{game.Seed, game.Index, side});
+  }
+  const int lo = game.Bots[0] <= game.Bots[1] ? 0 : 1;
+  TMatchup &m = matchups_[{game.Bots[lo], game.Bots[1 - lo]}];
+  const int points = w < 0 ? 1 : w == lo ? 2 : 0;
+  ++m.Games;
+  (points == 2 ? m.Wins : points == 1 ? m.Draws : m.Losses)++;
+  m.Kills += game.Sides[lo].Kills;
+  m.Deaths += game.Sides[lo].Deaths;
+  if (!game.Contact)
+    ++m.ContactUnknown;
+  else if (!*game.Contact)
+    ++m.NoContact;
+  const auto key = std::make_tuple(game.Bots[lo], game.Bots[1 - lo], game.Seed, game.Ticks);
+  TPending &p = pending_[key];
+  if (p.Points[lo] >= 0) {
+    ++m.Extra[static_cast<size_t>(points)];
+    return;
+  }
+  p.Points[lo] = points;
+  if (p.Points[1 - lo] >= 0) {
+    ++m.Pairs.Count[static_cast<size_t>(p.Points[0] + p.Points[1])];
+    pending_.erase(key);
+  }
+}
+
+TPentanomial TTally::PairsOf(const std::string &a, const std::string &b) const {
+  const bool reversed = b < a;
+  const auto it = matchups_.find(reversed ? TNames{b, a} : TNames{a, b});
+  if (it == matchups_.end()) return {};
+  return reversed ? it->second.Pairs.Reversed() : it->second.Pairs;
+}
+
+std::string TTally::Table(const std::string &partial) const {
+  if (games_ == 0) return partial.empty() ? "No games.\n" : "PARTIAL (" + partial + "): no game finished.\n";
+  // The bots in the order they first play.
+  std::vector<std::string> names;
+  for (const auto &[name, bot] : bots_) names.push_back(name);
+  std::sort(names.begin(), names.end(),
+            [&](const std::string &a, const std::string &b) { return bots_.at(a).First < bots_.at(b).First; });
+  std::map<std::string, size_t> order;
+  for (size_t i = 0; i < names.size(); ++i) order[names[i]] = i;
+
+  // Each matchup from the side of its bot that plays first; the games of
+  // incomplete pairs, from the side of the name that sorts first.
+  std::map<TNames, std::array<uint64_t, 3>> singles;
+  std::map<TNames, std::vector<uint32_t>> singleSeeds;
+  for (const auto &[key, p] : pending_) {
+    const TNames names2{std::get<0>(key), std::get<1>(key)};
+    for (int slot = 0; slot < 2; ++slot)
+      if (p.Points[slot] >= 0) ++singles[names2][static_cast<size_t>(p.Points[slot])];
+    singleSeeds[names2].push_back(std::get<2>(key));
+  }
+  struct TRow {
+    std::string First, Second;
+    bool Reversed;
+    const TMatchup *M;
+    TPentanomial Pairs;
+    std::array<uint64_t, 3> Singles{};
+  };
+  std::vector<TRow> rows;
+  std::vector<TMatchupCounts> counts;
+  uint64_t pairs = 0, incomplete = 0;
+  for (const auto &[key, m] : matchups_) {
+    const bool reversed = order[key.second] < order[key.first];
+    TRow row{reversed ? key.second : key.first, reversed ? key.first : key.second, reversed, &m,
+             reversed ? m.Pairs.Reversed() : m.Pairs};
+    std::array<uint64_t, 3> alone = m.Extra;
+    if (const auto it = singles.find(key); it != singles.end())
+      for (size_t k = 0; k < 3; ++k) alone[k] += it->second[k];
+    for (size_t k = 0; k < 3; ++k) row.Singles[k] = reversed ? alone[2 - k] : alone[k];
+    pairs += m.Pairs.Pairs();
+    if (const auto it = singleSeeds.find(key); it != singleSeeds.end()) incomplete += it->second.size();
+    counts.push_back({order[row.First], order[row.Second], row.Pairs, row.Singles});
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(), [&](const TRow &a, const TRow &b) {
+    return std::make_pair(order[a.First], order[a.Second]) < std::make_pair(order[b.First], order[b.Second]);
+  });
+  const auto builtin = order.find(BuiltinBotWord);
+  const int anchor = builtin == order.end() ? -1 : static_cast<int>(builtin->second);
+  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor);
+
+  std::string out;
+  if (!partial.empty()) out += "PARTIAL (" + partial + ")\n";
+  out += Counted(names.size(), "bot") + ", " + Counted(games_, "game") + " of ";
+  out += minTicks_ == maxTicks_ ? Number(maxTicks_) : Number(minTicks_) + " to " + Number(maxTicks_);
+  out += " ticks, " + (minSeed_ == maxSeed_ ? "seed " + Number(minSeed_) : "seeds " + Number(minSeed_) + " to " + Number(maxSeed_));
+  out += ", " + Counted(pairs, "pair") + " (a seed's two games, the sides swapped)";
+  if (incomplete > 0) out += " and " + Counted(incomplete, "incomplete pair");
+  out += "; a game is won by more kills, else drawn; a win scores 1, a draw 1/2\n\n";
+
+  // ---- the bots, by rating
+  auto rank = [](const TRating &r) {
+    switch (r.Kind) {
+      case TRating::Above: return 0;
+      case TRating::Rated:
+      case TRating::Anchor: return 1;
+      case TRating::Below: return 2;
+      case TRating::Apart: return 3;
+      case TRating::NoGames: break;
+    }
+    return 4;
+  };
+  std::vector<size_t> byRating(names.size());
+  for (size_t i = 0; i < byRating.size(); ++i) byRating[i] = i;
+  std::stable_sort(byRating.begin(), byRating.end(), [&](size_t a, size_t b) {
+    const TRating &x = ratings[a], &y = ratings[b];
+    if (rank(x) != rank(y)) return rank(x) < rank(y);
+    return rank(x) == 1 && x.Elo > y.Elo;
+  });
+  std::vector<std::pair<double, double>> bounds;
+  std::vector<bool> shown;
+  for (size_t i : byRating) {
+    bounds.push_back({ratings[i].Low, ratings[i].High});
+    shown.push_back(ratings[i].Kind == TRating::Rated);
+  }
+  const std::vector<std::string> botIntervals = Intervals(bounds, shown);
+  std::vector<std::vector<std::string>> botRows;
+  std::vector<std::string> above, below, apart;
+  for (size_t k = 0; k < byRating.size(); ++k) {
+    const size_t i = byRating[k];
+    const TRating &r = ratings[i];
+    const TBot &b = bots_.at(names[i]);
+    std::string elo = "?", interval = botIntervals[k];
+    switch (r.Kind) {
+      case TRating::Rated: elo = EloText(r.Elo); break;
+      case TRating::Anchor:
+        elo = "0.0";
+        interval = "(anchor)";
+        break;
+      case TRating::Above:
+        elo = "+inf";
+        above.push_back(names[i]);
+        break;
+      case TRating::Below:
+        elo = "-inf";
+        below.push_back(names[i]);
+        break;
+      case TRating::Apart:
+      case TRating::NoGames: apart.push_back(names[i]); break;
+    }
+    const double points = static_cast<double>(b.Wins) + static_cast<double>(b.Draws) / 2;
+    botRows.push_back({names[i], elo, interval, Number(b.Games), Number(b.Wins), Number(b.Draws), Number(b.Losses),
+                       Percent(points / static_cast<double>(b.Games)), Number(b.Kills), Number(b.Deaths),
+                       Number(b.WoundsDealt), Number(b.WoundsTaken), Number(b.Shots),
+                       b.Shots ? Format("%.3f", static_cast<double>(b.Hits) / static_cast<double>(b.Shots)) : "-"});
+  }
+  out += Columns({"bot", "Elo", "95% interval", "games", "wins", "draws", "losses", "score", "kills", "deaths",
+                  "wounds dealt", "taken", "shots", "hits/shot"},
+                 botRows);
+  out += "\nElo: one rating per bot from all its games at once (maximum likelihood, a draw half a win), ";
+  out += anchor >= 0 ? std::string(BuiltinBotWord) + " at 0" : std::string("their mean at 0");
+  out += "; 95% intervals from the spread of the pairs' scores (docs/statistics.md)\n";
+  auto list = [](const std::vector<std::string> &v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];
+    return s;
+  };
+  if (!above.empty())
+    out += "+inf: " + list(above) + " never lost a point to the rated bots, nor did the bots they took points from: no finite rating fits\n";
+  if (!below.empty())
+    out += "-inf: " + list(below) + " never took a point from the rated bots, nor from bots that did: no finite rating fits\n";
+  if (!apart.empty()) out += "?: " + list(apart) + ": no chain of games ties " + (apart.size() == 1 ? "it" : "them") + " to the rated bots\n";
+
+  // ---- the matchups
+  std::vector<std::vector<std::string>> matchupRows;
+  std::vector<std::pair<double, double>> pairBounds;
+  std::vector<bool> pairShown;
+  std::vector<TPairEstimate> estimates;
+  for (const TRow &row : rows) {
+    estimates.push_back(EstimatePairs(row.Pairs));
+    pairBounds.push_back({estimates.back().EloLow, estimates.back().EloHigh});
+    pairShown.push_back(row.Pairs.Pairs() > 0);
+  }
+  const std::vector<std::string> pairIntervals = Intervals(pairBounds, pairShown);
+  uint64_t noContact = 0, unknown = 0, draws = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const TRow &row = rows[k];
+    const TMatchup &m = *row.M;
+    const TPairEstimate &e = estimates[k];
+    const bool any = row.Pairs.Pairs() > 0;
+    noContact += m.NoContact;
+    unknown += m.ContactUnknown;
+    draws += m.Draws;
+    std::string contact = m.ContactUnknown == m.Games ? "?" : Number(m.NoContact);
+    if (m.ContactUnknown > 0 && m.ContactUnknown < m.Games) contact += "+?";
+    if (m.ContactUnknown < m.Games && m.Draws > 0 && m.NoContact > 0)
+      contact += " (" + Format("%.0f%%", 100.0 * static_cast<double>(m.NoContact) / static_cast<double>(m.Draws)) + ")";
+    const TPentanomial &p = row.Pairs;
+    matchupRows.push_back({row.First + " vs " + row.Second, Number(m.Games), Number(row.Reversed ? m.Losses : m.Wins),
+                           Number(m.Draws), Number(row.Reversed ? m.Wins : m.Losses), Number(p.Pairs()),
+                           Number(p.Count[0]), Number(p.Count[1]), Number(p.Count[2]), Number(p.Count[3]),
+                           Number(p.Count[4]), any ? Percent(e.Score) : "-", any ? EloText(e.Elo) : "-",
+                           pairIntervals[k], any ? Percent(e.Los) : "-", contact});
+  }
+  out += "\n";
+  out += Columns({"matchup (the first bot's side)", "games", "wins", "draws", "losses", "pairs", "LL", "LD", "DD+WL",
+                  "WD", "WW", "score", "Elo", "95% interval", "LOS", "no contact (of draws)"},
+                 matchupRows);
+  out += "\nA pair is the two games of a seed, the sides swapped; LL ... WW count the pairs by the first bot's points in "
+         "them (0, 1/2, 1, 3/2, 2);\nscore, Elo (its interval from the variance of the pair scores) and LOS (the "
+         "likelihood that the first bot is the stronger) come from the pairs.\n";
+  out += "No contact (no shot fired, neither bot ever had the other in sight or near): ";
+  if (unknown == games_) {
+    out += "unknown (rows of an older CSV)\n";
+  } else {
+    out += Counted(noContact, "game") + " of " + Number(games_);
+    if (draws > 0) out += ", " + Format("%.0f%%", 100.0 * static_cast<double>(noContact) / static_cast<double>(draws)) + " of the " + Counted(draws, "draw");
+    if (unknown > 0) out += "; unknown for " + Counted(unknown, "game") + " from rows of an older CSV";
+    out += "\n";
+  }
+  if (incomplete > 0) {
+    out += "Incomplete pairs (one game of a seed without the other), left out of the pair figures: ";
+    bool first = true;
+    for (const TRow &row : rows) {
+      const TNames key = row.Reversed ? TNames{row.Second, row.First} : TNames{row.First, row.Second};
+      const auto it = singleSeeds.find(key);
+      if (it == singleSeeds.end()) continue;
+      std::vector<uint32_t> seeds = it->second;
+      std::sort(seeds.begin(), seeds.end());
+      out += (first ? "" : "; ") + row.First + " vs " + row.Second + ": " + Number(seeds.size()) + " (seed" +
+             (seeds.size() == 1 ? " " : "s ");
+      for (size_t i = 0; i < seeds.size() && i < 5; ++i) out += (i ? ", " : "") + Number(seeds[i]);
+      if (seeds.size() > 5) out += ", ...";
+      out += ")";
+      first = false;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string ResultTable(const std::vector<TGameRecord> &games, const std::string &partial) {
+  TTally tally;
+  for (const TGameRecord &g : games) tally.Add(g);
+  return tally.Table(partial);
+}
+
+void CheckMerge(const std::vector<TReadGame> &games) {
+  std::map<std::tuple<std::string, std::string, uint32_t, uint64_t>, const TReadGame *> seen;
+  const TReadGame *first = nullptr;
+  auto where = [](const TReadGame &g) { return g.File + ":" + std::to_string(g.Line); };
+  for (const TReadGame &g : games) {
+    if (!first) first = &g;
+    if (g.Game.Ticks != first->Game.Ticks)
+      throw std::runtime_error(where(*first) + " is a game of " + std::to_string(first->Game.Ticks) + " ticks, " +
+                               where(g) + " one of " + std::to_string(g.Game.Ticks) +
+                               ": games of different lengths cannot be added up");
+    const auto [it, added] = seen.emplace(std::make_tuple(g.Game.Bots[0], g.Game.Bots[1], g.Game.Seed, g.Game.Ticks), &g);
+    if (!added)
+      throw std::runtime_error(where(*it->second) + " and " + where(g) + " are the same game (seed " +
+                               std::to_string(g.Game.Seed) + ", " + g.Game.Bots[0] + " in slot 0 against " +
+                               g.Game.Bots[1] + ", " + std::to_string(g.Game.Ticks) +
+                               " ticks): a game given twice would count twice");
+  }
+}
