@@ -1,0 +1,63 @@
+#pragma once
+// A bot as an editable draft, and the writer of bot files. The tables a bot
+// runs (bot/automaton.h) are views into storage that never changes; a draft
+// holds the same automata as plain values, so that a program can edit a bot
+// (add a rule, change a guard) and write it out again as a bot file that the
+// reader (bot/botfile.h) takes back. The two are each other's inverse: for
+// every bot the reader accepts, reading the text written from its draft
+// gives the same tables (SameBot).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bot/automaton.h"
+
+struct TDraftRule {
+  char Letter = 0;  // a rule letter, or 0 for none
+  TEventSet On{};   // written `any`, or as its events in order
+  TGuard Guard{};   // no terms: no guard
+  TRefs Actions{};
+  int32_t Next = NoState;
+  bool operator==(const TDraftRule &) const = default;
+};
+
+struct TDraftState {
+  std::string Caption;
+  int32_t Nests = -1;  // the index of the automaton nested here, or -1
+  TRefs Entry{};
+  std::vector<TDraftRule> Rules;
+  bool operator==(const TDraftState &) const = default;
+};
+
+struct TDraftAutomaton {
+  std::string Title, Name;
+  std::array<TSource, MaxInputs + 1> Inputs{};       // [n]: the source of xn; Unbound: no line
+  std::array<TActionDef, MaxActions + 1> Actions{};  // [n]: what zn does; no primitive: no line
+  std::vector<TDraftState> States;
+  bool operator==(const TDraftAutomaton &) const = default;
+};
+
+// The automata of a bot, the first the top one.
+struct TBotDraft {
+  std::vector<TDraftAutomaton> Automata;
+  bool operator==(const TBotDraft &) const = default;
+};
+
+// The draft of a bot's tables.
+TBotDraft DraftOf(const TBotRules &bot);
+
+// The bot file of a draft, by the grammar of bot/botfile.h: the comments
+// first, each a line of its own starting with "# " (a comment that would break
+// a line of the file, by a line end, a control character, a byte that is no
+// UTF-8 or its length, is written so that it does not: such characters as
+// '?', a long one over several lines), then a blank line and the automata.
+// A draft that breaks a rule of the reader (an input tested but not bound, a
+// state that does not exist, too many rules ...) is written all the same, and
+// the reader refuses the text.
+std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &comments = {});
+
+// The events of a rule as a bot file writes them: "any", "e1, e5, e1024".
+std::string EventsText(const TEventSet &events);
+// A list of references as a bot file writes them: "z1, pass".
+std::string RefsText(const TRefs &refs);
