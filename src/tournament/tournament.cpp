@@ -124,7 +124,11 @@ TPlannedGame PlannedGame(const TTournament &t, uint64_t index) {
 }
 
 TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks) {
-  const uint64_t total = GameCount(t);
+  return RunPlan(t, {GameCount(t), [&t](uint64_t index) { return PlannedGame(t, index); }}, hooks);
+}
+
+TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks &hooks) {
+  const uint64_t total = plan.Count;
   const unsigned jobs = std::max(1u, t.Jobs);
   // Games finished ahead of one still under way wait to be reported; a
   // thread takes no game further ahead than this, so they stay few.
@@ -154,7 +158,7 @@ TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks) {
           }
           i = next++;
         }
-        const TPlannedGame p = PlannedGame(t, i);
+        const TPlannedGame p = plan.Game(i);
         std::optional<TGameRecord> r = PlayMatch(t.Entrants[p.Slot0], t.Entrants[p.Slot1], p.Seed, t.Ticks, stopped);
         const std::lock_guard<std::mutex> guard(lock);
         if (!r) {

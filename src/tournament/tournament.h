@@ -126,9 +126,21 @@ struct TRunHooks {
   std::function<bool(const TGameRecord &)> Finished;
 };
 
-// Plays the games on t.Jobs threads (this one and t.Jobs - 1 more). Only a
-// prefix of the plan is ever reported: a game abandoned at a stop ends the
-// games reported, whatever finished after it.
+// Any plan of games among the entrants of a tournament: how many, and game
+// by game, who plays in which slot on which seed. Game is asked from every
+// thread that plays, at any time, so it must only compute.
+struct TPlan {
+  uint64_t Count = 0;
+  std::function<TPlannedGame(uint64_t index)> Game;
+};
+
+// Plays the games of the plan among t.Entrants (t.Ticks each) on t.Jobs
+// threads (this one and t.Jobs - 1 more). Only a prefix of the plan is ever
+// reported: a game abandoned at a stop ends the games reported, whatever
+// finished after it. Each record's Index is its index in the plan.
+TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks &hooks);
+
+// The plan of every matchup (PlannedGame), played by RunPlan.
 TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks);
 
 // ---- the CSV --------------------------------------------------------------------

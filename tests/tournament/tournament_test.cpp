@@ -295,6 +295,32 @@ TEST(Tournament, TheSameGamesTableAndRowsForAnyNumberOfThreads) {
   EXPECT_EQ(ResultTable(one), ResultTable(four));
 }
 
+// Any plan: the games it names, each reported at its index in the plan, in
+// order, as the game played alone, whatever the number of threads.
+TEST(Tournament, APlanOfAnyGamesIsPlayedAsItSaysInItsOrder) {
+  const TPlannedGame games[] = {{0, 11, 2, 0}, {0, 3, 1, 1}, {0, 4000000000u, 0, 2}, {0, 11, 2, 0}, {0, 9, 1, 0}};
+  const TPlan plan{std::size(games), [&games](uint64_t i) { return games[i]; }};
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    TTournament t = Small(jobs);
+    t.Ticks = 500;
+    std::vector<TGameRecord> played;
+    TRunHooks hooks;
+    hooks.Finished = [&played](const TGameRecord &g) {
+      played.push_back(g);
+      return true;
+    };
+    EXPECT_EQ(RunPlan(t, plan, hooks).Kind, TTournamentEnd::Complete);
+    ASSERT_EQ(played.size(), std::size(games));
+    for (size_t i = 0; i < played.size(); ++i) {
+      const TPlannedGame &p = games[i];
+      TGameRecord alone = *PlayMatch(t.Entrants[p.Slot0], t.Entrants[p.Slot1], p.Seed, t.Ticks);
+      alone.Index = i;
+      EXPECT_EQ(played[i], alone) << i;
+    }
+  }
+}
+
 TEST(Tournament, RowsSplitOverFilesAddUpToTheTableOfAll) {
   const std::vector<TGameRecord> games = PlayAll(Small(2));
   std::string first = CsvHeader(), second = CsvHeader();
