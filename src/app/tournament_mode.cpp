@@ -1,12 +1,10 @@
 #include "app/tournament_mode.h"
 
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/stop_signals.h"
 #include "base/safe_write.h"
 #include "base/textfile.h"
 #include "tournament/statistics.h"
@@ -23,68 +22,6 @@
 #include "tournament/tournament.h"
 
 namespace {
-
-// ---- stopping ---------------------------------------------------------------------
-
-// Set by a signal that stops the run, or by its clock; the number of the
-// first such signal. Only lock-free atomics: they are set in handlers.
-std::atomic<bool> StopRequested{false};
-std::atomic<int> StopSignal{0};
-std::atomic<bool> TimeUp{false};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-void OnStopSignal(int sig) {
-  int none = 0;
-  StopSignal.compare_exchange_strong(none, sig);
-  StopRequested.store(true);
-}
-
-void OnAlarm(int) {
-  TimeUp.store(true);
-  StopRequested.store(true);
-}
-
-// From here to the end of the program, Ctrl+C, SIGTERM and SIGHUP only ask
-// the run to stop (a second one while the CSV is written waits for it), and
-// --time's clock runs. (A signal before the program gets here, while it is
-// loaded, ends it as it ends any program.) Interrupted system calls go on (SA_RESTART).
-void CatchStopSignals(const std::optional<double> &seconds) {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-  if (!seconds) return;
-  action.sa_handler = OnAlarm;
-  sigaction(SIGALRM, &action, nullptr);
-  itimerval timer{};
-  const double whole = std::floor(*seconds);
-  timer.it_value.tv_sec = static_cast<time_t>(whole);
-  timer.it_value.tv_usec = static_cast<suseconds_t>((*seconds - whole) * 1e6);
-  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// The exit status a stopping signal asks for (128 + its number), or 0.
-int SignalStatus() {
-  const int sig = StopSignal.load();
-  return sig ? 128 + sig : 0;
-}
-
-std::string SignalWords(int sig) {
-  switch (sig) {
-    case SIGINT: return "Ctrl+C (SIGINT)";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-  }
-  return "signal " + std::to_string(sig);
-}
-
-std::string SecondsText(double s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", s);
-  return buf;
-}
 
 // ---- progress ---------------------------------------------------------------------
 
