@@ -1,0 +1,1 @@
+#include "app/evolve_mode.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/cmdline.h"
+int EvolveMode(const TOptions &o);

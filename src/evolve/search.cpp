@@ -1,0 +1,255 @@
+#include "evolve/search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <set>
+
+#include "base/random.h"
+#include "bot/botfile.h"
+#include "evolve/mutate.h"
+#include "tournament/table.h"
+
+namespace {
+
+// A draw of n seeds in a row from 0 .. limit - 1: the first of them.
+uint32_t SeedRange(TRandom &random, uint64_t limit, uint64_t n) {
+  return static_cast<uint32_t>(random.Random(static_cast<int32_t>(limit - n)));
+}
+
+// The points of the side in slot `slot` of a game, in halves: a win 2, a
+// draw 1, a loss 0.
+uint64_t HalfPoints(const TGameRecord &g, int slot) {
+  const int w = g.Winner();
+  return w < 0 ? 1 : w == slot ? 2 : 0;
+}
+
+// The members of the population played against the opponents on the pairs
+// of seeds from first. Returns how the games ended; the scores are set when
+// they were all played.
+TTournamentEnd PlayGeneration(std::vector<TMember> &members, const TEvolveSettings &s, uint32_t first, uint64_t pairs,
+                              const TEvolveHooks &hooks) {
+  const size_t n = members.size(), opponents = s.Opponents.size();
+  TTournament t;
+  for (const TMember &m : members) t.Entrants.push_back({"candidate " + std::to_string(m.Id), m.Bot});
+  for (const TEntrant &o : s.Opponents) t.Entrants.push_back(o);
+  t.Ticks = s.Ticks;
+  t.Jobs = s.Jobs;
+  t.StartThread = s.StartThread;
+  // Pair by pair: every candidate against every opponent on a seed, the
+  // candidate first in slot 0, then in slot 1.
+  std::vector<TPlannedGame> plan;
+  plan.reserve(pairs * n * opponents * 2);
+  for (uint64_t k = 0; k < pairs; ++k)
+    for (size_t c = 0; c < n; ++c)
+      for (size_t o = 0; o < opponents; ++o)
+        for (int side = 0; side < 2; ++side) {
+          const size_t opponent = n + o;
+          plan.push_back({plan.size(), static_cast<uint32_t>(first + k), side == 0 ? c : opponent,
+                          side == 0 ? opponent : c});
+        }
+  if (hooks.Planned) hooks.Planned(plan, t.Entrants);
+  std::vector<TScore> scores(n);
+  TRunHooks run;
+  run.Stop = hooks.Stop;
+  run.Finished = [&](const TGameRecord &g) {
+    const size_t c = static_cast<size_t>(g.Index / 2 / opponents % n);
+    const int slot = g.Index % 2 == 0 ? 0 : 1;
+    TScore &score = scores[c];
+    ++score.Games;
+    score.HalfPoints += HalfPoints(g, slot);
+    score.KillsMinusDeaths += static_cast<int64_t>(g.Sides[slot].Kills) - static_cast<int64_t>(g.Sides[slot].Deaths);
+    return true;
+  };
+  const TTournamentEnd end = RunPlan(t, {plan.size(), [&plan](uint64_t i) { return plan[i]; }}, run);
+  if (end.Kind == TTournamentEnd::Complete)
+    for (size_t c = 0; c < n; ++c) members[c].Score = scores[c];
+  return end;
+}
+
+// Best first: more points, then more kills than deaths, then the earlier
+// place in the population.
+std::vector<TMember> Ranked(const std::vector<TMember> &members) {
+  std::vector<size_t> order(members.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const TScore &x = members[a].Score, &y = members[b].Score;
+    if (x.HalfPoints != y.HalfPoints) return x.HalfPoints > y.HalfPoints;
+    return x.KillsMinusDeaths > y.KillsMinusDeaths;
+  });
+  std::vector<TMember> ranked;
+  for (size_t i : order) ranked.push_back(members[i]);
+  return ranked;
+}
+
+}  // namespace
+
+TEvolveResult Evolve(const TEvolveSettings &s, const TEvolveHooks &hooks) {
+  TEvolveResult result;
+  TRandom random(s.Seed);
+  const uint64_t pairs = s.Games / 2;
+  // The held-out seeds first, so that they are the same however far the
+  // search gets.
+  result.HeldOutPairs = pairs * HeldOutFactor;
+  result.HeldOutFirst = HeldOutSeeds + SeedRange(random, HeldOutSeeds, result.HeldOutPairs);
+
+  uint64_t ids = 0;
+  std::vector<TMember> members;
+  std::set<std::string> texts;
+  auto add = [&](std::shared_ptr<const TBotRules> bot, std::string text, uint64_t born) {
+    texts.insert(text);
+    members.push_back({std::move(bot), std::move(text), ids++, born, {}});
+  };
+  auto taken = [&texts](const std::string &text) { return texts.count(text) != 0; };
+  // Generation 1: the bot it starts from, read from its own text, and its
+  // children.
+  {
+    const std::string text = PlainText(*s.From.Bot);
+    add(ParseBot(text, s.From.Name), text, 1);
+  }
+  const std::shared_ptr<const TBotRules> from = members[0].Bot;
+  while (members.size() < s.Population) {
+    TChild child = ChildOf(*from, random, taken);
+    add(child.Bot, child.Text, 1);
+  }
+
+  for (uint64_t g = 1; g <= s.Generations; ++g) {
+    const uint32_t first = SeedRange(random, HeldOutSeeds, pairs);
+    const auto start = std::chrono::steady_clock::now();
+    const TTournamentEnd end = PlayGeneration(members, s, first, pairs, hooks);
+    if (end.Kind != TTournamentEnd::Complete) {
+      result.End = end.Kind;
+      result.Failure = end.Failure;
+      break;
+    }
+    TGeneration gen;
+    gen.Number = g;
+    gen.FirstSeed = first;
+    gen.Pairs = pairs;
+    gen.Ranked = Ranked(members);
+    gen.Games = pairs * 2 * members.size() * s.Opponents.size();
+    gen.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.Last = gen;
+    result.Complete = g;
+    if (hooks.Played) hooks.Played(gen);
+    if (g == s.Generations) break;
+
+    // The next population: the best quarter, older first, and children of
+    // the better half, each parent the better of two drawn from it.
+    const size_t elites = std::max<size_t>(1, s.Population / 4);
+    const size_t better = std::max<size_t>(1, s.Population / 2);
+    std::vector<TMember> kept(gen.Ranked.begin(), gen.Ranked.begin() + static_cast<std::ptrdiff_t>(elites));
+    std::sort(kept.begin(), kept.end(), [](const TMember &a, const TMember &b) { return a.Id < b.Id; });
+    members.clear();
+    texts.clear();
+    for (TMember &m : kept) {
+      texts.insert(m.Text);
+      m.Score = {};
+      members.push_back(std::move(m));
+    }
+    while (members.size() < s.Population) {
+      const size_t a = static_cast<size_t>(random.Random(static_cast<int32_t>(better)));
+      const size_t b = static_cast<size_t>(random.Random(static_cast<int32_t>(better)));
+      TChild child = ChildOf(*gen.Ranked[std::min(a, b)].Bot, random, taken);
+      add(child.Bot, child.Text, g + 1);
+    }
+  }
+  return result;
+}
+
+// ---- the held-out measurement ----------------------------------------------------
+
+THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEvolveResult &result,
+                        const TEvolveHooks &hooks) {
+  THeldOut h;
+  h.FirstSeed = result.HeldOutFirst;
+  h.Pairs = result.HeldOutPairs;
+  const size_t opponents = s.Opponents.size();
+  TTournament t;
+  t.Entrants.push_back(bot);
+  for (const TEntrant &o : s.Opponents) t.Entrants.push_back(o);
+  t.Ticks = s.Ticks;
+  t.Jobs = s.Jobs;
+  t.StartThread = s.StartThread;
+  std::vector<TPlannedGame> plan;
+  plan.reserve(h.Pairs * opponents * 2);
+  for (uint64_t k = 0; k < h.Pairs; ++k)
+    for (size_t o = 0; o < opponents; ++o)
+      for (int side = 0; side < 2; ++side)
+        plan.push_back({plan.size(), static_cast<uint32_t>(h.FirstSeed + k), side == 0 ? 0 : o + 1,
+                        side == 0 ? o + 1 : 0});
+  if (hooks.Planned) hooks.Planned(plan, t.Entrants);
+  for (const TEntrant &o : s.Opponents) h.Rows.push_back({o.Name, 0, 0, 0, 0, {}, {}});
+  std::vector<uint64_t> pending(opponents, 0);  // the first game of the pair under way, in halves
+  TRunHooks run;
+  run.Stop = hooks.Stop;
+  run.Finished = [&](const TGameRecord &g) {
+    const size_t o = static_cast<size_t>(g.Index / 2 % opponents);
+    const int slot = g.Index % 2 == 0 ? 0 : 1;
+    THeldOutRow &row = h.Rows[o];
+    const uint64_t half = HalfPoints(g, slot);
+    ++row.Games;
+    (half == 2 ? row.Wins : half == 1 ? row.Draws : row.Losses)++;
+    if (slot == 0)
+      pending[o] = half;
+    else
+      ++row.Pairs.Count[pending[o] + half];
+    return true;
+  };
+  const TTournamentEnd end = RunPlan(t, {plan.size(), [&plan](uint64_t i) { return plan[i]; }}, run);
+  h.End = end.Kind;
+  h.Failure = end.Failure;
+  h.Complete = end.Kind == TTournamentEnd::Complete;
+  for (THeldOutRow &row : h.Rows) row.Estimate = EstimatePairs(row.Pairs);
+  return h;
+}
+
+namespace {
+
+std::string Percent(double share) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f%%", 100 * share);
+  return buf;
+}
+
+}  // namespace
+
+std::string HeldOutLine(const THeldOutRow &row) {
+  const TPentanomial &p = row.Pairs;
+  const TPairEstimate &e = row.Estimate;
+  return row.Opponent + ": pairs LL LD DD+WL WD WW " + std::to_string(p.Count[0]) + " " + std::to_string(p.Count[1]) +
+         " " + std::to_string(p.Count[2]) + " " + std::to_string(p.Count[3]) + " " + std::to_string(p.Count[4]) +
+         ", score " + Percent(e.Score) + ", Elo " + EloText(e.Elo) + " [" + EloText(e.EloLow) + ", " +
+         EloText(e.EloHigh) + "], LOS " + Percent(e.Los) + " (" + Counted(row.Games, "game") + ": " +
+         Counted(row.Wins, "win") + ", " + Counted(row.Draws, "draw") + ", " + Counted(row.Losses, "loss", "losses") +
+         ")";
+}
+
+std::string HeldOutTable(const THeldOut &h) {
+  size_t width = std::string("opponent").size();
+  for (const THeldOutRow &row : h.Rows) width = std::max(width, row.Opponent.size());
+  const int w = static_cast<int>(width);
+  std::string out = "Held out: " + Counted(h.Pairs, "seed pair") + " against each opponent, seeds " +
+                    std::to_string(h.FirstSeed) + " to " + std::to_string(h.FirstSeed + h.Pairs - 1) +
+                    " (the search plays only seeds below " + std::to_string(HeldOutSeeds) + ")\n\n";
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%-*s  games  wins  draws  losses  pairs    LL    LD  DD+WL    WD    WW   score     Elo      95%% interval     LOS\n",
+                w, "opponent");
+  out += buf;
+  for (const THeldOutRow &row : h.Rows) {
+    const TPentanomial &p = row.Pairs;
+    const TPairEstimate &e = row.Estimate;
+    const std::string interval = "[" + EloText(e.EloLow) + ", " + EloText(e.EloHigh) + "]";
+    std::snprintf(buf, sizeof buf, "%-*s  %5llu  %4llu  %5llu  %6llu  %5llu  %4llu  %4llu  %5llu  %4llu  %4llu  %6s  %6s  %18s  %6s\n",
+                  w, row.Opponent.c_str(), static_cast<unsigned long long>(row.Games),
+                  static_cast<unsigned long long>(row.Wins), static_cast<unsigned long long>(row.Draws),
+                  static_cast<unsigned long long>(row.Losses), static_cast<unsigned long long>(p.Pairs()),
+                  static_cast<unsigned long long>(p.Count[0]), static_cast<unsigned long long>(p.Count[1]),
+                  static_cast<unsigned long long>(p.Count[2]), static_cast<unsigned long long>(p.Count[3]),
+                  static_cast<unsigned long long>(p.Count[4]), Percent(e.Score).c_str(), EloText(e.Elo).c_str(),
+                  interval.c_str(), Percent(e.Los).c_str());
+    out += buf;
+  }
+  return out;
+}
