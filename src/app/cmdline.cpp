@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/decimal.h"
+#include "evolve/search.h"
 #include "qt/game_keys.h"
 
 namespace {
@@ -25,6 +26,8 @@ const std::vector<TMode> &Modes() {
       {"--dot", {"--bot"}},
       {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time"}},
       {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta"}},
+      {"--evolve", {"--from", "--generations", "--population", "--games", "--seed", "--jobs", "--time", "--out", "--keep",
+                    "--ticks"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
       {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
       {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at"}},
@@ -205,13 +208,38 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--csv") o.Csv = take();
     else if (name == "--list") flag(o.List);
     else if (name == "--table") o.Table = many(1);
+    else if (name == "--evolve") o.Evolve = many(1);
+    else if (name == "--from") {
+      o.From = take();
+      o.FromGiven = true;
+    }
+    else if (name == "--generations") o.Generations = count(1, 1000000000);
+    else if (name == "--population") {
+      const std::string text = take();
+      uint64_t v = 0;
+      if (ParseDecimal(text, 100000, v) != TDecimal::Ok)
+        throw ECommandLineError("--population: '" + text + "' is not a number in 2..100000");
+      if (v < 2)
+        throw ECommandLineError("--population: " + text +
+                                " is too few: the search keeps the best bots and needs room for a child of them "
+                                "(at least 2)");
+      o.Population = v;
+    }
+    else if (name == "--out") o.Out = take();
+    else if (name == "--keep") o.Keep = take();
     else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
   }
   if (o.Help || o.Version) return o;
   CheckCombination(given);
   // The test plays until it decides: --games is only the most it plays.
   if (o.Sprt && !gamesGiven) o.Games = 100000;
-  const bool windows = o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
+  if (!o.Evolve.empty()) {
+    if (o.Out.empty()) throw ECommandLineError("--evolve needs --out FILE: the file the evolved bot is written to");
+    if (o.Games > MaxEvolveGames)
+      throw ECommandLineError("--games: " + std::to_string(o.Games) + " is more than --evolve plays: at most " +
+                              std::to_string(MaxEvolveGames) + " per candidate and opponent");
+  }
+  const bool windows = o.Evolve.empty() && o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
                        o.Check.empty() && !o.BotText && !o.Dot;
   if (windows && o.TicksGiven && o.Versus.empty()) throw ECommandLineError("--ticks needs --versus");
   if (!o.Versus.empty() && !o.Bot.empty())
@@ -281,6 +309,19 @@ std::string UsageText() {
          "  --table CSV [CSV ...]  the table of the games in CSV files (a tournament split\n"
          "                         over machines adds up)\n"
          "\n"
+         "  --evolve OPPONENT [OPPONENT ...]\n"
+         "                         search for a bot that beats the opponents (bot files, or\n"
+         "                         builtin): generations of changed bots played against them,\n"
+         "                         the best measured at the end on seeds never searched on\n"
+         "  --out FILE             with --evolve: where the best bot is written (needed)\n"
+         "  --from BOT             the bot the search starts from (default builtin)\n"
+         "  --generations G        generations (default 100)\n"
+         "  --population P         bots in a generation (at least 2, default 32)\n"
+         "  --keep DIR             write the best bot of every generation to\n"
+         "                         DIR/generation-0001.bot ...\n"
+         "                         --games (per bot and opponent), --seed (of the search),\n"
+         "                         --ticks, --jobs and --time work as with --tournament\n"
+         "\n"
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
          "\n"
@@ -289,7 +330,8 @@ std::string UsageText() {
          "Exit status: 0 on success, 1 when no display can be opened or a file cannot be\n"
          "written, 2 for a bad command line or a bad script, bot file, CSV or output file;\n"
          "--sprt: 0 when A is ELO1 stronger, 3 when it is not, 4 when undecided; a\n"
-         "tournament or --sprt stopped by Ctrl+C, SIGTERM or SIGHUP: 130, 143, 129.\n";
+         "tournament, --sprt or --evolve stopped by Ctrl+C, SIGTERM or SIGHUP: 130, 143,\n"
+         "129.\n";
 }
 
 std::string VersionText() { return "skirmo 1.0.0\n"; }

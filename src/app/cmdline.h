@@ -47,6 +47,14 @@ struct TOptions {
   std::string Csv;               // --csv FILE
   bool List = false;             // --list: every game and its command
   std::vector<std::string> Table;  // --table CSV [CSV ...]
+  // --evolve OPPONENT [OPPONENT ...]: search for a bot that beats them.
+  std::vector<std::string> Evolve;
+  std::string From = "builtin";  // --from BOT: the bot the search starts from
+  bool FromGiven = false;
+  uint64_t Generations = 100;    // --generations G
+  uint64_t Population = 32;      // --population P
+  std::string Out;               // --out FILE: the evolved bot
+  std::string Keep;              // --keep DIR: the best bot of every generation
 };
 
 // A command line that cannot be used; what() says which option and why.

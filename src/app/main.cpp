@@ -1,6 +1,7 @@
 // Program entry: the command line, then the game in its windows or, with
 // --headless, a scripted game without any; --dot, --bot-text and --check
-// print and exit; tournaments, --sprt and --table are in tournament_mode.
+// print and exit; tournaments, --sprt and --table are in tournament_mode,
+// --evolve in evolve_mode.
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "app/cmdline.h"
 #include "app/program.h"
+#include "app/evolve_mode.h"
 #include "app/tournament_mode.h"
 #include "base/decimal.h"
 #include "base/random.h"
@@ -199,6 +201,7 @@ int Run(const char *programName, const TOptions &o) {
   if (!o.Table.empty()) return TableMode(o);
   if (!o.Tournament.empty()) return TournamentMode(o);
   if (o.Sprt) return SprtMode(o);
+  if (!o.Evolve.empty()) return EvolveMode(o);
   if (!o.Headless.empty()) return Headless(o);
   return Windowed(programName, o);
 }

@@ -28,10 +28,12 @@ std::vector<TRunFile> RunFiles(const TOptions &o) {
   for (const std::string &path : o.Versus) bot(path);
   for (const std::string &path : o.Tournament) bot(path);
   for (const std::string &path : o.SprtBots) bot(path);
+  for (const std::string &path : o.Evolve) bot(path);
+  if (!o.Evolve.empty()) bot(o.From);
   for (const std::string &path : {o.Replay, o.Headless})
     if (!path.empty()) files.push_back({path, "the script " + path + ", which the run plays"});
-  // A tournament and a test write no log.txt.
-  if (o.Tournament.empty() && !o.Sprt) files.push_back({"log.txt", "log.txt, which the run appends to"});
+  // A tournament, a test and a search write no log.txt.
+  if (o.Tournament.empty() && !o.Sprt && o.Evolve.empty()) files.push_back({"log.txt", "log.txt, which the run appends to"});
   return files;
 }
 

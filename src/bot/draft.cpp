@@ -24,7 +24,10 @@ TBotDraft DraftOf(const TBotRules &bot) {
   return draft;
 }
 
-std::string EventsText(const TEventSet &events) {
+namespace {
+
+// The events of a rule as a bot file writes them: "any", "e1, e5, e1024".
+std::string FileEvents(const TEventSet &events) {
   if (events.Every) return "any";
   std::string text;
   auto add = [&text](int32_t e) {
@@ -38,7 +41,8 @@ std::string EventsText(const TEventSet &events) {
   return text;
 }
 
-std::string RefsText(const TRefs &refs) {
+// A list of references as a bot file writes them: "z1, pass".
+std::string FileRefs(const TRefs &refs) {
   std::string text;
   for (const TRef &ref : refs) {
     if (!text.empty()) text += ", ";
@@ -53,8 +57,6 @@ std::string RefsText(const TRefs &refs) {
   }
   return text;
 }
-
-namespace {
 
 // A comment's lines as a bot file may hold them: what would end or break a
 // line shows as '?', and a long line goes on in the next, never cutting a
@@ -112,7 +114,7 @@ std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &co
       out += "  state " + std::to_string(s) + " \"" + state.Caption + "\"";
       if (state.Nests >= 0 && static_cast<size_t>(state.Nests) < draft.Automata.size())
         out += " nests " + draft.Automata[static_cast<size_t>(state.Nests)].Title;
-      if (!state.Entry.empty()) out += " entry " + RefsText(state.Entry);
+      if (!state.Entry.empty()) out += " entry " + FileRefs(state.Entry);
       out += '\n';
       for (const TDraftRule &rule : state.Rules) {
         out += "    ";
@@ -120,9 +122,9 @@ std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &co
           out += rule.Letter;
           out += ": ";
         }
-        out += "on " + EventsText(rule.On);
+        out += "on " + FileEvents(rule.On);
         if (!rule.Guard.empty()) out += " [" + GuardText(rule.Guard) + "]";
-        if (!rule.Actions.empty()) out += " / " + RefsText(rule.Actions);
+        if (!rule.Actions.empty()) out += " / " + FileRefs(rule.Actions);
         if (rule.Next != NoState) out += " -> " + std::to_string(rule.Next);
         out += '\n';
       }

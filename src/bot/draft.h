@@ -56,8 +56,3 @@ TBotDraft DraftOf(const TBotRules &bot);
 // state that does not exist, too many rules ...) is written all the same, and
 // the reader refuses the text.
 std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &comments = {});
-
-// The events of a rule as a bot file writes them: "any", "e1, e5, e1024".
-std::string EventsText(const TEventSet &events);
-// A list of references as a bot file writes them: "z1, pass".
-std::string RefsText(const TRefs &refs);

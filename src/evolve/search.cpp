@@ -180,7 +180,7 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
         plan.push_back({plan.size(), static_cast<uint32_t>(h.FirstSeed + k), side == 0 ? 0 : o + 1,
                         side == 0 ? o + 1 : 0});
   if (hooks.Planned) hooks.Planned(plan, t.Entrants);
-  for (const TEntrant &o : s.Opponents) h.Rows.push_back({o.Name, 0, 0, 0, 0, {}, {}});
+  for (const TEntrant &o : s.Opponents) h.Rows.push_back({o.Name, 0, 0, 0, 0, {}, {}, 0, -1});
   std::vector<uint64_t> pending(opponents, 0);  // the first game of the pair under way, in halves
   TRunHooks run;
   run.Stop = hooks.Stop;
@@ -191,6 +191,10 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
     const uint64_t half = HalfPoints(g, slot);
     ++row.Games;
     (half == 2 ? row.Wins : half == 1 ? row.Draws : row.Losses)++;
+    if (half == 2 && row.WonSlot < 0) {
+      row.WonSeed = g.Seed;
+      row.WonSlot = slot;
+    }
     if (slot == 0)
       pending[o] = half;
     else

@@ -108,6 +108,10 @@ struct THeldOutRow {
   uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0;
   TPentanomial Pairs;  // from the bot's side
   TPairEstimate Estimate;
+  // The first game the bot won, in the plan's order: its seed and the bot's
+  // slot (0 or 1); Slot -1 when it won none.
+  uint32_t WonSeed = 0;
+  int WonSlot = -1;
 };
 
 struct THeldOut {
