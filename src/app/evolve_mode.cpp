@@ -110,7 +110,7 @@ int EvolveMode(const TOptions &o) {
   s.Games = o.Games;
   s.Seed = o.Seed.value_or(1);
   s.Ticks = o.Ticks;
-  s.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  s.Jobs = o.Jobs.value_or(DefaultJobs());
   CheckOutput("--out", o.Out, o);
   PrepareKeep(o);
   const std::string command = Command(o, s);

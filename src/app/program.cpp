@@ -1,5 +1,9 @@
 #include "app/program.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "bot/botfile.h"
@@ -13,6 +17,13 @@ std::shared_ptr<const TBotRules> BotOf(const std::string &path) {
   } catch (const EBotError &e) {
     throw ERefused{e.what()};
   }
+}
+
+unsigned DefaultJobs() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 namespace {

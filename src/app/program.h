@@ -17,6 +17,10 @@ struct ERefused {
 // one. A file with an error is refused.
 std::shared_ptr<const TBotRules> BotOf(const std::string &path);
 
+// The threads a run without --jobs plays on: every core the program may run
+// on (taskset and cgroups' CPU sets narrow it), at least 1.
+unsigned DefaultJobs();
+
 // A file that the run will write, tried before anything else is: refused
 // ("skirmo: OPTION PATH: reason") when it cannot be written or is one of the
 // files the run reads or appends to (its bots, its script, log.txt).

@@ -97,7 +97,7 @@ TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, cons
     throw ERefused{std::string("skirmo: ") + option + ": " + std::to_string(names.size()) + " bots of " +
                    Counted(t.Games, "game") + " a pair are more games than can be counted"};
   }
-  t.Jobs = o.Jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  t.Jobs = o.Jobs.value_or(DefaultJobs());
   CheckOutput("--csv", o.Csv, o);
   return t;
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "aggressive_script.h"
+#include "bot/botfile.h"
 #include "replay/script.h"
 #include "tournament/tournament.h"
 #include "test_files.h"
@@ -1038,6 +1039,187 @@ TEST_F(ExitStatus, TheLargestBotFileIsABotAndNeitherAScriptNorACsv) {
   const TRun csv = Skirmo("--table ../big.bot");
   EXPECT_EQ(csv.Status, 2);
   EXPECT_TRUE(csv.Err.starts_with("../big.bot:1: not the header of a tournament's games")) << csv.Err;
+}
+
+// ---- --evolve ---------------------------------------------------------------------
+
+// The bot of a file with its comments, for comparing bots written with
+// other comments.
+std::shared_ptr<const TBotRules> BotIn(const fs::path &file) { return LoadBot(file.string()); }
+
+// The lines of a text that start with part.
+std::vector<std::string> LinesWith(const std::string &text, const std::string &part) {
+  std::vector<std::string> found;
+  for (const std::string &line : Lines(text))
+    if (line.starts_with(part)) found.push_back(line);
+  return found;
+}
+
+// A tiny search: its progress, the held-out table, the file written with
+// what it came from in its comments, --check clean, reading back as the best
+// bot of the last generation kept in --keep; the same file byte for byte on
+// any number of threads.
+TEST_F(ExitStatus, EvolveWritesABotThatChecksCleanTheSameOnAnyNumberOfThreads) {
+  const std::string tiny = "--evolve builtin " + BotPath("hunter.bot") +
+                           " --population 4 --generations 2 --games 2 --ticks 200 --seed 5 --out e.bot";
+  const TRun run = Skirmo(tiny + " --jobs 1 --keep kept/generations");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(LinesWith(run.Err, "skirmo: evolving a bot from builtin against builtin, " + BotPath("hunter.bot") +
+                                   ": 2 generations of 4 bots, 16 games of 200 ticks a generation, on 1 thread"),
+            std::vector<std::string>(1, Lines(run.Err)[0]));
+  EXPECT_EQ(LinesWith(run.Err, "skirmo: generation ").size(), 2u) << run.Err;
+  EXPECT_TRUE(LinesWith(run.Err, "skirmo: generation 2 of 2: best ")[0].ends_with(" games per second")) << run.Err;
+  EXPECT_TRUE(run.Out.starts_with("Evolved from builtin against builtin, " + BotPath("hunter.bot") +
+                                  ": the best of generation 2 of 2\nScore on the search's seeds: "))
+      << run.Out;
+  const std::vector<std::string> heldHeader = LinesWith(run.Out, "opponent");
+  ASSERT_EQ(heldHeader.size(), 1u) << run.Out;
+  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << run.Out;
+  EXPECT_NE(run.Out.find("Held out: 10 seed pairs against each opponent, seeds "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("The evolved bot is in e.bot (skirmo --check e.bot explains it).\n"), std::string::npos);
+
+  const std::string text = ReadFile(dir_ / "run" / "e.bot");
+  const std::vector<std::string> comments = LinesWith(text, "#");
+  ASSERT_GE(comments.size(), 7u) << text;
+  EXPECT_EQ(comments[0], "# A bot evolved by skirmo --evolve to beat builtin, " + BotPath("hunter.bot") +
+                             ", starting from builtin.");
+  EXPECT_EQ(comments[1], "# Command: skirmo --evolve builtin " + BotPath("hunter.bot") +
+                             " --from builtin --generations 2 --population 4 --games 2 --seed 5 --ticks 200 --out e.bot"
+                             " --keep kept/generations");
+  EXPECT_EQ(comments[2], "# The best of generation 2 of 2.");
+  EXPECT_TRUE(comments[3].starts_with("# Score on the search's seeds: ")) << comments[3];
+  EXPECT_TRUE(comments[4].starts_with("# Held out: 10 seed pairs against each opponent, seeds ")) << comments[4];
+  EXPECT_TRUE(comments[5].starts_with("#   builtin: pairs LL LD DD+WL WD WW ")) << comments[5];
+  EXPECT_TRUE(comments[6].starts_with("#   " + BotPath("hunter.bot") + ": pairs LL LD DD+WL WD WW ")) << comments[6];
+  EXPECT_NE(comments[6].find(", Elo "), std::string::npos);
+  EXPECT_NE(comments[6].find(", LOS "), std::string::npos);
+  const TRun check = Skirmo("--check e.bot");
+  EXPECT_EQ(check.Status, 0) << check.Err;
+  EXPECT_TRUE(check.Out.starts_with("e.bot: no errors; ")) << check.Out;
+
+  // The best of the last generation, kept with comments of its own.
+  const fs::path kept = dir_ / "run" / "kept" / "generations";
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(kept)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"generation-0001.bot", "generation-0002.bot"}));
+  EXPECT_TRUE(SameBot(*BotIn(kept / "generation-0002.bot"), *BotIn(dir_ / "run" / "e.bot")));
+  EXPECT_TRUE(ReadFile(kept / "generation-0001.bot").starts_with("# The best bot of generation 1 of a search"));
+
+  for (const char *jobs : {"2", "3"}) {
+    SCOPED_TRACE(jobs);
+    fs::remove(dir_ / "run" / "e.bot");
+    const TRun again = Skirmo(tiny + " --jobs " + jobs + " --keep kept/generations");
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(ReadFile(dir_ / "run" / "e.bot"), text);
+    EXPECT_EQ(again.Out, run.Out);
+  }
+}
+
+// Bad command lines are refused before anything is played or written.
+TEST_F(ExitStatus, EvolveRefusesABadCommandLineBeforeAnything) {
+  std::ofstream(dir_ / "run" / "opponent.bot") << ReadFile(BotPath("hunter.bot"));
+  std::ofstream(dir_ / "run" / "file") << "a file\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--evolve builtin", "skirmo: --evolve needs --out FILE: the file the evolved bot is written to\n"},
+      {"--evolve builtin --out e.bot --games 3",
+       "skirmo: --games: 3 is odd: every seed is played twice, with the sides swapped\n"},
+      {"--evolve builtin --out e.bot --population 1",
+       "skirmo: --population: 1 is too few: the search keeps the best bots and needs room for a child of them (at "
+       "least 2)\n"},
+      {"--evolve builtin --out e.bot --generations 0", "skirmo: --generations: '0' is not a number in 1..1000000000\n"},
+      {"--evolve missing.bot --out e.bot", "missing.bot: cannot open: No such file or directory\n"},
+      {"--evolve builtin --from ../bad.bot --out e.bot", BadBotError},
+      {"--evolve opponent.bot --out opponent.bot",
+       "skirmo: --out opponent.bot: the same file as the bot file opponent.bot, which the run reads\n"},
+      {"--evolve builtin --from opponent.bot --out opponent.bot",
+       "skirmo: --out opponent.bot: the same file as the bot file opponent.bot, which the run reads\n"},
+      {"--evolve builtin builtin --out e.bot", "skirmo: --evolve: builtin is named twice\n"},
+      {"--evolve builtin --out e.bot --keep file", "skirmo: --keep file: not a folder\n"},
+      {"--evolve builtin --out e.bot --keep file/kept",
+       "skirmo: --keep file/kept: cannot create the folder file/kept: Not a directory\n"},
+      {"--evolve builtin --out e.bot --csv t.csv", "skirmo: --csv cannot be combined with --evolve\n"},
+      {"--tournament builtin builtin --out e.bot", "skirmo: --out cannot be combined with --tournament\n"},
+      {"--out e.bot", "skirmo: --out needs --evolve\n"},
+  };
+  for (const auto &[args, error] : cases) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, error);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(RunFolder(), (std::vector<std::string>{"file", "opponent.bot"})) << "nothing written";
+    EXPECT_EQ(ReadFile(dir_ / "run" / "opponent.bot"), ReadFile(BotPath("hunter.bot")));
+  }
+}
+
+// Ctrl+C, SIGTERM and SIGHUP: the search stops within a tick of the games
+// under way and the best bot of the last generation played is written,
+// without the held-out measurement, which says so; the status is the
+// signal's. Stopped before any generation was played, nothing is written.
+TEST_F(ExitStatus, ASignalEndsASearchWithTheBestBotSoFar) {
+  const struct {
+    int Signal, Status;
+    const char *Words;
+  } cases[] = {{SIGINT, 130, "Ctrl+C (SIGINT)"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Words);
+    fs::remove(dir_ / "run" / "e.bot");
+    const TChild child = Start(dir_.string(), {"--evolve", "builtin", "--population", "4", "--games", "2",
+                                               "--generations", "1000000", "--jobs", "2", "--out", "e.bot"});
+    EXPECT_TRUE(LineWith(child, "skirmo: evolving a bot from builtin against builtin").starts_with("skirmo: "));
+    EXPECT_TRUE(LineWith(child, "skirmo: generation 2 of 1000000: ").starts_with("skirmo: generation 2"));
+    kill(child.Pid, c.Signal);
+    double seconds = 0;
+    EXPECT_EQ(Wait(child, &seconds), c.Status);
+    std::printf("ended %.3f s after %s\n", seconds, c.Words);
+    const std::string printed = ReadFile(dir_ / "out.txt");
+    EXPECT_NE(printed.find("The held-out measurement was skipped: stopped by " + std::string(c.Words) + ".\n"),
+              std::string::npos)
+        << printed;
+    const std::string text = ReadFile(dir_ / "run" / "e.bot");
+    EXPECT_NE(text.find("\n# Held out: not measured (stopped by " + std::string(c.Words) + ").\n"), std::string::npos)
+        << text;
+    const std::vector<std::string> from = LinesWith(text, "# The best of generation ");
+    ASSERT_EQ(from.size(), 1u) << text;
+    EXPECT_TRUE(from[0].ends_with(" of 1000000 (the search stopped by " + std::string(c.Words) + ").")) << from[0];
+    EXPECT_GE(std::stoi(from[0].substr(std::string("# The best of generation ").size())), 2);
+    const TRun check = Skirmo("--check e.bot");
+    EXPECT_EQ(check.Status, 0) << check.Err;
+    EXPECT_TRUE(check.Out.starts_with("e.bot: no errors; ")) << check.Out;
+    EXPECT_EQ(RunFolder(), std::vector<std::string>{"e.bot"}) << "no log.txt";
+  }
+  // Games of a billion ticks: no generation is ever played to its end.
+  fs::remove(dir_ / "run" / "e.bot");
+  const TChild child = Start(dir_.string(), {"--evolve", "builtin", "--population", "2", "--games", "2", "--ticks",
+                                             "1000000000", "--jobs", "2", "--out", "e.bot"});
+  EXPECT_TRUE(LineWith(child, "skirmo: evolving").starts_with("skirmo: evolving"));
+  usleep(300000);
+  kill(child.Pid, SIGTERM);
+  EXPECT_EQ(Wait(child), 143);
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "");
+  EXPECT_TRUE(RunFolder().empty());
+}
+
+// --time: the search ends after that long and the held-out measurement
+// follows; the status is that of a finished search.
+TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
+  const TRun run = Skirmo("--evolve builtin --population 4 --games 2 --ticks 300 --generations 1000000 --time 1.5 "
+                          "--out e.bot");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find(" of 1000000, the search stopped after --time 1.5 s\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << "the held-out table: " << run.Out;
+  const std::string text = ReadFile(dir_ / "run" / "e.bot");
+  EXPECT_EQ(LinesWith(text, "#   builtin: pairs LL LD DD+WL WD WW ").size(), 1u) << text;
+  EXPECT_EQ(Skirmo("--check e.bot").Status, 0);
+  // Too short for a generation: nothing evaluated, nothing written.
+  fs::remove(dir_ / "run" / "e.bot");
+  const TRun none = Skirmo("--evolve builtin --population 2 --games 2 --ticks 1000000000 --time 0.3 --out e.bot");
+  EXPECT_EQ(none.Status, 1);
+  EXPECT_EQ(LinesWith(none.Err, "skirmo: stopped after --time 0.3 s before the first generation was played to its end: "
+                                "no bot was evaluated, nothing written to e.bot"),
+            std::vector<std::string>(1, Lines(none.Err).back()));
+  EXPECT_TRUE(RunFolder().empty());
 }
 
 }  // namespace
