@@ -1,7 +1,7 @@
 // libFuzzer target for the bot file loader. Any bytes must give either a bot
 // or an EBotError, never a crash, a hang or another exception; a bot that
-// reads must read again from its own text as the same tables, and so must it
-// from a recording that carries it in both slots (whatever a bot file holds
+// reads must read again from its own text as the same tables, and from the
+// text the writer makes of its draft, and so must it from a recording that carries it in both slots (whatever a bot file holds
 // can be recorded and replayed); its analysis and its report must be made
 // without a fault; --check must agree with the loader.
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "bot/analysis.h"
 #include "bot/botfile.h"
+#include "bot/draft.h"
 #include "replay/script.h"
 #include "watch/automaton_text.h"
 
@@ -45,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (!SameBot(*bot, *again)) {
     std::fprintf(stderr, "a bot's own text reads as another bot\n");
+    std::abort();
+  }
+  try {
+    if (!SameBot(*bot, *ParseBot(BotTextOf(DraftOf(*bot), {"written again"}), "written.bot"))) {
+      std::fprintf(stderr, "the text written from a bot's draft reads as another bot\n");
+      std::abort();
+    }
+  } catch (const EBotError &e) {
+    std::fprintf(stderr, "the text written from a bot's draft does not read: %s\n", e.what());
     std::abort();
   }
   TScript script;
