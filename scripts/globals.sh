@@ -11,7 +11,7 @@ if (($# != 1)); then
   exit 2
 fi
 build=$1
-layers=(base log world objects bot game replay watch session tournament)
+layers=(base log world objects bot game replay watch session tournament evolve)
 
 # Demangled names (extended regular expressions) that may be writable, and why.
 allowed=(
