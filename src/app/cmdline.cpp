@@ -326,7 +326,7 @@ std::string UsageText() {
          "  --version              print the version and exit\n"
          "\n"
          "Every game appends its messages to log.txt in the working directory (a\n"
-         "tournament writes none).\n"
+         "tournament or a search writes none).\n"
          "Exit status: 0 on success, 1 when no display can be opened or a file cannot be\n"
          "written, 2 for a bad command line or a bad script, bot file, CSV or output file;\n"
          "--sprt: 0 when A is ELO1 stronger, 3 when it is not, 4 when undecided; a\n"
