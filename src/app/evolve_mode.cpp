@@ -115,10 +115,10 @@ int EvolveMode(const TOptions &o) {
   PrepareKeep(o);
   const std::string command = Command(o, s);
   const uint64_t perGeneration = s.Population * s.Opponents.size() * s.Games;
-  std::fprintf(stderr, "skirmo: evolving a bot from %s against %s: %s of %s, %s of %llu ticks a generation, on %s\n",
+  std::fprintf(stderr, "skirmo: evolving a bot from %s against %s: %s of %s, %s of %s a generation, on %s\n",
                o.From.c_str(), Opponents(o).c_str(), Counted(s.Generations, "generation").c_str(),
                Counted(s.Population, "bot").c_str(), Counted(perGeneration, "game").c_str(),
-               static_cast<unsigned long long>(s.Ticks), Counted(s.Jobs, "thread").c_str());
+               Counted(s.Ticks, "tick").c_str(), Counted(s.Jobs, "thread").c_str());
 
   int status = 0;
   TEvolveHooks hooks;

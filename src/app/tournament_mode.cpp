@@ -119,8 +119,8 @@ TRun Play(const TOptions &o, const TTournament &t,
   TProgress progress(GameCount(t), progressMore);
   // Said at once, so that whoever waits for the games to start knows.
   if (!isatty(STDERR_FILENO))
-    std::fprintf(stderr, "skirmo: %s of %llu ticks on %s\n", Counted(GameCount(t), "game").c_str(),
-                 static_cast<unsigned long long>(t.Ticks), Counted(t.Jobs, "thread").c_str());
+    std::fprintf(stderr, "skirmo: %s of %s on %s\n", Counted(GameCount(t), "game").c_str(),
+                 Counted(t.Ticks, "tick").c_str(), Counted(t.Jobs, "thread").c_str());
   TRunHooks hooks;
   hooks.Stop = &StopRequested;
   hooks.Finished = [&](const TGameRecord &g) {

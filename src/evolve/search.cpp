@@ -38,17 +38,15 @@ TTournamentEnd PlayGeneration(std::vector<TMember> &members, const TEvolveSettin
   t.Jobs = s.Jobs;
   t.StartThread = s.StartThread;
   // Pair by pair: every candidate against every opponent on a seed, the
-  // candidate first in slot 0, then in slot 1.
-  std::vector<TPlannedGame> plan;
-  plan.reserve(pairs * n * opponents * 2);
-  for (uint64_t k = 0; k < pairs; ++k)
-    for (size_t c = 0; c < n; ++c)
-      for (size_t o = 0; o < opponents; ++o)
-        for (int side = 0; side < 2; ++side) {
-          const size_t opponent = n + o;
-          plan.push_back({plan.size(), static_cast<uint32_t>(first + k), side == 0 ? c : opponent,
-                          side == 0 ? opponent : c});
-        }
+  // candidate first in slot 0, then in slot 1. Made game by game as asked
+  // for, never held whole.
+  const TPlan plan{pairs * n * opponents * 2, [=](uint64_t i) {
+                     const uint64_t side = i % 2, o = i / 2 % opponents, c = i / 2 / opponents % n;
+                     const uint64_t k = i / 2 / opponents / n;
+                     const size_t opponent = n + static_cast<size_t>(o);
+                     return TPlannedGame{i, static_cast<uint32_t>(first + k), side == 0 ? static_cast<size_t>(c) : opponent,
+                                         side == 0 ? opponent : static_cast<size_t>(c)};
+                   }};
   if (hooks.Planned) hooks.Planned(plan, t.Entrants);
   std::vector<TScore> scores(n);
   TRunHooks run;
@@ -62,7 +60,7 @@ TTournamentEnd PlayGeneration(std::vector<TMember> &members, const TEvolveSettin
     score.KillsMinusDeaths += static_cast<int64_t>(g.Sides[slot].Kills) - static_cast<int64_t>(g.Sides[slot].Deaths);
     return true;
   };
-  const TTournamentEnd end = RunPlan(t, {plan.size(), [&plan](uint64_t i) { return plan[i]; }}, run);
+  const TTournamentEnd end = RunPlan(t, plan, run);
   if (end.Kind == TTournamentEnd::Complete)
     for (size_t c = 0; c < n; ++c) members[c].Score = scores[c];
   return end;
@@ -172,13 +170,13 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
   t.Ticks = s.Ticks;
   t.Jobs = s.Jobs;
   t.StartThread = s.StartThread;
-  std::vector<TPlannedGame> plan;
-  plan.reserve(h.Pairs * opponents * 2);
-  for (uint64_t k = 0; k < h.Pairs; ++k)
-    for (size_t o = 0; o < opponents; ++o)
-      for (int side = 0; side < 2; ++side)
-        plan.push_back({plan.size(), static_cast<uint32_t>(h.FirstSeed + k), side == 0 ? 0 : o + 1,
-                        side == 0 ? o + 1 : 0});
+  const uint32_t firstSeed = h.FirstSeed;
+  const TPlan plan{h.Pairs * opponents * 2, [=](uint64_t i) {
+                     const uint64_t side = i % 2, o = i / 2 % opponents, k = i / 2 / opponents;
+                     const size_t opponent = static_cast<size_t>(o) + 1;
+                     return TPlannedGame{i, static_cast<uint32_t>(firstSeed + k), side == 0 ? 0 : opponent,
+                                         side == 0 ? opponent : 0};
+                   }};
   if (hooks.Planned) hooks.Planned(plan, t.Entrants);
   for (const TEntrant &o : s.Opponents) h.Rows.push_back({o.Name, 0, 0, 0, 0, {}, {}, 0, -1});
   std::vector<uint64_t> pending(opponents, 0);  // the first game of the pair under way, in halves
@@ -201,7 +199,7 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
       ++row.Pairs.Count[pending[o] + half];
     return true;
   };
-  const TTournamentEnd end = RunPlan(t, {plan.size(), [&plan](uint64_t i) { return plan[i]; }}, run);
+  const TTournamentEnd end = RunPlan(t, plan, run);
   h.End = end.Kind;
   h.Failure = end.Failure;
   h.Complete = end.Kind == TTournamentEnd::Complete;

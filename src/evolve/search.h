@@ -78,8 +78,9 @@ struct TEvolveHooks {
   // to is dropped.
   const std::atomic<bool> *Stop = nullptr;
   // Every plan before it is played, with its entrants (the candidates, then
-  // the opponents): each generation's and the held-out measurement's.
-  std::function<void(const std::vector<TPlannedGame> &plan, const std::vector<TEntrant> &entrants)> Planned;
+  // the opponents): each generation's and the held-out measurement's. A plan
+  // is made game by game as it is asked for.
+  std::function<void(const TPlan &plan, const std::vector<TEntrant> &entrants)> Planned;
   // Each generation once it is played and ranked.
   std::function<void(const TGeneration &)> Played;
 };

@@ -43,8 +43,13 @@ struct TRecorded {
 
 TEvolveHooks Recording(TRecorded &r) {
   TEvolveHooks hooks;
-  hooks.Planned = [&r](const std::vector<TPlannedGame> &plan, const std::vector<TEntrant> &entrants) {
-    r.Plans.push_back(plan);
+  hooks.Planned = [&r](const TPlan &plan, const std::vector<TEntrant> &entrants) {
+    std::vector<TPlannedGame> games;
+    for (uint64_t i = 0; i < plan.Count; ++i) {
+      games.push_back(plan.Game(i));
+      EXPECT_EQ(games.back().Index, i);
+    }
+    r.Plans.push_back(games);
     std::vector<std::string> names;
     for (const TEntrant &e : entrants) names.push_back(e.Name);
     r.Entrants.push_back(names);
