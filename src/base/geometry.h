@@ -3,6 +3,9 @@
 // x86-64) and are rounded to double only where a position is stored.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+
+#include "base/heading_table.h"
 
 // pi to the last bit of long double (acosl(-1) gives the same), and pi/32,
 // exact since 32 is a power of two.
@@ -14,10 +17,18 @@ constexpr long double PiOver32 = Pi / 32;
 inline long double HeadingAngle(int32_t h) { return -static_cast<long double>(h) * PiOver32; }
 
 // cos and sin of the angle of heading value h, exactly the C library's long
-// double values; the headings the game uses (-64..127) are looked up in a
-// table computed once, others are computed.
-long double HeadingCos(int32_t h);
-long double HeadingSin(int32_t h);
+// double values; the headings the game uses (-64..127) are looked up in the
+// written-out table, others are computed.
+inline long double HeadingCos(int32_t h) {
+  const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
+  if (i < std::size(HeadingTable)) [[likely]] return HeadingTable[i].Cos;
+  return std::cos(HeadingAngle(h));
+}
+inline long double HeadingSin(int32_t h) {
+  const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
+  if (i < std::size(HeadingTable)) [[likely]] return HeadingTable[i].Sin;
+  return std::sin(HeadingAngle(h));
+}
 
 // The square of the distance between two centres, in long double.
 inline long double DistanceSquared(double x1, double y1, double x2, double y2) {

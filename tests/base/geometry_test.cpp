@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/geometry.h"
 
-// The table is a cache, never a different value: every heading gives the bits
-// of the C library's long double cos and sin, inside the table and beyond it.
+// The written-out table is the library's value, never a different one: every
+// heading gives the bits of the C library's long double cos and sin, inside
+// the table and beyond it. An entry that differs (another C library) is
+// printed as the line to write in base/heading_table.h.
 TEST(Geometry, HeadingTrigIsTheLibrarysValueBitForBit) {
-  for (int32_t h = -300; h <= 300; ++h) {
+  volatile int32_t first = -300;  // computed at run time, by the library, not folded by the compiler
+  for (int32_t h = first; h <= 300; ++h) {
     const long double c = std::cos(HeadingAngle(h));
     const long double s = std::sin(HeadingAngle(h));
     const long double tc = HeadingCos(h);
     const long double ts = HeadingSin(h);
-    EXPECT_EQ(std::memcmp(&c, &tc, 10), 0) << h;
-    EXPECT_EQ(std::memcmp(&s, &ts, 10), 0) << h;
+    char entry[128];
+    std::snprintf(entry, sizeof entry, "{%LaL, %LaL},  // %d", c, s, static_cast<int>(h));
+    EXPECT_EQ(std::memcmp(&c, &tc, 10), 0) << entry;
+    EXPECT_EQ(std::memcmp(&s, &ts, 10), 0) << entry;
   }
+  EXPECT_EQ(std::size(HeadingTable), 192u);
 }
 
 // ClippedDistance compared with its limit answers as Distance does, without
