@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "base/heading_table.h"
 
@@ -54,4 +55,104 @@ inline long double ClippedDistance(double x1, double y1, double x2, double y2, i
   const long double beyond = static_cast<long double>(limit) + 1;
   if (limit >= 0 && square > beyond * beyond) return beyond;
   return std::sqrt(square);
+}
+
+// The distance between two centres compared with limit, as ClippedDistance
+// (or Distance) compared with it answers: by the square alone where that is
+// certain, by ClippedDistance near the limit. For limit > 0, limit^2 is exact
+// in long double; a square below limit^2 (1 - 2^-40) (that product rounded
+// by at most an ulp) has its exact root below limit (1 - 2^-41), and the
+// correctly rounded root of it stays below limit, which is a long double
+// itself; a square above limit^2 (1 + 2^-40) likewise has a root above limit.
+// Between the two, a zero or negative limit, or a square that is no number,
+// the root decides.
+constexpr long double DistanceMargin = 0x1p-40L;
+
+// The answer by the square alone: -1 below limit, 1 above it, 0 too near
+// (or no positive limit, or no number) to tell without the root.
+inline int DistanceSideFast(long double square, int32_t limit) {
+  if (limit <= 0) return 0;
+  const long double l2 = static_cast<long double>(limit) * limit;
+  if (square < l2 * (1 - DistanceMargin)) return -1;
+  if (square > l2 * (1 + DistanceMargin)) return 1;
+  return 0;
+}
+
+// Distance(x1, y1, x2, y2) < limit.
+inline bool DistanceBelow(double x1, double y1, double x2, double y2, int32_t limit) {
+  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  if (side != 0) return side < 0;
+  return ClippedDistance(x1, y1, x2, y2, limit) < limit;
+}
+
+// Distance(x1, y1, x2, y2) <= limit.
+inline bool DistanceAtMost(double x1, double y1, double x2, double y2, int32_t limit) {
+  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  if (side != 0) return side < 0;
+  return ClippedDistance(x1, y1, x2, y2, limit) <= limit;
+}
+
+// Distance(x1, y1, x2, y2) > limit.
+inline bool DistanceAbove(double x1, double y1, double x2, double y2, int32_t limit) {
+  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  if (side != 0) return side > 0;
+  return ClippedDistance(x1, y1, x2, y2, limit) > limit;
+}
+
+// ---- steering ------------------------------------------------------------------
+
+// Heading value d as steering compares it: a plain number in (-pi, pi] for d
+// in 0..63 (heading 32, due left, is +pi), rounded to double.
+inline double HeadingNumber(int32_t d) {
+  long double heading = HeadingAngle(d);
+  if (d >= 32) heading = 2 * Pi + heading;
+  return static_cast<double>(heading);
+}
+
+// Whether the bearing of (dx, dy), atan2l(dy, dx), lies below
+// HeadingNumber(d), without the arc tangent where that is certain: 1 below,
+// 0 not, -1 too near the boundary to tell (or d outside 0..63, dy == 0, a
+// difference not finite), where only atan2l decides.
+//
+// Let theta be the exact angle of (dx, dy) and h = HeadingNumber(d). With dy
+// != 0, theta is in (0, pi) or (-pi, 0) by the sign of dy, and atan2l's result
+// has that sign and is never 0 (no quotient of two finite differences of
+// doubles comes near the least long double). For d in 0..63, h is -0.0 or
+// lies in (-pi, pi]. So:
+//   dy > 0, h <= 0: the bearing is above h; dy < 0, h >= 0: below it.
+//   dy > 0, h > 0, or dy < 0, h < 0: theta - h lies in (-pi, pi), where it has
+//   the sign of sin(theta - h), and r sin(theta - h) = dy cos h - dx sin h
+//   (r the length of (dx, dy)): the cross product with the heading's ray.
+// The cross product is taken with the table's cos and sin of the long double
+// angle a = HeadingAngle(d), which is h up to 2 pi, the rounding to double
+// (at most 2^-52, h being below 4 in magnitude) and the long double roundings
+// of a, 2 pi + a and Pi (under 2^-61 together): |c - cos h| and |s - sin h|
+// are below 2^-51 (the library's cos and sin err by far less than 2^-60). The
+// products and the difference in long double add under 2^-62 (|dx| + |dy|). So
+// the cross product computed is r sin(theta - h) within 2^-50 (|dx| + |dy|).
+// Where it exceeds 2^-40 (|dx| + |dy|) in magnitude, |sin(theta - h)| exceeds
+// 2^-41 (|dx| + |dy| >= r), so theta lies more than 2^-41 from h, farther
+// than atan2l's result errs (a few ulps of long double, under 2^-59): the
+// computed bearing is on the same side of h as theta, the side the sign says.
+// Nearer the ray (within some 2^-40 rad of it, or of its opposite) it says -1.
+inline int BearingBelowHeadingFast(long double dx, long double dy, int32_t d) {
+  constexpr long double Margin = 0x1p-40L;
+  const long double size = std::fabs(dx) + std::fabs(dy);
+  if (d < 0 || d > 63 || dy == 0 || !(size <= std::numeric_limits<long double>::max())) return -1;
+  const double h = HeadingNumber(d);
+  if (dy > 0 && h <= 0) return 0;
+  if (dy < 0 && h >= 0) return 1;
+  const long double cross = HeadingCos(d) * dy - HeadingSin(d) * dx;
+  const long double margin = Margin * size;
+  if (cross < -margin) return 1;
+  if (cross > margin) return 0;
+  return -1;
+}
+
+// atan2l(dy, dx) < HeadingNumber(d): the arc tangent only where the fast
+// test cannot tell.
+inline bool BearingBelowHeading(long double dx, long double dy, int32_t d) {
+  const int fast = BearingBelowHeadingFast(dx, dy, d);
+  if (fast >= 0) return fast == 1;
+  return std::atan2(dy, dx) < HeadingNumber(d);
 }

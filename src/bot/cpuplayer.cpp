@@ -62,7 +62,7 @@ std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Numbe
 bool TCPUPlayer::EnemyNear() const {
   bool near = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
-    near = ClippedDistance(p->X, p->Y, X, Y, NearPixels) < NearDistance;
+    near = DistanceBelow(p->X, p->Y, X, Y, NearPixels);
     return near;
   });
   return near;
@@ -243,14 +243,11 @@ void TCPUPlayer::Do(TPrimitive p) {
 void TCPUPlayer::Steer() {
   const TPlayer *target = Game().PlayerAt(Target);
   if (!target) return;
-  // The heading as a plain number in (-pi, pi]; heading 32 (due left) is +pi.
-  long double heading = HeadingAngle(Direction);
-  if (Direction >= 32) heading = 2 * Pi + heading;
-  const double h = static_cast<double>(heading);
-  const long double bearing =
-      std::atan2(static_cast<long double>(target->Y) - Y, static_cast<long double>(target->X) - X);
-  // Compared without wrapping: across due left the bot turns the long way.
-  if (bearing < h) {
+  // The bearing atan2l(dy, dx) against the heading as a plain number in
+  // (-pi, pi] (heading 32, due left, is +pi; base/geometry.h), compared
+  // without wrapping: across due left the bot turns the long way.
+  if (BearingBelowHeading(static_cast<long double>(target->X) - X, static_cast<long double>(target->Y) - Y,
+                          Direction)) {
     TurnLeft();
     TurnedLeft = true;
   } else {

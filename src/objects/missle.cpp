@@ -38,7 +38,7 @@ void TMissle::Tick() {
   Game().ForEachObject([this](TGameObject *o) {
     if (o == this) return false;
     const int32_t reach = CheckedAdd(o->Radius, Radius);
-    if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
+    if (DistanceAbove(X, Y, o->X, o->Y, reach)) return false;
     // Both names are taken before anything is freed or hit.
     if (Game().Logging())
       Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");

@@ -132,7 +132,7 @@ void TPlayer::CheckContacts() {
     // Measured from this player's position as it is now: a kill in an earlier
     // contact of the same walk has moved it.
     const int32_t reach = CheckedMul(2, Radius);
-    if (ClippedDistance(X, Y, p->X, p->Y, reach) <= reach) {
+    if (DistanceAtMost(X, Y, p->X, p->Y, reach)) {
       Hit({-1, p->Slot()});
       p->Hit({-1, Slot()});
     }

@@ -3,8 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "base/geometry.h"
+
+namespace {
+constexpr double kPiDouble = 3.141592653589793;  // the double nearest pi
+}  // namespace
 
 // The written-out table is the library's value, never a different one: every
 // heading gives the bits of the C library's long double cos and sin, inside
@@ -83,4 +90,214 @@ TEST(Geometry, ClippedDistanceComparesWithItsLimitAsTheDistanceDoes) {
       }
     }
   }
+}
+
+// ---- the fast paths against the exact formulas ---------------------------------
+
+namespace {
+
+// The comparisons the game makes, by the root itself.
+struct TExactSides {
+  bool Below, AtMost, Above;
+};
+TExactSides ExactSides(double x1, double y1, double x2, double y2, int32_t limit) {
+  const long double d = Distance(x1, y1, x2, y2);
+  return {d < limit, d <= limit, d > limit};
+}
+
+// Every fast comparison answers as the root does; where the square alone
+// decides (DistanceSideFast), it decides as the root does. Returns whether
+// the square alone decided.
+bool ExpectFastSides(double x1, double y1, double x2, double y2, int32_t limit) {
+  const TExactSides exact = ExactSides(x1, y1, x2, y2, limit);
+  const std::string where = ::testing::PrintToString(x2) + ", " + ::testing::PrintToString(y2) + " from " +
+                            ::testing::PrintToString(x1) + ", " + ::testing::PrintToString(y1) + " limit " +
+                            std::to_string(limit);
+  EXPECT_EQ(DistanceBelow(x1, y1, x2, y2, limit), exact.Below) << where;
+  EXPECT_EQ(DistanceAtMost(x1, y1, x2, y2, limit), exact.AtMost) << where;
+  EXPECT_EQ(DistanceAbove(x1, y1, x2, y2, limit), exact.Above) << where;
+  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  if (side < 0) {
+    EXPECT_TRUE(exact.Below && exact.AtMost && !exact.Above) << where;
+  }
+  if (side > 0) {
+    EXPECT_TRUE(!exact.Below && !exact.AtMost && exact.Above) << where;
+  }
+  return side != 0;
+}
+
+}  // namespace
+
+// Points on, just inside and just outside the circle of every limit the game
+// compares with and of random ones, at random angles and a few ulps off the
+// circle; the squares that lie above limit^2 while the root rounds to the
+// limit; limits of zero and below, and squares that are no number.
+TEST(Geometry, DistanceComparisonsByTheSquareAnswerAsTheRoot) {
+  struct TCase {
+    double X, Y;
+    int32_t Limit;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TCase cases[] = {
+      {7.886878933051765, 4.335566940480132, 9},  // square above 81, root exactly 9
+      {0.9954880422231519, 0.094887079155784607, 1},
+      {4.7787707789539562, 8.7842671773014622, 10},
+      {9, 0, 9},
+      {std::nextafter(9.0, 10.0), 0, 9},
+      {std::nextafter(9.0, 0.0), 0, 9},
+      {6, 8, 10},
+      {0, 60, 60},
+      {36, 48, 60},
+      {0, 0, 0},
+      {0, 1e-300, 0},
+      {0, 0, -1},
+      {3, 4, -5},
+      {1e300, 0, 9},
+      {inf, 0, 9},
+      {nan, 0, 9},
+      {0, nan, 60},
+      {std::numeric_limits<int32_t>::max(), 0, std::numeric_limits<int32_t>::max()},
+  };
+  for (const TCase &c : cases) ExpectFastSides(0, 0, c.X, c.Y, c.Limit);
+  // The square alone decides on the circle's far side of the margin, not on it.
+  EXPECT_EQ(DistanceSideFast(81, 9), 0);
+  EXPECT_EQ(DistanceSideFast(81 * (1 + 0x1p-39L), 9), 1);
+  EXPECT_EQ(DistanceSideFast(81 * (1 - 0x1p-39L), 9), -1);
+  EXPECT_EQ(DistanceSideFast(0, 0), 0);
+
+  std::mt19937_64 random(20270103);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int decided = 0, total = 0;
+  for (int32_t limit : {1, 6, 9, 12, 60, 1000, 46340}) {
+    for (int i = 0; i < 20000; ++i) {
+      const double x1 = 512 * unit(random), y1 = 384 * unit(random);
+      const double angle = 2 * kPiDouble * unit(random);
+      // Right on the circle as doubles give it, some ulps off it, and anywhere
+      // up to twice the limit away.
+      const double on = limit * (1 + (static_cast<int>(i % 41) - 20) * 0x1p-52);
+      const double r = i % 2 ? on : 2 * limit * unit(random);
+      const double x2 = x1 + r * std::cos(angle), y2 = y1 + r * std::sin(angle);
+      decided += ExpectFastSides(x1, y1, x2, y2, limit);
+      ++total;
+      if (HasFailure()) return;
+    }
+  }
+  // Off the circle's margin, the square decides.
+  EXPECT_GT(decided, total * 4 / 10);
+}
+
+namespace {
+
+bool ExactBearingBelow(long double dx, long double dy, int32_t d) { return std::atan2(dy, dx) < HeadingNumber(d); }
+
+// The fast test answers as atan2l does or not at all, and the whole one as
+// atan2l does. Returns whether the fast test answered.
+bool ExpectSameSteering(long double dx, long double dy, int32_t d) {
+  const bool exact = ExactBearingBelow(dx, dy, d);
+  const int fast = BearingBelowHeadingFast(dx, dy, d);
+  const std::string where = "dx " + ::testing::PrintToString(dx) + " dy " + ::testing::PrintToString(dy) +
+                            " heading " + std::to_string(d);
+  if (fast >= 0) {
+    EXPECT_EQ(fast == 1, exact) << where;
+  }
+  EXPECT_EQ(BearingBelowHeading(dx, dy, d), exact) << where;
+  return fast >= 0;
+}
+
+}  // namespace
+
+// The heading as steering compares it: 0 is -0.0, 1..31 below zero, 32 the
+// double nearest pi (below the long double pi), 33..63 above zero.
+TEST(Geometry, HeadingNumberLiesInMinusPiToPi) {
+  EXPECT_TRUE(std::signbit(HeadingNumber(0)));
+  EXPECT_EQ(HeadingNumber(0), 0.0);
+  EXPECT_EQ(HeadingNumber(32), kPiDouble);
+  EXPECT_LT(static_cast<long double>(HeadingNumber(32)), Pi);
+  for (int32_t d = 1; d < 32; ++d) EXPECT_LT(HeadingNumber(d), 0) << d;
+  for (int32_t d = 32; d < 64; ++d) EXPECT_GT(HeadingNumber(d), 0) << d;
+}
+
+// Steering by the cross product with the heading's ray answers as atan2l
+// does, and leaves it the cases it cannot tell: points on the heading's line
+// (as the table gives its ray, and as the arena's whole pixels do), due left
+// of the bot (dy == 0 with dx < 0, where atan2l gives +pi), straight right,
+// on the bot itself, within a hair of the line or of due left on either
+// side, headings outside 0..63 and differences that are no finite number.
+TEST(Geometry, SteeringByTheCrossProductAnswersAsTheArcTangent) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const long double inf = std::numeric_limits<long double>::infinity();
+  for (int32_t d = 0; d < 64; ++d) {
+    SCOPED_TRACE("heading " + std::to_string(d));
+    // dy == 0: atan2l alone, whatever dx is.
+    for (long double dx : {-100.0L, -1e-300L, 0.0L, -0.0L, 1e-300L, 100.0L}) {
+      EXPECT_EQ(BearingBelowHeadingFast(dx, 0.0L, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(dx, -0.0L, d), -1);
+      ExpectSameSteering(dx, 0.0L, d);
+      ExpectSameSteering(dx, -0.0L, d);
+    }
+    // Due left with a hair of dy: decided by its sign, or left to atan2l
+    // when the heading's own line comes that near (heading 32).
+    for (long double dy : {1e-300L, -1e-300L, 1e-17L, -1e-17L, 1e-10L, -1e-10L, 1.0L, -1.0L}) {
+      ExpectSameSteering(-100, dy, d);
+      ExpectSameSteering(-1e-6L, dy * 1e-8L, d);
+    }
+    // On the heading's line as the table's ray gives it: ahead, within the
+    // margin, so that atan2l decides; behind, where the sign of dy may.
+    for (long double r : {1e-3L, 1.0L, 59.5L, 300.0L, -1.0L, -300.0L}) {
+      const long double dx = r * HeadingCos(d), dy = r * HeadingSin(d);
+      if (r > 0) {
+        EXPECT_EQ(BearingBelowHeadingFast(dx, dy, d), -1) << r;
+      }
+      ExpectSameSteering(dx, dy, d);
+    }
+    // Just off the line on either side: the ray turned by angles from far
+    // inside the margin to far outside it.
+    for (int k = 20; k <= 64; k += 2)
+      for (long double sign : {1.0L, -1.0L})
+        for (long double r : {0.01L, 7.0L, 450.0L}) {
+          const long double a = HeadingAngle(d) + sign * std::ldexp(1.0L, -k);
+          ExpectSameSteering(r * std::cos(a), r * std::sin(a), d);
+          ExpectSameSteering(-r * std::cos(a), -r * std::sin(a), d);
+        }
+    // On the line at whole pixels: straight up, down, diagonals.
+    for (long double dx : {-100.0L, 0.0L, 100.0L})
+      for (long double dy : {-100.0L, 100.0L}) ExpectSameSteering(dx, dy, d);
+    // No finite difference.
+    for (long double v : {nan, inf, -inf}) {
+      EXPECT_EQ(BearingBelowHeadingFast(v, 1, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(1, v, d), -1);
+      ExpectSameSteering(v, 1, d);
+      ExpectSameSteering(v, -1, d);
+      ExpectSameSteering(1, v, d);
+      ExpectSameSteering(-1, v, d);
+    }
+    if (HasFailure()) return;
+  }
+  // A heading outside 0..63 is left to atan2l.
+  for (int32_t d : {-1, 64, 100, std::numeric_limits<int32_t>::min()}) {
+    EXPECT_EQ(BearingBelowHeadingFast(100, -1, d), -1) << d;
+    ExpectSameSteering(100, -1, d);
+    ExpectSameSteering(-100, 1, d);
+  }
+
+  // Two players anywhere on the arena, at whole pixels and between them (the
+  // difference taken as the bot takes it), at every heading.
+  std::mt19937_64 random(27);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int decided = 0, total = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double x1 = 512 * unit(random), y1 = 384 * unit(random);
+    double x2 = 512 * unit(random), y2 = 384 * unit(random);
+    if (i % 4 == 0) {
+      x1 = std::floor(x1), y1 = std::floor(y1), x2 = std::floor(x2), y2 = std::floor(y2);
+    }
+    if (i % 16 == 1) y2 = y1;  // level with the bot
+    if (i % 16 == 2) x2 = x1;  // straight above or below it
+    const int32_t d = static_cast<int32_t>(i % 64);
+    decided += ExpectSameSteering(static_cast<long double>(x2) - x1, static_cast<long double>(y2) - y1, d);
+    ++total;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(decided, total * 8 / 10);
 }
