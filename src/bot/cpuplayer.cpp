@@ -59,7 +59,95 @@ void TCPUPlayer::Describe(TDescription &d) const {
 
 std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
 
-bool TCPUPlayer::EnemyNear() const {
+namespace {
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+double Value(uint64_t bits) { return std::bit_cast<double>(bits); }
+
+// The view cone of a bot at (x0, y0) with this heading: its edges are the
+// lines through the centre along the headings HalfCone either side, and a
+// point is in sight on the cone's side of both (s > 0).
+struct TCone {
+  long double Cos1, Sin1, Cos2, Sin2, C1, C2;
+  TCone(double x0, double y0, int32_t direction) {
+    const int32_t h1 = CheckedSub(direction, HalfCone);
+    const int32_t h2 = CheckedAdd(direction, HalfCone);
+    Cos1 = HeadingCos(h1), Sin1 = HeadingSin(h1);
+    Cos2 = HeadingCos(h2), Sin2 = HeadingSin(h2);
+    C1 = -Cos1 * x0 - Sin1 * y0;
+    C2 = -Cos2 * x0 - Sin2 * y0;
+  }
+  bool Sees(double x, double y) const {
+    const long double s1 = Cos1 * x + Sin1 * y + C1;
+    const long double s2 = Cos2 * x + Sin2 * y + C2;
+    return s1 > 0 && s2 > 0;
+  }
+};
+
+}  // namespace
+
+bool TCPUPlayer::Refresh() const {
+  TSenseMemo &m = memo_;
+  const TGame &game = Game();
+  if (m.Game != &game || m.PlayerChanges != game.PlayerChanges()) {
+    // Who the other players are, in slot order.
+    m.Game = nullptr;
+    int n = 0;
+    bool fits = true;
+    ForEachOtherPlayer(this, [&](TPlayer *p) {
+      if (n == TSenseMemo::MaxOthers) {
+        fits = false;
+        return true;
+      }
+      m.Other[n++] = p;
+      return false;
+    });
+    if (!fits) return false;
+    m.Game = &game;
+    m.PlayerChanges = game.PlayerChanges();
+    m.Others = n;
+    for (int i = 0; i < n; ++i) m.OtherX[i] = Bits(m.Other[i]->X), m.OtherY[i] = Bits(m.Other[i]->Y);
+    m.X = Bits(X);
+    m.Y = Bits(Y);
+    m.Direction = Direction;
+    m.Sight = m.Near = -1;
+    return true;
+  }
+  bool moved = m.X != Bits(X) || m.Y != Bits(Y);
+  for (int i = 0; i < m.Others; ++i) {
+    const uint64_t x = Bits(m.Other[i]->X), y = Bits(m.Other[i]->Y);
+    if (x != m.OtherX[i] || y != m.OtherY[i]) {
+      moved = true;
+      m.OtherX[i] = x;
+      m.OtherY[i] = y;
+    }
+  }
+  if (moved) {
+    m.X = Bits(X);
+    m.Y = Bits(Y);
+    m.Sight = m.Near = -1;
+  }
+  if (m.Direction != Direction) {
+    m.Direction = Direction;
+    m.Sight = -1;
+  }
+  return true;
+}
+
+bool TCPUPlayer::NearFromMemo() const {
+  for (int i = 0; i < memo_.Others; ++i)
+    if (DistanceBelow(Value(memo_.OtherX[i]), Value(memo_.OtherY[i]), X, Y, NearPixels)) return true;
+  return false;
+}
+
+bool TCPUPlayer::SightFromMemo() const {
+  const TCone cone(X, Y, Direction);
+  for (int i = 0; i < memo_.Others; ++i)
+    if (cone.Sees(Value(memo_.OtherX[i]), Value(memo_.OtherY[i]))) return true;
+  return false;
+}
+
+bool TCPUPlayer::NearByWalk() const {
   bool near = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
     near = DistanceBelow(p->X, p->Y, X, Y, NearPixels);
@@ -68,22 +156,26 @@ bool TCPUPlayer::EnemyNear() const {
   return near;
 }
 
-bool TCPUPlayer::EnemyInSight() const {
-  const int32_t h1 = CheckedSub(Direction, HalfCone);
-  const int32_t h2 = CheckedAdd(Direction, HalfCone);
-  const long double cos1 = HeadingCos(h1), sin1 = HeadingSin(h1);
-  const long double cos2 = HeadingCos(h2), sin2 = HeadingSin(h2);
-  // Each edge is the line through the bot's centre: s > 0 on the cone's side.
-  const long double c1 = -cos1 * X - sin1 * Y;
-  const long double c2 = -cos2 * X - sin2 * Y;
+bool TCPUPlayer::SightByWalk() const {
+  const TCone cone(X, Y, Direction);
   bool seen = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
-    const long double s1 = cos1 * p->X + sin1 * p->Y + c1;
-    const long double s2 = cos2 * p->X + sin2 * p->Y + c2;
-    seen = s1 > 0 && s2 > 0;
+    seen = cone.Sees(p->X, p->Y);
     return seen;
   });
   return seen;
+}
+
+bool TCPUPlayer::EnemyNear() const {
+  if (!Refresh()) return NearByWalk();
+  if (memo_.Near < 0) memo_.Near = NearFromMemo();
+  return memo_.Near != 0;
+}
+
+bool TCPUPlayer::EnemyInSight() const {
+  if (!Refresh()) return SightByWalk();
+  if (memo_.Sight < 0) memo_.Sight = SightFromMemo();
+  return memo_.Sight != 0;
 }
 
 void TCPUPlayer::Tick() {

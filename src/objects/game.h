@@ -115,6 +115,11 @@ class TGame {
   }
   // The player in slot i, or nullptr (an empty slot, a missile, no such slot).
   TPlayer *PlayerAt(int i) const;
+  // A count of the players entered into the registry and freed from it: while
+  // it stays the same, the same players are in the same slots (a bot's cache
+  // of its sensors' answers asks it). It says nothing about the game itself:
+  // a copy of a game counts anew.
+  uint64_t PlayerChanges() const { return playerChanges_; }
 
   // Calls f(slot, object) for every live object, in slot order, by the
   // walking rule: the highest index is read once when the walk starts, and
@@ -150,6 +155,7 @@ class TGame {
   void Rebind();
   // Lent, never owned, never copied or moved with the game.
   const TGameSinks *sinks_ = &NoSinks;
+  uint64_t playerChanges_ = 0;
 };
 
 // Lends a game its sinks while the guard lives, and gives back the ones it
