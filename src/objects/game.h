@@ -110,7 +110,7 @@ class TGame {
   // Slot i, range-checked against the registry's current length.
   TGameObject *GameObjectAt(int i) const {
     if (i < 0 || i > HighestSlot()) [[unlikely]]
-      throw ERangeError("Range check error: registry slot " + std::to_string(i));
+      NoSuchSlot(i);
     return GameObjects[static_cast<size_t>(i)];
   }
   // The player in slot i, or nullptr (an empty slot, a missile, no such slot).
@@ -151,6 +151,9 @@ class TGame {
   friend class TGameObject;
   friend class TLentSinks;
   static constexpr TGameSinks NoSinks{};
+  [[noreturn, gnu::cold, gnu::noinline]] static void NoSuchSlot(int i) {
+    throw ERangeError("Range check error: registry slot " + std::to_string(i));
+  }
   void Swap(TGame &other) noexcept;
   void Rebind();
   // Lent, never owned, never copied or moved with the game.
