@@ -70,7 +70,7 @@ constexpr long double DistanceMargin = 0x1p-40L;
 
 // The answer by the square alone: -1 below limit, 1 above it, 0 too near
 // (or no positive limit, or no number) to tell without the root.
-inline int DistanceSideFast(long double square, int32_t limit) {
+inline int DistanceSideBySquare(long double square, int32_t limit) {
   if (limit <= 0) return 0;
   const long double l2 = static_cast<long double>(limit) * limit;
   if (square < l2 * (1 - DistanceMargin)) return -1;
@@ -78,23 +78,36 @@ inline int DistanceSideFast(long double square, int32_t limit) {
   return 0;
 }
 
+// The same answer, first by the difference along each axis in double: where
+// one exceeds limit + 1 the square says "above" too. That difference errs by
+// half an ulp at most, so the true one exceeds limit + 1/2, and so does the
+// long double one (within an ulp of it); its square alone, rounded, exceeds
+// (limit + 1/2)^2 (1 - 2^-62) > limit^2 (1 + 2^-31) (1 - 2^-62), above the
+// square's margin for every limit below 2^31.
+inline int DistanceSideFast(double x1, double y1, double x2, double y2, int32_t limit) {
+  if (limit <= 0) return 0;
+  const double box = limit + 1.0;
+  if (std::fabs(x1 - x2) > box || std::fabs(y1 - y2) > box) return 1;
+  return DistanceSideBySquare(DistanceSquared(x1, y1, x2, y2), limit);
+}
+
 // Distance(x1, y1, x2, y2) < limit.
 inline bool DistanceBelow(double x1, double y1, double x2, double y2, int32_t limit) {
-  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  const int side = DistanceSideFast(x1, y1, x2, y2, limit);
   if (side != 0) return side < 0;
   return ClippedDistance(x1, y1, x2, y2, limit) < limit;
 }
 
 // Distance(x1, y1, x2, y2) <= limit.
 inline bool DistanceAtMost(double x1, double y1, double x2, double y2, int32_t limit) {
-  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  const int side = DistanceSideFast(x1, y1, x2, y2, limit);
   if (side != 0) return side < 0;
   return ClippedDistance(x1, y1, x2, y2, limit) <= limit;
 }
 
 // Distance(x1, y1, x2, y2) > limit.
 inline bool DistanceAbove(double x1, double y1, double x2, double y2, int32_t limit) {
-  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  const int side = DistanceSideFast(x1, y1, x2, y2, limit);
   if (side != 0) return side > 0;
   return ClippedDistance(x1, y1, x2, y2, limit) > limit;
 }

@@ -116,7 +116,18 @@ bool ExpectFastSides(double x1, double y1, double x2, double y2, int32_t limit) 
   EXPECT_EQ(DistanceBelow(x1, y1, x2, y2, limit), exact.Below) << where;
   EXPECT_EQ(DistanceAtMost(x1, y1, x2, y2, limit), exact.AtMost) << where;
   EXPECT_EQ(DistanceAbove(x1, y1, x2, y2, limit), exact.Above) << where;
-  const int side = DistanceSideFast(DistanceSquared(x1, y1, x2, y2), limit);
+  // By the axes first, then the square; and by the square alone.
+  const int side = DistanceSideFast(x1, y1, x2, y2, limit);
+  const int bySquare = DistanceSideBySquare(DistanceSquared(x1, y1, x2, y2), limit);
+  if (side != 0 && bySquare != 0) {
+    EXPECT_EQ(side, bySquare) << where;
+  }
+  if (bySquare < 0) {
+    EXPECT_TRUE(exact.Below && exact.AtMost && !exact.Above) << where;
+  }
+  if (bySquare > 0) {
+    EXPECT_TRUE(!exact.Below && !exact.AtMost && exact.Above) << where;
+  }
   if (side < 0) {
     EXPECT_TRUE(exact.Below && exact.AtMost && !exact.Above) << where;
   }
@@ -161,10 +172,16 @@ TEST(Geometry, DistanceComparisonsByTheSquareAnswerAsTheRoot) {
   };
   for (const TCase &c : cases) ExpectFastSides(0, 0, c.X, c.Y, c.Limit);
   // The square alone decides on the circle's far side of the margin, not on it.
-  EXPECT_EQ(DistanceSideFast(81, 9), 0);
-  EXPECT_EQ(DistanceSideFast(81 * (1 + 0x1p-39L), 9), 1);
-  EXPECT_EQ(DistanceSideFast(81 * (1 - 0x1p-39L), 9), -1);
-  EXPECT_EQ(DistanceSideFast(0, 0), 0);
+  EXPECT_EQ(DistanceSideBySquare(81, 9), 0);
+  EXPECT_EQ(DistanceSideBySquare(81 * (1 + 0x1p-39L), 9), 1);
+  EXPECT_EQ(DistanceSideBySquare(81 * (1 - 0x1p-39L), 9), -1);
+  EXPECT_EQ(DistanceSideBySquare(0, 0), 0);
+  // Along an axis just beyond limit + 1 the difference alone says above;
+  // at limit + 1 the square does.
+  EXPECT_EQ(DistanceSideFast(100, 50, 110.0000001, 50, 9), 1);
+  EXPECT_EQ(DistanceSideFast(100, 50, 100, 39.9999999, 9), 1);
+  EXPECT_EQ(DistanceSideFast(100, 50, 110, 50, 9), 1);
+  EXPECT_EQ(DistanceSideFast(100, 50, 109, 50, 9), 0);
 
   std::mt19937_64 random(20270103);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -185,6 +202,20 @@ TEST(Geometry, DistanceComparisonsByTheSquareAnswerAsTheRoot) {
   }
   // Off the circle's margin, the square decides.
   EXPECT_GT(decided, total * 4 / 10);
+  // Along each axis a pixel and half a pixel within the limit, at it, and as
+  // far beyond it, some ulps either side, on either side of the centre, with
+  // a little of the other axis.
+  for (int32_t limit : {1, 9, 60, 46340, std::numeric_limits<int32_t>::max() - 1})
+    for (double beyond : {-1.0, -0.5, 0.0, 0.5, 1.0})
+      for (int k = -4; k <= 4; ++k)
+        for (double sign : {1.0, -1.0})
+          for (double across : {0.0, 0.5, 1e-9}) {
+            const double x1 = 300.25, y1 = 200.5;
+            const double along = sign * (limit + beyond) * (1 + k * 0x1p-52);
+            ExpectFastSides(x1, y1, x1 + along, y1 + across, limit);
+            ExpectFastSides(x1, y1, x1 + across, y1 + along, limit);
+            if (HasFailure()) return;
+          }
 }
 
 namespace {
