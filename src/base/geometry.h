@@ -1,7 +1,9 @@
 #pragma once
 // Headings and steps. All intermediate values are long double (80-bit on
 // x86-64) and are rounded to double only where a position is stored.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -29,6 +31,41 @@ inline long double HeadingSin(int32_t h) {
   const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
   if (i < std::size(HeadingTable)) [[likely]] return HeadingTable[i].Sin;
   return std::sin(HeadingAngle(h));
+}
+
+// The table in double, each entry the long double one rounded (for fast
+// paths whose margins take in that rounding).
+struct THeadingTrigDouble {
+  double Cos, Sin;
+};
+inline constexpr auto HeadingTableDouble = [] {
+  std::array<THeadingTrigDouble, std::size(HeadingTable)> t{};
+  for (size_t i = 0; i < t.size(); ++i)
+    t[i] = {static_cast<double>(HeadingTable[i].Cos), static_cast<double>(HeadingTable[i].Sin)};
+  return t;
+}();
+
+// Which side of the line through (x0, y0) along heading h the point (x, y)
+// lies on, as the sight test's long double formula
+//   s = HeadingCos(h) x + HeadingSin(h) y + (-HeadingCos(h) x0 - HeadingSin(h) y0)
+// says, but computed in double as t = cos h (x - x0) + sin h (y - y0): 1 where
+// s > 0, -1 where s < 0, 0 where t is too near zero to tell (or h is outside
+// the table, or a coordinate is not finite), where only s decides.
+// With c, s the table's long double cos and sin and E = c (x - x0) + s (y - y0)
+// exactly, and T = |x| + |y| + |x0| + |y0|: the long double formula rounds
+// four products and three sums of terms at most T each, 2^-64 of them a
+// rounding, so it is within 2^-61 T of E; in double, c and s are rounded by
+// 2^-53, the differences and the products by 2^-53 of them, the sum by 2^-53
+// of it, so t is within 2^-50 T of E. Where |t| > 2^-44 T, s lies on t's side
+// of zero, far from it.
+inline int HeadingLineSideFast(double x0, double y0, int32_t h, double x, double y) {
+  const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
+  if (i >= HeadingTableDouble.size()) return 0;
+  const double t = HeadingTableDouble[i].Cos * (x - x0) + HeadingTableDouble[i].Sin * (y - y0);
+  const double margin = 0x1p-44 * (std::fabs(x) + std::fabs(y) + std::fabs(x0) + std::fabs(y0));
+  if (t > margin) return 1;
+  if (t < -margin) return -1;
+  return 0;
 }
 
 // The square of the distance between two centres, in long double.

@@ -66,22 +66,40 @@ double Value(uint64_t bits) { return std::bit_cast<double>(bits); }
 
 // The view cone of a bot at (x0, y0) with this heading: its edges are the
 // lines through the centre along the headings HalfCone either side, and a
-// point is in sight on the cone's side of both (s > 0).
-struct TCone {
-  long double Cos1, Sin1, Cos2, Sin2, C1, C2;
-  TCone(double x0, double y0, int32_t direction) {
-    const int32_t h1 = CheckedSub(direction, HalfCone);
-    const int32_t h2 = CheckedAdd(direction, HalfCone);
-    Cos1 = HeadingCos(h1), Sin1 = HeadingSin(h1);
-    Cos2 = HeadingCos(h2), Sin2 = HeadingSin(h2);
-    C1 = -Cos1 * x0 - Sin1 * y0;
-    C2 = -Cos2 * x0 - Sin2 * y0;
+// point is in sight on the cone's side of both (s > 0, in long double). Each
+// side is first told in double (HeadingLineSideFast); only a point too near
+// an edge for that takes the long double formula.
+class TCone {
+ public:
+  TCone(double x0, double y0, int32_t direction)
+      : x0_(x0), y0_(y0), h1_(CheckedSub(direction, HalfCone)), h2_(CheckedAdd(direction, HalfCone)) {}
+  bool Sees(double x, double y) {
+    const int side1 = HeadingLineSideFast(x0_, y0_, h1_, x, y);
+    if (side1 < 0) return false;
+    const int side2 = HeadingLineSideFast(x0_, y0_, h2_, x, y);
+    if (side2 < 0) return false;
+    if (side1 > 0 && side2 > 0) return true;
+    return SeesExactly(x, y);
   }
-  bool Sees(double x, double y) const {
+  // The formula itself.
+  bool SeesExactly(double x, double y) {
+    if (!exact_) {
+      Cos1 = HeadingCos(h1_), Sin1 = HeadingSin(h1_);
+      Cos2 = HeadingCos(h2_), Sin2 = HeadingSin(h2_);
+      C1 = -Cos1 * x0_ - Sin1 * y0_;
+      C2 = -Cos2 * x0_ - Sin2 * y0_;
+      exact_ = true;
+    }
     const long double s1 = Cos1 * x + Sin1 * y + C1;
     const long double s2 = Cos2 * x + Sin2 * y + C2;
     return s1 > 0 && s2 > 0;
   }
+
+ private:
+  double x0_, y0_;
+  int32_t h1_, h2_;
+  bool exact_ = false;
+  long double Cos1 = 0, Sin1 = 0, Cos2 = 0, Sin2 = 0, C1 = 0, C2 = 0;
 };
 
 }  // namespace
@@ -141,7 +159,7 @@ bool TCPUPlayer::NearFromMemo() const {
 }
 
 bool TCPUPlayer::SightFromMemo() const {
-  const TCone cone(X, Y, Direction);
+  TCone cone(X, Y, Direction);
   for (int i = 0; i < memo_.Others; ++i)
     if (cone.Sees(Value(memo_.OtherX[i]), Value(memo_.OtherY[i]))) return true;
   return false;
@@ -157,7 +175,7 @@ bool TCPUPlayer::NearByWalk() const {
 }
 
 bool TCPUPlayer::SightByWalk() const {
-  const TCone cone(X, Y, Direction);
+  TCone cone(X, Y, Direction);
   bool seen = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
     seen = cone.Sees(p->X, p->Y);

@@ -332,3 +332,82 @@ TEST(Geometry, SteeringByTheCrossProductAnswersAsTheArcTangent) {
   }
   EXPECT_GT(decided, total * 8 / 10);
 }
+
+namespace {
+
+// The side of the line as the sight test's long double formula gives it.
+int SideByFormula(double x0, double y0, int32_t h, double x, double y) {
+  const long double c = HeadingCos(h), s = HeadingSin(h);
+  const long double k = -c * x0 - s * y0;
+  const long double v = c * x + s * y + k;
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// The fast side is the formula's or none. Returns whether it told.
+bool ExpectSameSide(double x0, double y0, int32_t h, double x, double y) {
+  const int fast = HeadingLineSideFast(x0, y0, h, x, y);
+  if (fast != 0) {
+    EXPECT_EQ(fast, SideByFormula(x0, y0, h, x, y))
+        << "from " << x0 << ", " << y0 << " heading " << h << " to " << std::hexfloat << x << ", " << y;
+  }
+  return fast != 0;
+}
+
+}  // namespace
+
+// The sight test's side of an edge, told in double, is the long double
+// formula's wherever it tells: at the centre itself, on the edge's line as
+// the table's long double ray gives it and as whole pixels give it (where
+// the formula's sum is often exactly 0), some ulps and a hair off it, far
+// off, at random; and it leaves the formula the headings outside the table
+// and coordinates that are no finite number.
+TEST(Geometry, SideOfAHeadingLineInDoubleIsTheFormulas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int32_t h = HeadingTableLow; h <= HeadingTableHigh; ++h) {
+    SCOPED_TRACE("heading " + std::to_string(h));
+    for (double x0 : {0.0, 100.0, 255.5, 511.99})
+      for (double y0 : {0.0, 97.0, 383.25}) {
+        EXPECT_EQ(HeadingLineSideFast(x0, y0, h, x0, y0), 0) << "the centre is on every line";
+        for (long double r : {-300.0L, -1.0L, 1e-3L, 1.0L, 50.0L, 300.0L})
+          for (int k = -8; k <= 8; ++k)
+            for (long double across : {0.0L, 1e-15L, 1e-12L, 1e-9L, 1e-6L}) {
+              // r along the line, then k ulps and a hair across it.
+              const long double lx = x0 + r * HeadingCos(h) - across * HeadingSin(h);
+              const long double ly = y0 + r * HeadingSin(h) + across * HeadingCos(h);
+              const double x = static_cast<double>(lx), y = static_cast<double>(ly);
+              ExpectSameSide(x0, y0, h, x + k * 0x1p-44, y);
+              ExpectSameSide(x0, y0, h, x, y - k * 0x1p-44);
+            }
+        // Whole pixels on the lines of the headings that run along them
+        // (0, 8, 16 ... on the axes and diagonals).
+        for (double d : {-50.0, -1.0, 1.0, 50.0}) {
+          ExpectSameSide(x0, y0, h, x0 + d, y0);
+          ExpectSameSide(x0, y0, h, x0, y0 + d);
+          ExpectSameSide(x0, y0, h, x0 + d, y0 + d);
+          ExpectSameSide(x0, y0, h, x0 + d, y0 - d);
+        }
+      }
+    for (double v : {nan, inf, -inf}) {
+      EXPECT_EQ(HeadingLineSideFast(100, 100, h, v, 100), 0);
+      EXPECT_EQ(HeadingLineSideFast(100, 100, h, 100, v), 0);
+      EXPECT_EQ(HeadingLineSideFast(v, 100, h, 200, 100), 0);
+    }
+    if (HasFailure()) return;
+  }
+  for (int32_t h : {HeadingTableLow - 1, HeadingTableHigh + 1, std::numeric_limits<int32_t>::max()})
+    EXPECT_EQ(HeadingLineSideFast(100, 100, h, 200, 150), 0) << h;
+
+  std::mt19937_64 random(44);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int32_t> heading(-8, 71);  // a cone's edges
+  int told = 0;
+  const int total = 200000;
+  for (int i = 0; i < total; ++i) {
+    double x0 = 512 * unit(random), y0 = 384 * unit(random), x = 512 * unit(random), y = 384 * unit(random);
+    if (i % 3 == 0) x0 = std::floor(x0), y0 = std::floor(y0), x = std::floor(x), y = std::floor(y);
+    told += ExpectSameSide(x0, y0, heading(random), x, y);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(told, total * 9 / 10);
+}
