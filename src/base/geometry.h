@@ -19,31 +19,80 @@ constexpr long double PiOver32 = Pi / 32;
 // larger h turns anticlockwise on screen).
 inline long double HeadingAngle(int32_t h) { return -static_cast<long double>(h) * PiOver32; }
 
+// The table split into doubles: each long double value v is hi + lo, hi the
+// double nearest v and lo = v - hi (exact: v has 64 bits, hi the first 53 of
+// them). Two doubles load and add (exactly, back to v) faster than a long
+// double loads, and hi alone is v rounded to double, for fast paths whose
+// margins take in that rounding.
+struct THeadingTrigSplit {
+  double CosHi, CosLo, SinHi, SinLo;
+};
+
+// v as hi + lo; a zero lo is -0, which adds nothing to any hi, -0 included.
+// A v that two doubles cannot hold (out of their range) fails to compile.
+constexpr void SplitInto(long double v, double &hi, double &lo) {
+  hi = static_cast<double>(v);
+  lo = static_cast<double>(v - hi);
+  if (lo == 0) lo = -0.0;
+  const long double back = static_cast<long double>(hi) + lo;
+  if (back != v || __builtin_signbit(back) != __builtin_signbit(v)) throw "a value that two doubles do not hold";
+}
+
+inline constexpr auto HeadingTableSplit = [] {
+  std::array<THeadingTrigSplit, std::size(HeadingTable)> t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    SplitInto(HeadingTable[i].Cos, t[i].CosHi, t[i].CosLo);
+    SplitInto(HeadingTable[i].Sin, t[i].SinHi, t[i].SinLo);
+  }
+  return t;
+}();
+
 // cos and sin of the angle of heading value h, exactly the C library's long
 // double values; the headings the game uses (-64..127) are looked up in the
 // written-out table, others are computed.
 inline long double HeadingCos(int32_t h) {
   const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
-  if (i < std::size(HeadingTable)) [[likely]] return HeadingTable[i].Cos;
+  if (i < HeadingTableSplit.size()) [[likely]]
+    return static_cast<long double>(HeadingTableSplit[i].CosHi) + HeadingTableSplit[i].CosLo;
   return std::cos(HeadingAngle(h));
 }
 inline long double HeadingSin(int32_t h) {
   const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
-  if (i < std::size(HeadingTable)) [[likely]] return HeadingTable[i].Sin;
+  if (i < HeadingTableSplit.size()) [[likely]]
+    return static_cast<long double>(HeadingTableSplit[i].SinHi) + HeadingTableSplit[i].SinLo;
   return std::sin(HeadingAngle(h));
 }
 
-// The table in double, each entry the long double one rounded (for fast
-// paths whose margins take in that rounding).
-struct THeadingTrigDouble {
-  double Cos, Sin;
-};
-inline constexpr auto HeadingTableDouble = [] {
-  std::array<THeadingTrigDouble, std::size(HeadingTable)> t{};
-  for (size_t i = 0; i < t.size(); ++i)
-    t[i] = {static_cast<double>(HeadingTable[i].Cos), static_cast<double>(HeadingTable[i].Sin)};
+// Length * cos and Length * sin of every heading of the table, each product
+// rounded to long double as the multiplication at run time rounds it (the
+// compiler rounds a long double product correctly, as the processor does; a
+// test holds every entry equal to the product taken at run time), split as
+// the table is: a step along a heading without the multiplication.
+template <long double Length>
+inline constexpr auto HeadingStepTable = [] {
+  std::array<THeadingTrigSplit, std::size(HeadingTable)> t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    SplitInto(Length * HeadingTable[i].Cos, t[i].CosHi, t[i].CosLo);
+    SplitInto(Length * HeadingTable[i].Sin, t[i].SinHi, t[i].SinLo);
+  }
   return t;
 }();
+
+// Length * HeadingCos(h) and Length * HeadingSin(h), exactly.
+template <long double Length>
+inline long double StepCos(int32_t h) {
+  const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
+  if (i < HeadingStepTable<Length>.size()) [[likely]]
+    return static_cast<long double>(HeadingStepTable<Length>[i].CosHi) + HeadingStepTable<Length>[i].CosLo;
+  return Length * HeadingCos(h);
+}
+template <long double Length>
+inline long double StepSin(int32_t h) {
+  const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
+  if (i < HeadingStepTable<Length>.size()) [[likely]]
+    return static_cast<long double>(HeadingStepTable<Length>[i].SinHi) + HeadingStepTable<Length>[i].SinLo;
+  return Length * HeadingSin(h);
+}
 
 // Which side of the line through (x0, y0) along heading h the point (x, y)
 // lies on, as the sight test's long double formula
@@ -60,8 +109,8 @@ inline constexpr auto HeadingTableDouble = [] {
 // of zero, far from it.
 inline int HeadingLineSideFast(double x0, double y0, int32_t h, double x, double y) {
   const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(h) - HeadingTableLow);
-  if (i >= HeadingTableDouble.size()) return 0;
-  const double t = HeadingTableDouble[i].Cos * (x - x0) + HeadingTableDouble[i].Sin * (y - y0);
+  if (i >= HeadingTableSplit.size()) return 0;
+  const double t = HeadingTableSplit[i].CosHi * (x - x0) + HeadingTableSplit[i].SinHi * (y - y0);
   const double margin = 0x1p-44 * (std::fabs(x) + std::fabs(y) + std::fabs(x0) + std::fabs(y0));
   if (t > margin) return 1;
   if (t < -margin) return -1;

@@ -24,8 +24,8 @@ TMissle::TMissle(TGame &game, TPlayer *shooter) : TGameObject(game), Shooter(sho
 std::string TMissle::GetName() const { return "Снаряд" + std::to_string(Number); }
 
 void TMissle::Tick() {
-  X = X + FlightStep * HeadingCos(Direction);
-  Y = Y + FlightStep * HeadingSin(Direction);
+  X = X + StepCos<FlightStep>(Direction);
+  Y = Y + StepSin<FlightStep>(Direction);
   if (X < 0 || Y < 0) {
     delete this;  // gone across the top or left edge, silently
     return;

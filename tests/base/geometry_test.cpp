@@ -32,6 +32,31 @@ TEST(Geometry, HeadingTrigIsTheLibrarysValueBitForBit) {
   EXPECT_EQ(std::size(HeadingTable), 192u);
 }
 
+// A step's table holds the products the multiplication gives at run time,
+// bit for bit, for the lengths the game steps by (a player's 2.1 pixels, a
+// missile's 3.7) and some others, and beyond the table StepCos and StepSin
+// multiply. (A length whose products two doubles cannot hold, 1e-300, does
+// not compile.)
+template <long double Length>
+void ExpectStepsAreProducts() {
+  volatile long double length = Length;  // multiplied at run time
+  volatile int32_t first = -300;
+  for (int32_t h = first; h <= 300; ++h) {
+    const long double c = length * HeadingCos(h), s = length * HeadingSin(h);
+    const long double tc = StepCos<Length>(h), ts = StepSin<Length>(h);
+    EXPECT_EQ(std::memcmp(&c, &tc, 10), 0) << static_cast<double>(Length) << " heading " << h;
+    EXPECT_EQ(std::memcmp(&s, &ts, 10), 0) << static_cast<double>(Length) << " heading " << h;
+  }
+}
+
+TEST(Geometry, StepTablesHoldTheRunTimeProducts) {
+  ExpectStepsAreProducts<2.1L>();
+  ExpectStepsAreProducts<3.7L>();
+  ExpectStepsAreProducts<5.8L>();
+  ExpectStepsAreProducts<0.1L>();
+  ExpectStepsAreProducts<12345.6789L>();
+}
+
 // ClippedDistance compared with its limit answers as Distance does, without
 // the root far from the limit. The table holds points whose squared distance
 // lies just above limit^2 while the root rounds to the limit exactly (so
