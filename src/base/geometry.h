@@ -208,50 +208,58 @@ inline double HeadingNumber(int32_t d) {
   return static_cast<double>(heading);
 }
 
-// Whether the bearing of (dx, dy), atan2l(dy, dx), lies below
-// HeadingNumber(d), without the arc tangent where that is certain: 1 below,
+// Whether the bearing from (x, y) to (tx, ty), atan2l(dy, dx) of the long
+// double differences dx = tx - x, dy = ty - y, lies below HeadingNumber(d),
+// told without the arc tangent and in double where that is certain: 1 below,
 // 0 not, -1 too near the boundary to tell (or d outside 0..63, dy == 0, a
 // difference not finite), where only atan2l decides.
 //
-// Let theta be the exact angle of (dx, dy) and h = HeadingNumber(d). With dy
-// != 0, theta is in (0, pi) or (-pi, 0) by the sign of dy, and atan2l's result
-// has that sign and is never 0 (no quotient of two finite differences of
-// doubles comes near the least long double). For d in 0..63, h is -0.0 or
-// lies in (-pi, pi]. So:
-//   dy > 0, h <= 0: the bearing is above h; dy < 0, h >= 0: below it.
-//   dy > 0, h > 0, or dy < 0, h < 0: theta - h lies in (-pi, pi), where it has
-//   the sign of sin(theta - h), and r sin(theta - h) = dy cos h - dx sin h
+// Let theta be the exact angle of (dx, dy) and h = HeadingNumber(d). The
+// differences in double have the signs of the long double ones, and are zero
+// together with them. With dy != 0, theta is in (0, pi) or (-pi, 0) by the
+// sign of dy, and atan2l's result has that sign and is never 0 (no quotient
+// of two finite differences of doubles comes near the least long double).
+// For d in 0..63, h is -0.0 (d = 0), lies in (-pi, 0) for d up to 31 and in
+// (0, pi] from 32 on. So:
+//   dy > 0, d < 32 (h <= 0): the bearing is above h; dy < 0, d >= 32 (h > 0):
+//   below it.
+//   dy > 0, d >= 32, or dy < 0, d < 32: theta - h lies in (-pi, pi), where it
+//   has the sign of sin(theta - h), and r sin(theta - h) = dy cos h - dx sin h
 //   (r the length of (dx, dy)): the cross product with the heading's ray.
-// The cross product is taken with the table's cos and sin of the long double
-// angle a = HeadingAngle(d), which is h up to 2 pi, the rounding to double
-// (at most 2^-52, h being below 4 in magnitude) and the long double roundings
-// of a, 2 pi + a and Pi (under 2^-61 together): |c - cos h| and |s - sin h|
-// are below 2^-51 (the library's cos and sin err by far less than 2^-60). The
-// products and the difference in long double add under 2^-62 (|dx| + |dy|). So
-// the cross product computed is r sin(theta - h) within 2^-50 (|dx| + |dy|).
+// The cross product is taken in double, with the table's cos and sin of the
+// long double angle a = HeadingAngle(d) rounded to double. a is h up to 2 pi,
+// the rounding of h to double (at most 2^-52, h being below 4 in magnitude)
+// and the long double roundings of a, 2 pi + a and Pi (under 2^-61
+// together); the library's cos and sin err by far less than 2^-60, their
+// rounding to double by 2^-54: the cos and sin used are within 2^-51 of
+// cos h and sin h. The differences in double are within 2^-53 of the long
+// double ones, the products and the difference add 2^-52 (|dx| + |dy|). So
+// the cross product computed is r sin(theta - h) within 2^-49 (|dx| + |dy|).
 // Where it exceeds 2^-40 (|dx| + |dy|) in magnitude, |sin(theta - h)| exceeds
 // 2^-41 (|dx| + |dy| >= r), so theta lies more than 2^-41 from h, farther
 // than atan2l's result errs (a few ulps of long double, under 2^-59): the
 // computed bearing is on the same side of h as theta, the side the sign says.
 // Nearer the ray (within some 2^-40 rad of it, or of its opposite) it says -1.
-inline int BearingBelowHeadingFast(long double dx, long double dy, int32_t d) {
-  constexpr long double Margin = 0x1p-40L;
-  const long double size = std::fabs(dx) + std::fabs(dy);
-  if (d < 0 || d > 63 || dy == 0 || !(size <= std::numeric_limits<long double>::max())) return -1;
-  const double h = HeadingNumber(d);
-  if (dy > 0 && h <= 0) return 0;
-  if (dy < 0 && h >= 0) return 1;
-  const long double cross = HeadingCos(d) * dy - HeadingSin(d) * dx;
-  const long double margin = Margin * size;
+inline int BearingBelowHeadingFast(double x, double y, double tx, double ty, int32_t d) {
+  constexpr double Margin = 0x1p-40;
+  const double dx = tx - x, dy = ty - y;
+  const double size = std::fabs(dx) + std::fabs(dy);
+  if (d < 0 || d > 63 || dy == 0 || !(size <= std::numeric_limits<double>::max())) return -1;
+  const bool above = d >= 32;  // h > 0
+  if (dy > 0 && !above) return 0;
+  if (dy < 0 && above) return 1;
+  const THeadingTrigSplit &t = HeadingTableSplit[static_cast<size_t>(d - HeadingTableLow)];
+  const double cross = t.CosHi * dy - t.SinHi * dx;
+  const double margin = Margin * size;
   if (cross < -margin) return 1;
   if (cross > margin) return 0;
   return -1;
 }
 
-// atan2l(dy, dx) < HeadingNumber(d): the arc tangent only where the fast
-// test cannot tell.
-inline bool BearingBelowHeading(long double dx, long double dy, int32_t d) {
-  const int fast = BearingBelowHeadingFast(dx, dy, d);
+// atan2l(ty - y, tx - x) < HeadingNumber(d), the differences in long
+// double: the arc tangent only where the fast test cannot tell.
+inline bool BearingBelowHeading(double x, double y, double tx, double ty, int32_t d) {
+  const int fast = BearingBelowHeadingFast(x, y, tx, ty, d);
   if (fast >= 0) return fast == 1;
-  return std::atan2(dy, dx) < HeadingNumber(d);
+  return std::atan2(static_cast<long double>(ty) - y, static_cast<long double>(tx) - x) < HeadingNumber(d);
 }

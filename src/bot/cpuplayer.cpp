@@ -356,8 +356,7 @@ void TCPUPlayer::Steer() {
   // The bearing atan2l(dy, dx) against the heading as a plain number in
   // (-pi, pi] (heading 32, due left, is +pi; base/geometry.h), compared
   // without wrapping: across due left the bot turns the long way.
-  if (BearingBelowHeading(static_cast<long double>(target->X) - X, static_cast<long double>(target->Y) - Y,
-                          Direction)) {
+  if (BearingBelowHeading(X, Y, target->X, target->Y, Direction)) {
     TurnLeft();
     TurnedLeft = true;
   } else {

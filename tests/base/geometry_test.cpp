@@ -245,20 +245,31 @@ TEST(Geometry, DistanceComparisonsByTheSquareAnswerAsTheRoot) {
 
 namespace {
 
-bool ExactBearingBelow(long double dx, long double dy, int32_t d) { return std::atan2(dy, dx) < HeadingNumber(d); }
+bool ExactBearingBelow(double x, double y, double tx, double ty, int32_t d) {
+  return std::atan2(static_cast<long double>(ty) - y, static_cast<long double>(tx) - x) < HeadingNumber(d);
+}
 
 // The fast test answers as atan2l does or not at all, and the whole one as
 // atan2l does. Returns whether the fast test answered.
-bool ExpectSameSteering(long double dx, long double dy, int32_t d) {
-  const bool exact = ExactBearingBelow(dx, dy, d);
-  const int fast = BearingBelowHeadingFast(dx, dy, d);
-  const std::string where = "dx " + ::testing::PrintToString(dx) + " dy " + ::testing::PrintToString(dy) +
-                            " heading " + std::to_string(d);
+bool ExpectSameSteering(double x, double y, double tx, double ty, int32_t d) {
+  const bool exact = ExactBearingBelow(x, y, tx, ty, d);
+  const int fast = BearingBelowHeadingFast(x, y, tx, ty, d);
+  const std::string where = "from " + ::testing::PrintToString(x) + ", " + ::testing::PrintToString(y) + " to " +
+                            ::testing::PrintToString(tx) + ", " + ::testing::PrintToString(ty) + " heading " +
+                            std::to_string(d);
   if (fast >= 0) {
     EXPECT_EQ(fast == 1, exact) << where;
   }
-  EXPECT_EQ(BearingBelowHeading(dx, dy, d), exact) << where;
+  EXPECT_EQ(BearingBelowHeading(x, y, tx, ty, d), exact) << where;
   return fast >= 0;
+}
+
+// The same with the target at (dx, dy) from the bot, from the origin and from
+// a point inside the arena (where the target's coordinates round).
+bool ExpectSameSteeringAt(long double dx, long double dy, int32_t d) {
+  bool told = ExpectSameSteering(0, 0, static_cast<double>(dx), static_cast<double>(dy), d);
+  told &= ExpectSameSteering(256.5, 192.25, static_cast<double>(256.5L + dx), static_cast<double>(192.25L + dy), d);
+  return told;
 }
 
 }  // namespace
@@ -281,31 +292,34 @@ TEST(Geometry, HeadingNumberLiesInMinusPiToPi) {
 // on the bot itself, within a hair of the line or of due left on either
 // side, headings outside 0..63 and differences that are no finite number.
 TEST(Geometry, SteeringByTheCrossProductAnswersAsTheArcTangent) {
-  const long double nan = std::numeric_limits<long double>::quiet_NaN();
-  const long double inf = std::numeric_limits<long double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   for (int32_t d = 0; d < 64; ++d) {
     SCOPED_TRACE("heading " + std::to_string(d));
-    // dy == 0: atan2l alone, whatever dx is.
-    for (long double dx : {-100.0L, -1e-300L, 0.0L, -0.0L, 1e-300L, 100.0L}) {
-      EXPECT_EQ(BearingBelowHeadingFast(dx, 0.0L, d), -1);
-      EXPECT_EQ(BearingBelowHeadingFast(dx, -0.0L, d), -1);
-      ExpectSameSteering(dx, 0.0L, d);
-      ExpectSameSteering(dx, -0.0L, d);
+    // dy == 0 (+0, and -0 from 0 to -0): atan2l alone, whatever dx is.
+    for (double dx : {-100.0, -1e-300, 0.0, -0.0, 1e-300, 100.0}) {
+      EXPECT_EQ(BearingBelowHeadingFast(0, 0, dx, 0, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(0, 0, dx, -0.0, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(0, 50, dx, 50, d), -1);
+      ExpectSameSteering(0, 0, dx, 0, d);
+      ExpectSameSteering(0, 0, dx, -0.0, d);
+      ExpectSameSteering(0, -0.0, dx, 0, d);
+      ExpectSameSteering(100, 50, 100 + dx, 50, d);
     }
     // Due left with a hair of dy: decided by its sign, or left to atan2l
     // when the heading's own line comes that near (heading 32).
     for (long double dy : {1e-300L, -1e-300L, 1e-17L, -1e-17L, 1e-10L, -1e-10L, 1.0L, -1.0L}) {
-      ExpectSameSteering(-100, dy, d);
-      ExpectSameSteering(-1e-6L, dy * 1e-8L, d);
+      ExpectSameSteeringAt(-100, dy, d);
+      ExpectSameSteeringAt(-1e-6L, dy * 1e-8L, d);
     }
     // On the heading's line as the table's ray gives it: ahead, within the
     // margin, so that atan2l decides; behind, where the sign of dy may.
     for (long double r : {1e-3L, 1.0L, 59.5L, 300.0L, -1.0L, -300.0L}) {
-      const long double dx = r * HeadingCos(d), dy = r * HeadingSin(d);
+      const double dx = static_cast<double>(r * HeadingCos(d)), dy = static_cast<double>(r * HeadingSin(d));
       if (r > 0) {
-        EXPECT_EQ(BearingBelowHeadingFast(dx, dy, d), -1) << r;
+        EXPECT_EQ(BearingBelowHeadingFast(0, 0, dx, dy, d), -1) << r;
       }
-      ExpectSameSteering(dx, dy, d);
+      ExpectSameSteeringAt(dx, dy, d);
     }
     // Just off the line on either side: the ray turned by angles from far
     // inside the margin to far outside it.
@@ -313,32 +327,38 @@ TEST(Geometry, SteeringByTheCrossProductAnswersAsTheArcTangent) {
       for (long double sign : {1.0L, -1.0L})
         for (long double r : {0.01L, 7.0L, 450.0L}) {
           const long double a = HeadingAngle(d) + sign * std::ldexp(1.0L, -k);
-          ExpectSameSteering(r * std::cos(a), r * std::sin(a), d);
-          ExpectSameSteering(-r * std::cos(a), -r * std::sin(a), d);
+          ExpectSameSteeringAt(r * std::cos(a), r * std::sin(a), d);
+          ExpectSameSteeringAt(-r * std::cos(a), -r * std::sin(a), d);
         }
     // On the line at whole pixels: straight up, down, diagonals.
-    for (long double dx : {-100.0L, 0.0L, 100.0L})
-      for (long double dy : {-100.0L, 100.0L}) ExpectSameSteering(dx, dy, d);
-    // No finite difference.
-    for (long double v : {nan, inf, -inf}) {
-      EXPECT_EQ(BearingBelowHeadingFast(v, 1, d), -1);
-      EXPECT_EQ(BearingBelowHeadingFast(1, v, d), -1);
-      ExpectSameSteering(v, 1, d);
-      ExpectSameSteering(v, -1, d);
-      ExpectSameSteering(1, v, d);
-      ExpectSameSteering(-1, v, d);
+    for (double dx : {-100.0, 0.0, 100.0})
+      for (double dy : {-100.0, 100.0}) ExpectSameSteeringAt(dx, dy, d);
+    // No finite difference, or one too large for a double.
+    for (double v : {nan, inf, -inf}) {
+      EXPECT_EQ(BearingBelowHeadingFast(0, 0, v, 1, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(0, 0, 1, v, d), -1);
+      EXPECT_EQ(BearingBelowHeadingFast(v, 0, 1, 1, d), -1);
+      ExpectSameSteering(0, 0, v, 1, d);
+      ExpectSameSteering(0, 0, v, -1, d);
+      ExpectSameSteering(0, 0, 1, v, d);
+      ExpectSameSteering(0, 0, -1, v, d);
+      ExpectSameSteering(v, 0, 1, -1, d);
     }
+    const double big = std::numeric_limits<double>::max();
+    EXPECT_EQ(BearingBelowHeadingFast(-big, -big, big, big, d), -1);
+    ExpectSameSteering(-big, -big, big, big, d);
+    ExpectSameSteering(-big, big, big, -big, d);
     if (HasFailure()) return;
   }
   // A heading outside 0..63 is left to atan2l.
   for (int32_t d : {-1, 64, 100, std::numeric_limits<int32_t>::min()}) {
-    EXPECT_EQ(BearingBelowHeadingFast(100, -1, d), -1) << d;
-    ExpectSameSteering(100, -1, d);
-    ExpectSameSteering(-100, 1, d);
+    EXPECT_EQ(BearingBelowHeadingFast(0, 0, 100, -1, d), -1) << d;
+    ExpectSameSteeringAt(100, -1, d);
+    ExpectSameSteeringAt(-100, 1, d);
   }
 
-  // Two players anywhere on the arena, at whole pixels and between them (the
-  // difference taken as the bot takes it), at every heading.
+  // Two players anywhere on the arena, at whole pixels and between them, at
+  // every heading.
   std::mt19937_64 random(27);
   std::uniform_real_distribution<double> unit(0, 1);
   int decided = 0, total = 0;
@@ -351,7 +371,7 @@ TEST(Geometry, SteeringByTheCrossProductAnswersAsTheArcTangent) {
     if (i % 16 == 1) y2 = y1;  // level with the bot
     if (i % 16 == 2) x2 = x1;  // straight above or below it
     const int32_t d = static_cast<int32_t>(i % 64);
-    decided += ExpectSameSteering(static_cast<long double>(x2) - x1, static_cast<long double>(y2) - y1, d);
+    decided += ExpectSameSteering(x1, y1, x2, y2, d);
     ++total;
     if (HasFailure()) return;
   }
