@@ -1,6 +1,10 @@
 #pragma once
 // Headings and steps. All intermediate values are long double (80-bit on
-// x86-64) and are rounded to double only where a position is stored.
+// x86-64) and are rounded to double only where a position is stored. What
+// decides something (a distance against its limit, a side of a line, a
+// bearing against the heading) decides exactly as its long double formula
+// does; some are first told in double, where a margin far above the
+// roundings makes the answer certain, and the formula decides near the edge.
 #include <array>
 #include <cmath>
 #include <cstddef>

@@ -84,14 +84,14 @@ class TCone {
   // The formula itself.
   bool SeesExactly(double x, double y) {
     if (!exact_) {
-      Cos1 = HeadingCos(h1_), Sin1 = HeadingSin(h1_);
-      Cos2 = HeadingCos(h2_), Sin2 = HeadingSin(h2_);
-      C1 = -Cos1 * x0_ - Sin1 * y0_;
-      C2 = -Cos2 * x0_ - Sin2 * y0_;
+      cos1_ = HeadingCos(h1_), sin1_ = HeadingSin(h1_);
+      cos2_ = HeadingCos(h2_), sin2_ = HeadingSin(h2_);
+      c1_ = -cos1_ * x0_ - sin1_ * y0_;
+      c2_ = -cos2_ * x0_ - sin2_ * y0_;
       exact_ = true;
     }
-    const long double s1 = Cos1 * x + Sin1 * y + C1;
-    const long double s2 = Cos2 * x + Sin2 * y + C2;
+    const long double s1 = cos1_ * x + sin1_ * y + c1_;
+    const long double s2 = cos2_ * x + sin2_ * y + c2_;
     return s1 > 0 && s2 > 0;
   }
 
@@ -99,7 +99,7 @@ class TCone {
   double x0_, y0_;
   int32_t h1_, h2_;
   bool exact_ = false;
-  long double Cos1 = 0, Sin1 = 0, Cos2 = 0, Sin2 = 0, C1 = 0, C2 = 0;
+  long double cos1_ = 0, sin1_ = 0, cos2_ = 0, sin2_ = 0, c1_ = 0, c2_ = 0;
 };
 
 }  // namespace

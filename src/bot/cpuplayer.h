@@ -103,7 +103,8 @@ class TCPUPlayer : public TPlayer {
   // answers from here, with any other input it is computed afresh. Who the
   // other players are is kept while the game's count of its players'
   // changes stays the same. A cache, no part of the bot: never described,
-  // never copied (a copy starts empty).
+  // never copied (a copy starts empty). Asking a sensor writes it, so a bot
+  // is asked on one thread at a time, as its game is played on one.
   struct TSenseMemo {
     static constexpr int MaxOthers = 4;
     const TGame *Game = nullptr;  // nullptr: nothing kept
