@@ -85,6 +85,7 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_TimelineInAGameOfHours/listed:0", "a tick after 400,000 (its timeline entries taken, not listed)"},
     {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
     {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
+    {"BM_TournamentGame", "tournament game, two shipped bots, 3,000 ticks, one thread"},
     {"BM_ReloadHourLongGame/other:0", "F5 at tick 90,000, the same bot file read again (no difference)"},
     {"BM_ReloadHourLongGame/other:1", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
     {"BM_AutomataWindowOnF2/0", "F2 at tick 250: the Automata window made and painted, built-in bot"},
@@ -167,6 +168,9 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       if (key == "BM_BotFileHeadless" && m.Counters.count("file_ticks_per_s"))
         derived = "compiled " + Thousands(m.Counters.at("compiled_ticks_per_s")) + ", file " +
                   Thousands(m.Counters.at("file_ticks_per_s")) + " ticks/s";
+      if (key == "BM_TournamentGame" && m.Counters.count("games_per_s"))
+        derived = Thousands(m.Counters.at("games_per_s")) + " games/s, " + Thousands(m.Counters.at("ticks_per_s")) +
+                  " ticks/s";
       if (key.rfind("BM_ReloadHourLongGame/", 0) == 0 && m.Counters.count("first_difference"))
         derived = m.Counters.at("first_difference") > 0
                       ? "first difference at tick " + Thousands(m.Counters.at("first_difference"))

@@ -15,10 +15,6 @@ layers=(base log world objects bot game replay watch session tournament evolve)
 
 # Demangled names (extended regular expressions) that may be writable, and why.
 allowed=(
-  # A table of sines and cosines of the headings, computed at its first use
-  # (the C library's values, which a compile-time table could not promise)
-  # and only read after that; the guard of its first use.
-  '^(guard variable for )?\(anonymous namespace\)::Table\(\)::table$'
   # The standard streams' initializer that every user of <iostream> gets.
   '^std::__ioinit$'
   # The compiler's references to the exception-handling routine and types.

@@ -18,10 +18,14 @@ class TBoundedArray {
 
  private:
   static std::size_t Offset(int i) {
-    if (i < Low || i > High)
-      throw ERangeError("Range check error: index " + std::to_string(i) + " outside " +
-                        std::to_string(Low) + ".." + std::to_string(High));
+    if (i < Low || i > High) [[unlikely]]
+      OutOfBounds(i);
     return static_cast<std::size_t>(i - Low);
+  }
+  // Out of line, so that the check itself is a compare where it is made.
+  [[noreturn, gnu::cold, gnu::noinline]] static void OutOfBounds(int i) {
+    throw ERangeError("Range check error: index " + std::to_string(i) + " outside " + std::to_string(Low) + ".." +
+                      std::to_string(High));
   }
   std::array<T, Count> items_{};
 };

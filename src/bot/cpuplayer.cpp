@@ -59,31 +59,141 @@ void TCPUPlayer::Describe(TDescription &d) const {
 
 std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
 
-bool TCPUPlayer::EnemyNear() const {
+namespace {
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+double Value(uint64_t bits) { return std::bit_cast<double>(bits); }
+
+// The view cone of a bot at (x0, y0) with this heading: its edges are the
+// lines through the centre along the headings HalfCone either side, and a
+// point is in sight on the cone's side of both (s > 0, in long double). Each
+// side is first told in double (HeadingLineSideFast); only a point too near
+// an edge for that takes the long double formula.
+class TCone {
+ public:
+  TCone(double x0, double y0, int32_t direction)
+      : x0_(x0), y0_(y0), h1_(CheckedSub(direction, HalfCone)), h2_(CheckedAdd(direction, HalfCone)) {}
+  bool Sees(double x, double y) {
+    const int side1 = HeadingLineSideFast(x0_, y0_, h1_, x, y);
+    if (side1 < 0) return false;
+    const int side2 = HeadingLineSideFast(x0_, y0_, h2_, x, y);
+    if (side2 < 0) return false;
+    if (side1 > 0 && side2 > 0) return true;
+    return SeesExactly(x, y);
+  }
+  // The formula itself.
+  bool SeesExactly(double x, double y) {
+    if (!exact_) {
+      cos1_ = HeadingCos(h1_), sin1_ = HeadingSin(h1_);
+      cos2_ = HeadingCos(h2_), sin2_ = HeadingSin(h2_);
+      c1_ = -cos1_ * x0_ - sin1_ * y0_;
+      c2_ = -cos2_ * x0_ - sin2_ * y0_;
+      exact_ = true;
+    }
+    const long double s1 = cos1_ * x + sin1_ * y + c1_;
+    const long double s2 = cos2_ * x + sin2_ * y + c2_;
+    return s1 > 0 && s2 > 0;
+  }
+
+ private:
+  double x0_, y0_;
+  int32_t h1_, h2_;
+  bool exact_ = false;
+  long double cos1_ = 0, sin1_ = 0, cos2_ = 0, sin2_ = 0, c1_ = 0, c2_ = 0;
+};
+
+}  // namespace
+
+bool TCPUPlayer::Refresh() const {
+  TSenseMemo &m = memo_;
+  const TGame &game = Game();
+  if (m.Game != &game || m.PlayerChanges != game.PlayerChanges()) {
+    // Who the other players are, in slot order.
+    m.Game = nullptr;
+    int n = 0;
+    bool fits = true;
+    ForEachOtherPlayer(this, [&](TPlayer *p) {
+      if (n == TSenseMemo::MaxOthers) {
+        fits = false;
+        return true;
+      }
+      m.Other[n++] = p;
+      return false;
+    });
+    if (!fits) return false;
+    m.Game = &game;
+    m.PlayerChanges = game.PlayerChanges();
+    m.Others = n;
+    for (int i = 0; i < n; ++i) m.OtherX[i] = Bits(m.Other[i]->X), m.OtherY[i] = Bits(m.Other[i]->Y);
+    m.X = Bits(X);
+    m.Y = Bits(Y);
+    m.Direction = Direction;
+    m.Sight = m.Near = -1;
+    return true;
+  }
+  bool moved = m.X != Bits(X) || m.Y != Bits(Y);
+  for (int i = 0; i < m.Others; ++i) {
+    const uint64_t x = Bits(m.Other[i]->X), y = Bits(m.Other[i]->Y);
+    if (x != m.OtherX[i] || y != m.OtherY[i]) {
+      moved = true;
+      m.OtherX[i] = x;
+      m.OtherY[i] = y;
+    }
+  }
+  if (moved) {
+    m.X = Bits(X);
+    m.Y = Bits(Y);
+    m.Sight = m.Near = -1;
+  }
+  if (m.Direction != Direction) {
+    m.Direction = Direction;
+    m.Sight = -1;
+  }
+  return true;
+}
+
+bool TCPUPlayer::NearFromMemo() const {
+  for (int i = 0; i < memo_.Others; ++i)
+    if (DistanceBelow(Value(memo_.OtherX[i]), Value(memo_.OtherY[i]), X, Y, NearPixels)) return true;
+  return false;
+}
+
+bool TCPUPlayer::SightFromMemo() const {
+  TCone cone(X, Y, Direction);
+  for (int i = 0; i < memo_.Others; ++i)
+    if (cone.Sees(Value(memo_.OtherX[i]), Value(memo_.OtherY[i]))) return true;
+  return false;
+}
+
+bool TCPUPlayer::NearByWalk() const {
   bool near = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
-    near = ClippedDistance(p->X, p->Y, X, Y, NearPixels) < NearDistance;
+    near = DistanceBelow(p->X, p->Y, X, Y, NearPixels);
     return near;
   });
   return near;
 }
 
-bool TCPUPlayer::EnemyInSight() const {
-  const int32_t h1 = CheckedSub(Direction, HalfCone);
-  const int32_t h2 = CheckedAdd(Direction, HalfCone);
-  const long double cos1 = HeadingCos(h1), sin1 = HeadingSin(h1);
-  const long double cos2 = HeadingCos(h2), sin2 = HeadingSin(h2);
-  // Each edge is the line through the bot's centre: s > 0 on the cone's side.
-  const long double c1 = -cos1 * X - sin1 * Y;
-  const long double c2 = -cos2 * X - sin2 * Y;
+bool TCPUPlayer::SightByWalk() const {
+  TCone cone(X, Y, Direction);
   bool seen = false;
   ForEachOtherPlayer(this, [&](TPlayer *p) {
-    const long double s1 = cos1 * p->X + sin1 * p->Y + c1;
-    const long double s2 = cos2 * p->X + sin2 * p->Y + c2;
-    seen = s1 > 0 && s2 > 0;
+    seen = cone.Sees(p->X, p->Y);
     return seen;
   });
   return seen;
+}
+
+bool TCPUPlayer::EnemyNear() const {
+  if (!Refresh()) return NearByWalk();
+  if (memo_.Near < 0) memo_.Near = NearFromMemo();
+  return memo_.Near != 0;
+}
+
+bool TCPUPlayer::EnemyInSight() const {
+  if (!Refresh()) return SightByWalk();
+  if (memo_.Sight < 0) memo_.Sight = SightFromMemo();
+  return memo_.Sight != 0;
 }
 
 void TCPUPlayer::Tick() {
@@ -243,14 +353,10 @@ void TCPUPlayer::Do(TPrimitive p) {
 void TCPUPlayer::Steer() {
   const TPlayer *target = Game().PlayerAt(Target);
   if (!target) return;
-  // The heading as a plain number in (-pi, pi]; heading 32 (due left) is +pi.
-  long double heading = HeadingAngle(Direction);
-  if (Direction >= 32) heading = 2 * Pi + heading;
-  const double h = static_cast<double>(heading);
-  const long double bearing =
-      std::atan2(static_cast<long double>(target->Y) - Y, static_cast<long double>(target->X) - X);
-  // Compared without wrapping: across due left the bot turns the long way.
-  if (bearing < h) {
+  // The bearing atan2l(dy, dx) against the heading as a plain number in
+  // (-pi, pi] (heading 32, due left, is +pi; base/geometry.h), compared
+  // without wrapping: across due left the bot turns the long way.
+  if (BearingBelowHeading(X, Y, target->X, target->Y, Direction)) {
     TurnLeft();
     TurnedLeft = true;
   } else {

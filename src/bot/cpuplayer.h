@@ -95,10 +95,41 @@ class TCPUPlayer : public TPlayer {
   void Steer();
   void ForgetSensors();
 
+  // What the sensors answer follows from the bot's position and heading and
+  // the other players' positions alone, and within a tick they are asked
+  // several times (by the tick's sensor events and by the automata's guards),
+  // mostly with nothing moved in between. The last answers are kept with the
+  // bits of those inputs; a sensor asked again with the very same bits
+  // answers from here, with any other input it is computed afresh. Who the
+  // other players are is kept while the game's count of its players'
+  // changes stays the same. A cache, no part of the bot: never described,
+  // never copied (a copy starts empty). Asking a sensor writes it, so a bot
+  // is asked on one thread at a time, as its game is played on one.
+  struct TSenseMemo {
+    static constexpr int MaxOthers = 4;
+    const TGame *Game = nullptr;  // nullptr: nothing kept
+    uint64_t PlayerChanges = 0;
+    int Others = 0;
+    const TPlayer *Other[MaxOthers] = {};
+    uint64_t OtherX[MaxOthers] = {}, OtherY[MaxOthers] = {};
+    uint64_t X = 0, Y = 0;
+    int32_t Direction = 0;
+    int8_t Sight = -1, Near = -1;  // -1: not asked with these inputs
+  };
+  // Brings the memo up to the inputs as they are now, forgetting the answers
+  // given for others; false when there are more other players than it holds
+  // (nothing is kept then, and the sensors walk the registry).
+  bool Refresh() const;
+  bool SightFromMemo() const;
+  bool NearFromMemo() const;
+  bool SightByWalk() const;
+  bool NearByWalk() const;
+
   std::shared_ptr<const TBotRules> bot_;
   // The top automaton's rules name e0, e1024: it gets them.
   bool topStarts_ = false;
   bool topTicks_ = false;
+  mutable TSenseMemo memo_;
 };
 
 // The first CPU player in the game, or nullptr.

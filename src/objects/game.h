@@ -110,11 +110,16 @@ class TGame {
   // Slot i, range-checked against the registry's current length.
   TGameObject *GameObjectAt(int i) const {
     if (i < 0 || i > HighestSlot()) [[unlikely]]
-      throw ERangeError("Range check error: registry slot " + std::to_string(i));
+      NoSuchSlot(i);
     return GameObjects[static_cast<size_t>(i)];
   }
   // The player in slot i, or nullptr (an empty slot, a missile, no such slot).
   TPlayer *PlayerAt(int i) const;
+  // A count of the players entered into the registry and freed from it: while
+  // it stays the same, the same players are in the same slots (a bot's cache
+  // of its sensors' answers asks it). It says nothing about the game itself:
+  // a copy of a game counts anew.
+  uint64_t PlayerChanges() const { return playerChanges_; }
 
   // Calls f(slot, object) for every live object, in slot order, by the
   // walking rule: the highest index is read once when the walk starts, and
@@ -146,10 +151,14 @@ class TGame {
   friend class TGameObject;
   friend class TLentSinks;
   static constexpr TGameSinks NoSinks{};
+  [[noreturn, gnu::cold, gnu::noinline]] static void NoSuchSlot(int i) {
+    throw ERangeError("Range check error: registry slot " + std::to_string(i));
+  }
   void Swap(TGame &other) noexcept;
   void Rebind();
   // Lent, never owned, never copied or moved with the game.
   const TGameSinks *sinks_ = &NoSinks;
+  uint64_t playerChanges_ = 0;
 };
 
 // Lends a game its sinks while the guard lives, and gives back the ones it

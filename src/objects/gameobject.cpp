@@ -23,6 +23,12 @@ TGameObject::TGameObject(TGame &game) : game_(&game) {
 TGameObject::~TGameObject() {
   for (auto &slot : game_->GameObjects)
     if (slot == this) slot = nullptr;
+  if (player_) ++game_->playerChanges_;
+}
+
+void TGameObject::BecomePlayer(TPlayer *self) {
+  player_ = self;
+  ++game_->playerChanges_;
 }
 
 void TGameObject::Describe(TDescription &d) const {
@@ -83,6 +89,7 @@ void TGame::Swap(TGame &other) noexcept {
   std::swap(Generator, other.Generator);
   std::swap(Ticks, other.Ticks);
   std::swap(Keys, other.Keys);
+  std::swap(playerChanges_, other.playerChanges_);
   Rebind();
   other.Rebind();
 }

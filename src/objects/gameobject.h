@@ -44,6 +44,9 @@ class TGameObject {
   // The copy is no player until a player's copy says so.
   TGameObject(const TGameObject &other, TGame &into)
       : X(other.X), Y(other.Y), Direction(other.Direction), Radius(other.Radius), game_(&into), slot_(other.slot_) {}
+  // The object is the player self: TPlayer's constructors say so, and the
+  // game counts it among its players' changes.
+  void BecomePlayer(TPlayer *self);
   TPlayer *player_ = nullptr;  // set by TPlayer
 
  private:

@@ -24,8 +24,8 @@ TMissle::TMissle(TGame &game, TPlayer *shooter) : TGameObject(game), Shooter(sho
 std::string TMissle::GetName() const { return "Снаряд" + std::to_string(Number); }
 
 void TMissle::Tick() {
-  X = X + FlightStep * HeadingCos(Direction);
-  Y = Y + FlightStep * HeadingSin(Direction);
+  X = X + StepCos<FlightStep>(Direction);
+  Y = Y + StepSin<FlightStep>(Direction);
   if (X < 0 || Y < 0) {
     delete this;  // gone across the top or left edge, silently
     return;
@@ -38,7 +38,7 @@ void TMissle::Tick() {
   Game().ForEachObject([this](TGameObject *o) {
     if (o == this) return false;
     const int32_t reach = CheckedAdd(o->Radius, Radius);
-    if (ClippedDistance(X, Y, o->X, o->Y, reach) > reach) return false;
+    if (DistanceAbove(X, Y, o->X, o->Y, reach)) return false;
     // Both names are taken before anything is freed or hit.
     if (Game().Logging())
       Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");

@@ -82,8 +82,8 @@ namespace {
 // Where one step forward would take the player's centre, and whether a wall
 // refuses it there; inlined into MoveForward, which runs every tick.
 inline TPlayer::TStep StepOf(const TPlayer &p) {
-  double nx = p.X + StepLength * HeadingCos(p.Direction);
-  double ny = p.Y + StepLength * HeadingSin(p.Direction);
+  double nx = p.X + StepCos<StepLength>(p.Direction);
+  double ny = p.Y + StepSin<StepLength>(p.Direction);
   // The left and top border walls are never met: the centre stops just inside.
   if (nx < 0) nx = 0.01;
   if (ny < 0) ny = 0.01;
@@ -132,7 +132,7 @@ void TPlayer::CheckContacts() {
     // Measured from this player's position as it is now: a kill in an earlier
     // contact of the same walk has moved it.
     const int32_t reach = CheckedMul(2, Radius);
-    if (ClippedDistance(X, Y, p->X, p->Y, reach) <= reach) {
+    if (DistanceAtMost(X, Y, p->X, p->Y, reach)) {
       Hit({-1, p->Slot()});
       p->Hit({-1, Slot()});
     }

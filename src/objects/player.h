@@ -19,7 +19,7 @@ struct THitCause {
 
 class TPlayer : public TGameObject {
  public:
-  explicit TPlayer(TGame &game) : TGameObject(game) { player_ = this; }
+  explicit TPlayer(TGame &game) : TGameObject(game) { BecomePlayer(this); }
   void Draw(TCanvas &canvas) override;
   // A player is "human" unless a kind of player says otherwise.
   void Describe(TDescription &d) const override;
@@ -57,7 +57,7 @@ class TPlayer : public TGameObject {
         ReloadCount(other.ReloadCount),
         Lives(other.Lives),
         TurnCount(other.TurnCount) {
-    player_ = this;
+    BecomePlayer(this);
   }
 };
 

@@ -2,6 +2,7 @@
 // generator and the heading constants.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -147,6 +148,57 @@ TEST(Rounding, ResultsOutsideInt32Throw) {
     SCOPED_TRACE(testing::Message() << static_cast<double>(v));
     EXPECT_THROW(Round(v), ERangeError);
   }
+}
+
+// A double rounds as the same value does in long double: the same integer,
+// or the same error. Halves and their neighbours, around zero, around the
+// 32-bit limits, around 2^51 where the double way hands over to the long
+// double one, beyond it, tiny and subnormal values, infinities, no number,
+// and random positions.
+TEST(Rounding, ADoubleRoundsAsTheLongDoubleDoes) {
+  auto expectSame = [](double v) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << v);
+    int32_t wide = 0;
+    bool wideThrows = false;
+    try {
+      wide = Round(static_cast<long double>(v));
+    } catch (const ERangeError &) {
+      wideThrows = true;
+    }
+    if (wideThrows) {
+      EXPECT_THROW(Round(v), ERangeError);
+    } else {
+      EXPECT_EQ(Round(v), wide);
+    }
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                1e-300,
+                                0x1p51,
+                                -0x1p51,
+                                0x1.8p52,
+                                0x1p53,
+                                1e30,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (double base : {0.0, 1.0, 2.0, 255.0, 256.0, 511.0, 2147483646.0, 2147483647.0, 2147483648.0, 0x1p50, 0x1p51 - 2})
+    for (double sign : {1.0, -1.0})
+      for (double part : {0.0, 0.25, 0.5, 0.75, 1.5}) {
+        const double v = sign * (base + part);
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, sign * 1e300)});
+      }
+  for (double v : {0x1p51, -0x1p51, -2147483648.5, 2147483647.5})
+    values.insert(values.end(), {std::nextafter(v, 0.0), std::nextafter(v, 2 * v)});
+  for (double v : values) expectSame(v);
+  std::mt19937_64 random(51);
+  std::uniform_real_distribution<double> arena(-600, 600);
+  for (int i = 0; i < 100000; ++i) expectSame(arena(random));
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 100000; ++i) expectSame(std::bit_cast<double>(bits(random)));
 }
 
 // ---- Random -------------------------------------------------------------

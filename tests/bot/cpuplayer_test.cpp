@@ -6,13 +6,16 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "automaton_lines.h"
+#include "base/geometry.h"
 #include "bot/builtin.h"
 #include "bot/cpuplayer.h"
 #include "duel_fixture.h"
+#include "game/compare.h"
 #include "game/start.h"
 #include "objects/humanplayer.h"
 #include "objects/missle.h"
@@ -183,6 +186,150 @@ TEST_F(CPUPlayerTest, SensorsIgnoreMissilesButSeeEveryOtherPlayer) {
   Put(other, 140, 100);
   EXPECT_TRUE(bot->EnemyInSight());
   EXPECT_TRUE(bot->EnemyNear());
+}
+
+// The sensors by their formulas, over every other player of the game, with
+// nothing kept and no shortcut: what the bot's answers must be.
+bool SeenByFormula(const TCPUPlayer &b) {
+  const long double cos1 = HeadingCos(b.Direction - HalfCone), sin1 = HeadingSin(b.Direction - HalfCone);
+  const long double cos2 = HeadingCos(b.Direction + HalfCone), sin2 = HeadingSin(b.Direction + HalfCone);
+  const long double c1 = -cos1 * b.X - sin1 * b.Y;
+  const long double c2 = -cos2 * b.X - sin2 * b.Y;
+  for (const TGameObject *o : b.Game().GameObjects) {
+    const TPlayer *p = o ? o->AsPlayer() : nullptr;
+    if (!p || p == &b) continue;
+    if (cos1 * p->X + sin1 * p->Y + c1 > 0 && cos2 * p->X + sin2 * p->Y + c2 > 0) return true;
+  }
+  return false;
+}
+bool NearByFormula(const TCPUPlayer &b) {
+  for (const TGameObject *o : b.Game().GameObjects) {
+    const TPlayer *p = o ? o->AsPlayer() : nullptr;
+    if (p && p != &b && std::sqrt(DistanceSquared(p->X, p->Y, b.X, b.Y)) < NearDistance) return true;
+  }
+  return false;
+}
+
+// The bot keeps its sensors' last answers for the very inputs they were
+// given: every change of an input, by a bit, is seen, and so is every player
+// that comes or goes, a copy of the game, a game moved, and more players than
+// the bot keeps; missiles play no part. Asked twice, each sensor answers as
+// its formula does, and asking leaves nothing a description shows.
+TEST_F(CPUPlayerTest, SensorsAnswerForTheirInputsAsTheyAreNow) {
+  auto expectFormulas = [&](TCPUPlayer *b, const std::string &step) {
+    SCOPED_TRACE(step);
+    const std::string before = DescriptionText(*b);
+    for (int ask = 0; ask < 2; ++ask) {
+      EXPECT_EQ(b->EnemyInSight(), SeenByFormula(*b));
+      EXPECT_EQ(b->EnemyNear(), NearByFormula(*b));
+    }
+    EXPECT_EQ(DescriptionText(*b), before);
+  };
+  // On the cone's upper edge (the sum exactly 0), 70.7 away: unseen, not near.
+  Put(bot, 100, 100, 0);
+  Put(human, 150, 50);
+  ASSERT_FALSE(bot->EnemyInSight());
+  ASSERT_FALSE(bot->EnemyNear());
+  expectFormulas(bot, "on the edge");
+  human->Y = std::nextafter(50.0, 51.0);
+  ASSERT_TRUE(bot->EnemyInSight()) << "one bit inside the edge";
+  expectFormulas(bot, "the other player a bit inside");
+  bot->X = std::nextafter(100.0, 0.0);
+  expectFormulas(bot, "the bot a bit to the left");
+  bot->Y = std::nextafter(100.0, 0.0);
+  expectFormulas(bot, "the bot a bit up");
+  bot->Direction = 1;
+  expectFormulas(bot, "turned");
+  Put(bot, 100, 100, 0);
+  human->X = 100 + 60, human->Y = 100;
+  expectFormulas(bot, "exactly 60 ahead");
+  human->X = std::nextafter(160.0, 0.0);
+  ASSERT_TRUE(bot->EnemyNear());
+  expectFormulas(bot, "a bit under 60 ahead");
+
+  // Missiles come and go: nothing changes.
+  auto *missile = new TMissle(game, human);
+  Put(missile, 130, 100);
+  expectFormulas(bot, "a missile near and ahead");
+  delete missile;
+  expectFormulas(bot, "the missile gone");
+
+  // Players come and go.
+  Put(human, 100, 300);
+  expectFormulas(bot, "the other player away");
+  auto *other = new THumanPlayer(game);
+  Put(other, 140, 100);
+  ASSERT_TRUE(bot->EnemyInSight());
+  expectFormulas(bot, "a new player ahead");
+  delete other;
+  ASSERT_FALSE(bot->EnemyInSight());
+  expectFormulas(bot, "the new player gone");
+  other = new THumanPlayer(game);  // in the slot just emptied
+  Put(other, 100, 300);
+  expectFormulas(bot, "another new player where the first one was");
+  Put(other, 141, 101);
+  expectFormulas(bot, "which moves ahead");
+
+  // A copy answers for itself, and moving in it moves nothing here.
+  {
+    TGame copy(game);
+    TCPUPlayer *twin = BotAt(copy, bot->Slot());
+    ASSERT_NE(twin, nullptr);
+    expectFormulas(twin, "the copy");
+    copy.GameObjectAt(other->Slot())->Y = 300;
+    expectFormulas(twin, "the copy, its player moved away");
+    expectFormulas(bot, "the original after its copy moved");
+  }
+  // A game moved to another and back: the same objects, a new owner.
+  {
+    TGame moved(std::move(game));
+    expectFormulas(bot, "the game moved");
+    other->Y = 300;
+    expectFormulas(bot, "the moved game, the player away");
+    game = std::move(moved);
+    expectFormulas(bot, "the game moved back");
+  }
+
+  // More other players than the bot keeps: the last of them ahead.
+  std::vector<THumanPlayer *> crowd;
+  for (int i = 0; i < 6; ++i) {
+    crowd.push_back(new THumanPlayer(game));
+    Put(crowd.back(), 100, 200 + i);
+  }
+  expectFormulas(bot, "a crowd, all away");
+  Put(crowd.back(), 150, 100);
+  expectFormulas(bot, "a crowd, the last one ahead");
+  Put(crowd.back(), 300, 100);
+  expectFormulas(bot, "a crowd, the last one far ahead");
+  for (THumanPlayer *p : crowd) delete p;
+  expectFormulas(bot, "the crowd gone");
+}
+
+// Both players wander and turn, often standing still, often crossing the
+// cone's edges and the circle of nearness, each sensor asked at random: the
+// answers are the formulas' every time.
+TEST_F(CPUPlayerTest, SensorsOfAWanderingBotAnswerAsTheirFormulas) {
+  std::mt19937 random(20270103);
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_real_distribution<double> step(-3, 3);
+  Put(bot, 200, 200, 0);
+  Put(human, 240, 200);
+  for (int i = 0; i < 100000; ++i) {
+    switch (pick(random)) {
+      case 0: bot->X += step(random); break;
+      case 1: bot->Y += step(random); break;
+      case 2: bot->Direction = (bot->Direction + 1) % 64; break;
+      case 3: bot->Direction = (bot->Direction + 63) % 64; break;
+      case 4: human->X = 200 + 70 * step(random) / 3, human->Y = 200 + 70 * step(random) / 3; break;
+      case 5: human->X = std::round(human->X), human->Y = std::round(human->Y); break;
+      default: break;  // nothing moves
+    }
+    if (pick(random) < 5) {
+      ASSERT_EQ(bot->EnemyInSight(), SeenByFormula(*bot)) << i;
+    } else {
+      ASSERT_EQ(bot->EnemyNear(), NearByFormula(*bot)) << i;
+    }
+  }
 }
 
 TEST_F(CPUPlayerTest, AttackStartsWhenThePlayerEntersTheConeAndEndsWhenItLeaves) {

@@ -438,7 +438,14 @@ TEST(Tournament, AStopAbandonsTheGamesUnderWayAndKeepsAPrefixOfThePlan) {
   EXPECT_EQ(end.Kind, TTournamentEnd::Stopped);
   EXPECT_EQ(end.Reported, games.size());
   EXPECT_GE(games.size(), 5u);
-  EXPECT_LE(games.size(), 5u + 2 * t.Jobs);
+  // Games that finished ahead of a slower one wait for it and are reported
+  // with it, after the stop too; how many there are depends on how long each
+  // game takes (a game of many missiles takes several of the others' time).
+  // A thread takes no game more than 16 ahead of the last one reported (the
+  // runner's window), and each may end one more in the ticks before it looks
+  // at the stop: no more than that is reported, far short of the plan.
+  EXPECT_LE(games.size(), 5u + 16 * t.Jobs + t.Jobs);
+  EXPECT_LT(games.size(), GameCount(t));
   for (size_t i = 0; i < games.size(); ++i) EXPECT_EQ(games[i].Index, i) << "the plan's first games, in order";
 
   t.Ticks = 1000000000;  // some ten minutes a game
