@@ -40,7 +40,11 @@ std::string ShareText(const TScore &score) {
 // the command line gave it or not (--jobs changes nothing, so it is left out).
 std::string Command(const TOptions &o, const TEvolveSettings &s) {
   std::string c = "skirmo --evolve";
-  for (const std::string &name : o.Evolve) c += " " + ShellWord(name);
+  // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on " " + ... at -O3.
+  for (const std::string &name : o.Evolve) {
+    c += ' ';
+    c += ShellWord(name);
+  }
   c += " --from " + ShellWord(o.From) + " --generations " + std::to_string(s.Generations) + " --population " +
        std::to_string(s.Population) + " --games " + std::to_string(s.Games) + " --seed " + std::to_string(s.Seed) +
        " --ticks " + std::to_string(s.Ticks);

@@ -242,7 +242,12 @@ std::string HeldOutTable(const THeldOut &h) {
   for (const THeldOutRow &row : h.Rows) {
     const TPentanomial &p = row.Pairs;
     const TPairEstimate &e = row.Estimate;
-    const std::string interval = "[" + EloText(e.EloLow) + ", " + EloText(e.EloHigh) + "]";
+    // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on "[" + ... at -O3.
+    std::string interval = "[";
+    interval += EloText(e.EloLow);
+    interval += ", ";
+    interval += EloText(e.EloHigh);
+    interval += ']';
     std::snprintf(buf, sizeof buf, "%-*s  %5llu  %4llu  %5llu  %6llu  %5llu  %4llu  %4llu  %5llu  %4llu  %4llu  %6s  %6s  %18s  %6s\n",
                   w, row.Opponent.c_str(), static_cast<unsigned long long>(row.Games),
                   static_cast<unsigned long long>(row.Wins), static_cast<unsigned long long>(row.Draws),
