@@ -168,18 +168,18 @@ trap finish EXIT
 # A path as the kernel would walk it from / through folders without links:
 # what a relative bot path names from $run/tree/<this folder> on every host.
 lexical() {
-  local -a parts=() out=()
+  local -a parts=() walked=()
   local part
   IFS=/ read -ra parts <<<"$PWD/$1"
   for part in "${parts[@]}"; do
     case $part in
       '' | .) ;;
-      ..) ((${#out[@]} > 0)) || return 1; unset 'out[-1]' ;;
-      *) out+=("$part") ;;
+      ..) ((${#walked[@]} > 0)) || return 1; unset 'walked[-1]' ;;
+      *) walked+=("$part") ;;
     esac
   done
   local IFS=/
-  printf '%s' "${out[*]}"
+  printf '%s' "${walked[*]}"
 }
 
 here=${PWD#/}
@@ -217,7 +217,7 @@ done >"$work/shards.txt"
 # plays in the tree, with the bots as given, and writes beside it.
 up=tree
 [[ -n $here ]] && up+=/$here
-up=$(sed 's:[^/][^/]*:..:g' <<<"$up")
+up=$(sed 's:[^/][^/]*:..:g' <<<"$up")  # a .. for each folder
 quoted=$(printf '%q ' "$skirmo" --tournament "${bots[@]}" "${options[@]}")
 tree=$(printf %q "tree/$here")
 command="(mkdir -p $tree && cd $tree && $quoted--seed {2} --games {3} --csv $up/shard-{1}.csv) >shard-{1}.out 2>shard-{1}.err"

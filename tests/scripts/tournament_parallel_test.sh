@@ -17,7 +17,7 @@ for tool in parallel rsync; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The script's own folders go here, to be seen.
@@ -68,7 +68,7 @@ cp "$root/data/bots/turret.bot" elsewhere/
 relative=(builtin data/bots/hunter.bot ../elsewhere/turret.bot data/bots/sniper.bot)
 sums() { (cd "$work" && md5sum here/data/bots/hunter.bot here/data/bots/sniper.bot elsewhere/turret.bot); }
 sums >"$work/bots.md5"
-cd here
+cd here || exit 1
 split_equals_once relative ../relative.csv 2/: 3 "${relative[@]}" -- --games 10 --ticks 500 --seed 3 --jobs 1
 
 # A host over ssh: a stand-in for ssh that runs the command here, from a home
