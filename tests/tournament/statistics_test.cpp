@@ -280,10 +280,11 @@ TEST(Statistics, AChainOfThreeBotsAgainstTheDeltaMethodByHand) {
   EXPECT_NEAR(single[0].Elo, EloOfScore(111.5 / 201), 1e-3);
 }
 
-// A triangle whose scores fit no ratings exactly (A beats B, B beats C, C
-// beats A, each narrowly), with games outside complete pairs in every
-// matchup: neither a tree nor an exact fit, so the ratings balance all three
-// matchups at once and each interval comes from the clusters of all of them.
+// A triangle whose scores fit no ratings exactly (A scores above B, B above
+// C, A above C, but the three differences do not add up), with games outside
+// complete pairs in every matchup: neither a tree nor an exact fit, so the
+// ratings balance all three matchups at once and each interval comes from
+// the clusters of all of them.
 // The figures were computed apart from the program (Newton's method on the
 // games' log-likelihood, the sandwich from each cluster's score vector built
 // game by game, at 40 digits).
