@@ -20,8 +20,8 @@
 #
 # The bots are checked here first (skirmo --check). Every shard runs in a
 # folder of the run's own: $TMPDIR/skirmo-parallel.XXXXXX here, and
-# ~/.skirmo-parallel/HOST-XXXXXX on a host over ssh, where the bot files given
-# by relative paths are sent (GNU parallel --basefile, through rsync: the
+# ~/.skirmo-parallel/NAME-XXXXXX (NAME: this machine's) on a host over ssh,
+# where the bot files given by relative paths are sent (GNU parallel --basefile, through rsync: the
 # hosts over ssh need rsync, here and there, and ssh here). There they lie at
 # the same relative paths, so the rows name the bots as they were given; a bot
 # named by an absolute path cannot be sent so and is refused when a host is
