@@ -18,13 +18,15 @@ SKIRMO_BUILD_PACKAGES=(
 # server, window control, screenshots), the fuzzer of the script parser
 # (clang's libFuzzer runtime is only recommended by clang, so it is named
 # here), the check of skirmo --dot by Graphviz, and GNU parallel for the
-# tournament split over machines (scripts/tournament_parallel.sh).
+# tournament split over machines (scripts/tournament_parallel.sh), with rsync,
+# through which it sends the bots to the hosts over ssh and brings the shards
+# back (its test stands in for ssh, so no ssh server is needed).
 SKIRMO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   graphviz
-  parallel
+  parallel rsync
 )
 
 # To build and run the benchmarks, and to measure the game in a real window.

@@ -282,10 +282,14 @@ std::string WriteFallbackFile(const std::string &text, const TOutputKind &kind, 
   return reason;
 }
 
+std::string NotSaved(const TOutputKind &kind, const std::string &path, const std::string &reason) {
+  return std::string("the ") + kind.Noun + " was not saved to " + path + ": " + reason;
+}
+
 std::string SaveOrFallback(const std::string &path, const std::string &text, const TOutputKind &kind) {
   const std::string reason = WriteFileSafely(path, text);
   if (reason.empty()) return "";
-  const std::string failed = std::string("the ") + kind.Noun + " was not saved to " + path + ": " + reason;
+  const std::string failed = NotSaved(kind, path, reason);
   if (!kind.FallbackName) return failed;
   std::string fallback;
   const std::string fallbackReason = WriteFallbackFile(text, kind, fallback);

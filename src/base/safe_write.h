@@ -76,6 +76,10 @@ std::string WriteFileSafely(const std::string &path, const std::string &text);
 // path, or the reason (no file is left then).
 std::string WriteFallbackFile(const std::string &text, const TOutputKind &kind, std::string &path);
 
+// What the user is told when a file of this kind could not be put in place:
+// "the trace was not saved to t.csv: REASON".
+std::string NotSaved(const TOutputKind &kind, const std::string &path, const std::string &reason);
+
 // Writes text to path (WriteFileSafely), and when that fails to the kind's
 // fallback file. Returns "" when path was written, else what the user is told:
 // "the CSV was not saved to t.csv: REASON; it is in FILE" (or why it is lost).

@@ -48,6 +48,6 @@ void TTraceWriter::WriteTick(const TGame &game) {
 }
 
 std::string TTraceWriter::Close() {
-  if (const std::string reason = file_.Commit(); !reason.empty()) return path_ + ": " + reason;
+  if (const std::string reason = file_.Commit(); !reason.empty()) return NotSaved(TraceOutput, path_, reason);
   return "";
 }

@@ -23,8 +23,9 @@ class TTraceWriter {
   // The rows of the game as it stands, after tick game.Ticks.
   void WriteTick(const TGame &game);
   // Writes what is left and puts the file in place of path; returns "" or
-  // "PATH: reason" (path is left as it was then). A trace never closed is
-  // thrown away.
+  // "the trace was not saved to PATH: reason" (path is left as it was then,
+  // and the trace is lost: it has no file of its own). A trace never closed
+  // is thrown away.
   std::string Close();
 
  private:

@@ -175,7 +175,7 @@ TEST_F(ExitStatus, HeadlessRunWhoseTraceFailsExits1) {
   const std::string limit = std::to_string((log.size() + traceBytes) / 2 / 512);
   const TRun run = Skirmo("--headless ../game.txt --trace t.csv", "trap '' XFSZ; ulimit -f " + limit + "; ");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "skirmo: t.csv: cannot write: File too large\n");
+  EXPECT_EQ(run.Err, "skirmo: the trace was not saved to t.csv: cannot write: File too large\n");
   EXPECT_TRUE(ReadFile(dir_ / "run" / "log.txt") == log) << "log.txt is written all the same";
   // The trace is written beside its file and put in place at the end: the
   // old one is left as it was, and no temporary file.
@@ -192,7 +192,7 @@ TEST_F(ExitStatus, HeadlessRunWhoseLogAndTraceBothFailSaysBoth) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "skirmo: cannot write " + logPath +
                          ": Is a directory; the run goes on, and the messages that miss the file are lost (the exit "
-                         "status will be 1)\nskirmo: t.csv: cannot write: File too large\n");
+                         "status will be 1)\nskirmo: the trace was not saved to t.csv: cannot write: File too large\n");
   fs::remove_all(logPath);
 }
 
@@ -1016,6 +1016,49 @@ TEST_F(ExitStatus, ACsvThatCannotBeSavedGoesToAFileOfItsOwn) {
   EXPECT_EQ(Lines(ReadFile(kept[0])).size(), 21u) << "the header and every game";
   EXPECT_TRUE(fs::is_empty(dir_ / "run" / "t.csv"));
   EXPECT_EQ(RunFolder(), std::vector<std::string>{"t.csv"}) << "no temporary file left";
+}
+
+// A trace is written beside its target as the game goes; when the target
+// cannot be replaced at the end (here a folder put there mid-run), the
+// message says that it was the trace, the status is 1, log.txt is whole and
+// no temporary file is left.
+TEST_F(ExitStatus, ATraceThatCannotBeSavedSaysItWasTheTrace) {
+  WriteScript("long.txt", AggressiveScript(7, 50000));
+  const std::string err = (dir_ / "err.txt").string(), run = (dir_ / "run").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(run.c_str()) != 0) _exit(127);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    execl(SKIRMO_EXE, SKIRMO_EXE, "--headless", "../long.txt", "--trace", "t.csv", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  // The first rows in the temporary file beside t.csv say the game is under
+  // way (the check of t.csv before the start leaves an empty one for a moment).
+  const auto underWay = [&] {
+    for (const std::string &name : RunFolder()) {
+      std::error_code error;
+      if (name.starts_with(".skirmo-") && fs::file_size(dir_ / "run" / name, error) > 0 && !error) return true;
+    }
+    return false;
+  };
+  int status = 0;
+  bool ended = false;
+  while (!underWay() && !ended) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    usleep(200);
+  }
+  ASSERT_FALSE(ended) << "the run ended before its trace was seen: " << ReadFile(err);
+  ASSERT_TRUE(fs::create_directory(dir_ / "run" / "t.csv")) << "the trace was in place before the folder";
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(err), "skirmo: the trace was not saved to t.csv: Is a directory\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "run" / "t.csv"));
+  EXPECT_EQ(RunFolder(), (std::vector<std::string>{"log.txt", "t.csv"})) << "no temporary file left";
+  const std::string log = ReadFile(dir_ / "run" / "log.txt");
+  EXPECT_TRUE(log == LogOf("--headless ../long.txt")) << "log.txt is whole";
 }
 
 // The largest bot file (1 MiB, no last line end) is read as a bot wherever a

@@ -233,7 +233,7 @@ TEST_F(Headless, ATraceThatCannotBeWrittenLetsTheGamePlayToItsEnd) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
   const std::string head = "ticks " + std::to_string(script.TickCount()) +
-                           "\nerrors 0\nclose t.csv: cannot write: File too large\nagain \n";
+                           "\nerrors 0\nclose the trace was not saved to t.csv: cannot write: File too large\nagain \n";
   ASSERT_EQ(got.substr(0, head.size()), head);
   EXPECT_TRUE(got.substr(head.size()) == plain.Text) << "the game played otherwise";
   EXPECT_EQ(ReadFile("t.csv"), "an older trace\n");

@@ -280,4 +280,26 @@ TEST(Statistics, AChainOfThreeBotsAgainstTheDeltaMethodByHand) {
   EXPECT_NEAR(single[0].Elo, EloOfScore(111.5 / 201), 1e-3);
 }
 
+// A triangle whose scores fit no ratings exactly (A scores above B, B above
+// C, A above C, but the three differences do not add up), with games outside
+// complete pairs in every matchup: neither a tree nor an exact fit, so the
+// ratings balance all three matchups at once and each interval comes from
+// the clusters of all of them.
+// The figures were computed apart from the program (Newton's method on the
+// games' log-likelihood, the sandwich from each cluster's score vector built
+// game by game, at 40 digits).
+TEST(Statistics, ATriangleWhoseScoresFitNoRatingsWithLoneGames) {
+  const std::vector<TMatchupCounts> m = {Matchup(0, 1, Pairs(2, 5, 20, 8, 3), {1, 0, 2}),
+                                         Matchup(1, 2, Pairs(1, 6, 25, 6, 2), {0, 1, 0}),
+                                         Matchup(2, 0, Pairs(4, 8, 18, 5, 1), {0, 0, 1})};
+  const std::vector<TRating> anchored = RateBots(3, m, 0);
+  ExpectRating(anchored[0], TRating::Anchor, 0, 0, "A");
+  ExpectRating(anchored[1], TRating::Rated, -27.4879, 41.0633, "B");
+  ExpectRating(anchored[2], TRating::Rated, -37.0864, 41.6267, "C");
+  const std::vector<TRating> mean = RateBots(3, m, -1);
+  ExpectRating(mean[0], TRating::Rated, 21.5248, 24.7108, "A, mean 0");
+  ExpectRating(mean[1], TRating::Rated, -5.9631, 21.9196, "B, mean 0");
+  ExpectRating(mean[2], TRating::Rated, -15.5616, 22.2711, "C, mean 0");
+}
+
 }  // namespace
