@@ -471,7 +471,9 @@ void TAutomataForm::ShowReload(const TSession::TReload &reload) {
     QString files;
     for (const std::string &f : reload.Files)
       files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(f).toHtmlEscaped();
-    text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2: ").arg(files).arg(reload.Tick);
+    text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2").arg(files).arg(reload.Tick);
+    if (reload.Shown != reload.Tick) text += QStringLiteral(", the last one played (tick %1 is shown)").arg(reload.Shown);
+    text += QStringLiteral(": ");
     if (reload.FirstDifference) {
       difference_ = *reload.FirstDifference;
       text += QStringLiteral("it first differs at tick %1: %2.")

@@ -93,8 +93,9 @@ class TMainForm : public QWidget {
   // The script of a replay has run out at the tick shown.
   bool ReplayEnded() const { return session_->ReplayEnded(); }
   // F5: the bots read again from their files, the game played again against
-  // them to the tick shown, paused there; BotsReloaded says what it did and
-  // where the new game first differs from the old one (G shows that tick).
+  // them to the latest tick, and the tick shown before shown again, paused;
+  // BotsReloaded says what it did and where the new game first differs from
+  // the old one (G shows that tick).
   void ReloadBots();
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }

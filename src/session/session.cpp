@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "bot/botfile.h"
 #include "game/compare.h"
@@ -170,9 +171,10 @@ TSession::TReload TSession::Reload() {
 
 TSession::TReload TSession::Reload(const TLineup &lineup) {
   TReload result;
-  const uint64_t t = Shown();
-  result.Tick = t;
-  Branch();
+  // Every tick played, also those after the one shown: F5 drops nothing.
+  const uint64_t shown = Shown(), latest = Latest();
+  result.Tick = latest;
+  result.Shown = shown;
   paused_ = true;
   // The new game, from the start, quietly but watched: the timeline, the
   // snapshots and the fingerprints become the new game's.
@@ -182,9 +184,11 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   StartGame(game, history_.Seed(), lineup, sinks);
   std::map<uint64_t, TGame> snapshots;
   std::vector<uint64_t> fingerprints;
-  fingerprints.reserve(t + 1);
+  fingerprints.reserve(latest + 1);
+  std::optional<TGame> atShown;
   const auto compare = [&](const TGame &now) {
     const uint64_t tick = now.Ticks;
+    if (tick == shown) atShown.emplace(now);
     const uint64_t print = Fingerprint(now);
     fingerprints.push_back(print);
     if (result.FirstDifference || print == fingerprints_[tick]) return;
@@ -197,7 +201,7 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   snapshots.emplace(0, game);
   compare(game);
   ::PlayTicks(
-      game, sinks, t,
+      game, sinks, latest,
       [&](unsigned &keys) {
         keys = history_.KeysOf(game.Ticks + 1);
         return true;
@@ -208,7 +212,8 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
         if (now.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(now.Ticks, now);
       });
   lineup_ = lineup;
-  game_ = std::move(game);
+  // The tick that was shown stays shown.
+  game_ = std::move(*atShown);
   snapshots_ = std::move(snapshots);
   fingerprints_ = std::move(fingerprints);
   return result;

@@ -131,7 +131,8 @@ class TSession {
   struct TReload {
     std::string Error;  // "FILE:LINE: reason" when a file was refused; nothing changed then
     std::vector<std::string> Files;  // the files read again
-    uint64_t Tick = 0;               // the tick the new game was played to
+    uint64_t Tick = 0;               // the tick the new game was played to: the latest one
+    uint64_t Shown = 0;              // the tick shown, before and after
     // The first tick at which the new game differs from the old one, and
     // what differs then; none when they are the same up to Tick.
     std::optional<uint64_t> FirstDifference;
@@ -139,9 +140,12 @@ class TSession {
   };
   // Reads again the files of the bots that came from files, and plays the
   // game again from tick 0 with the same seed and every key so far against
-  // them, quietly, to the tick shown, where it stays paused (the ticks after
-  // it are dropped, as on a branch); the timeline and the snapshots are the
-  // new game's. A file with an error changes nothing.
+  // them, quietly, to the latest tick played, whatever tick is shown; the
+  // first tick at which it differs is looked for in all of it. Then it shows
+  // the tick that was shown before, paused, and no tick is dropped (playing
+  // on from an earlier tick branches, as always); the timeline, the snapshots
+  // and every tick gone back to are the new game's. A file with an error
+  // changes nothing.
   TReload Reload();
   // The same with these bots.
   TReload Reload(const TLineup &lineup);

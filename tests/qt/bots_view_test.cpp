@@ -126,6 +126,15 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   form.ShowTick(590);
   show->click();
   EXPECT_EQ(form.Session().Shown(), first);
+  // F5 again there (the file unchanged): the whole game is played again and
+  // kept, and the tick of the difference stays shown.
+  Tap(form, Qt::Key_F5);
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600, the last one played (tick " +
+                             std::to_string(first) + " is shown): the same game to the last bit.");
+  EXPECT_EQ(form.Session().Latest(), 600u) << "no tick dropped";
+  EXPECT_EQ(form.Session().Shown(), first);
+  EXPECT_TRUE(form.Paused());
+  EXPECT_FALSE(show->isVisible());
   form.ShowTick(600);
 
   // Broken: refused with its line, and the hunter plays on.

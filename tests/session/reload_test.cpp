@@ -1,10 +1,11 @@
 // Reloading the bots of a game while it is looked at: the game is played again
-// from its start against the new bots to the tick shown and stays paused
-// there; the first tick at which it differs from the old game is the one
-// found by playing both games on their own, tick by tick; afterwards
-// everything (the game, going back, the timeline, the recording) is the new
-// game's, exactly as a fresh game of the new bots. A bot file that now has an
-// error changes nothing.
+// from its start against the new bots to the latest tick played, whatever
+// tick is shown, and the tick shown before is shown again, paused; no tick is
+// dropped. The first tick at which it differs from the old game is the one
+// found by playing both games on their own, tick by tick, also when it lies
+// after the tick shown; afterwards everything (the game, going back, the
+// timeline, the recording) is the new game's, exactly as a fresh game of the
+// new bots. A bot file that now has an error changes nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
     std::map<uint64_t, TRows> played;
     Play(session, keys, 0, 1200, &played);
     session.Show(900);
-    const std::vector<std::string> timeline = TimelineTexts(session, 900);
+    const std::vector<std::string> timeline = TimelineTexts(session, 1200);
     ASSERT_GT(timeline.size(), 20u) << "a busy game";
     const std::vector<std::string> memo = memo_.Lines();
     const std::string log = LogBytes();
@@ -136,19 +137,20 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
     const TLineup same = fromFile ? TLineup{nullptr, DataBot("builtin.bot")} : session.Lineup();
     const TSession::TReload r = session.Reload(same);
     EXPECT_EQ(r.Error, "");
-    EXPECT_EQ(r.Tick, 900u);
+    EXPECT_EQ(r.Tick, 1200u) << "played to the latest tick";
+    EXPECT_EQ(r.Shown, 900u);
     EXPECT_FALSE(r.FirstDifference.has_value()) << *r.FirstDifference << ": " << r.Difference;
     EXPECT_EQ(r.Difference, "");
     EXPECT_TRUE(session.Paused());
     EXPECT_EQ(session.Shown(), 900u);
-    EXPECT_EQ(session.Latest(), 900u) << "the later ticks are dropped";
+    EXPECT_EQ(session.Latest(), 1200u) << "no tick is dropped";
     EXPECT_EQ(StateOf(session), played[900]);
-    EXPECT_EQ(TimelineTexts(session, 900), timeline);
+    EXPECT_EQ(TimelineTexts(session, 1200), timeline);
     EXPECT_EQ(session.Timeline().Size(), timeline.size());
     EXPECT_EQ(memo_.Lines(), memo) << "played again quietly";
     EXPECT_TRUE(LogBytes() == log) << "log.txt changed";
 
-    for (uint64_t t : {0, 1, 6, 7, 450, 899, 900}) {
+    for (uint64_t t : {0, 1, 6, 7, 450, 899, 900, 901, 1199, 1200}) {
       session.Show(t);
       EXPECT_EQ(StateOf(session), played[t]) << "tick " << t;
     }
@@ -162,9 +164,9 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
 
 // Another bot: the first difference is where a trace row of the two games,
 // each played on its own, first differs (the hunter holds the fire that the
-// built-in bot opens, the sniper stays where the built-in bot walks); a reload
-// at the tick before it finds none. Difference names each object that differs,
-// with its values.
+// built-in bot opens, the sniper stays where the built-in bot walks), whether
+// the tick shown is before it, at it or after it. Difference names each object
+// that differs, with its values.
 TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
   constexpr uint32_t Seed = 32;
   const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
@@ -181,7 +183,7 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
     for (const std::string &row : expected.Old) was[Column(row, 1)] = row;
     for (const std::string &row : expected.New) now[Column(row, 1)] = row;
 
-    for (const uint64_t at : {first - 1, first, uint64_t{1200}}) {
+    for (const uint64_t at : {uint64_t{0}, first - 1, first, uint64_t{1200}, uint64_t{1500}}) {
       SCOPED_TRACE(std::string(file) + " reloaded at tick " + std::to_string(at) + ", first difference " +
                    std::to_string(first));
       TSession session(SessionSetup(Seed, builtin));
@@ -189,12 +191,10 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
       session.Show(at);
       const TSession::TReload r = session.Reload(other);
       EXPECT_EQ(r.Error, "");
-      EXPECT_EQ(r.Tick, at);
-      if (at < first) {
-        EXPECT_FALSE(r.FirstDifference.has_value());
-        EXPECT_EQ(r.Difference, "");
-        continue;
-      }
+      EXPECT_EQ(r.Tick, 1500u);
+      EXPECT_EQ(r.Shown, at);
+      EXPECT_EQ(session.Shown(), at);
+      EXPECT_EQ(session.Latest(), 1500u);
       ASSERT_TRUE(r.FirstDifference.has_value());
       EXPECT_EQ(*r.FirstDifference, first);
       // "NAME: x NEW instead of OLD, ...", "NAME only in the old game".
@@ -220,15 +220,16 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
 
 // After the reload the session is the new game's through and through: a
 // fresh session of the new bot with the same keys has the same game, the
-// same timeline, the same states at every tick gone back to, and a recording
-// that carries the new bot; the ticks after the one shown are gone.
+// same timeline, the same states at every tick gone back to (also after the
+// one shown, which are all kept), and a recording that carries the new bot.
+// Playing on from the tick shown then branches there, as any P does.
 TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
   constexpr uint32_t Seed = 33;
   const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
   const auto hunter = DataBot("hunter.bot");
   TSession fresh(SessionSetup(Seed, {nullptr, hunter}));
   std::map<uint64_t, TRows> freshStates;
-  Play(fresh, keys, 0, 1000, &freshStates);
+  Play(fresh, keys, 0, 1500, &freshStates);
 
   TSession session(SessionSetup(Seed, {}));
   std::map<uint64_t, TRows> old;
@@ -240,26 +241,33 @@ TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
 
   EXPECT_TRUE(session.Paused());
   EXPECT_EQ(session.Shown(), 1000u);
-  EXPECT_EQ(session.Latest(), 1000u);
-  EXPECT_EQ(session.History().Ticks(), 1000u);
+  EXPECT_EQ(session.Latest(), 1500u);
+  EXPECT_EQ(session.History().Ticks(), 1500u);
   EXPECT_EQ(session.Lineup().Slot1, hunter);
   EXPECT_EQ(StateOf(session), freshStates[1000]);
-  EXPECT_EQ(TimelineTexts(session, 1000), TimelineTexts(fresh, 1000));
+  EXPECT_EQ(TimelineTexts(session, 1500), TimelineTexts(fresh, 1500));
+  EXPECT_EQ(session.Timeline().Size(), fresh.Timeline().Size());
   EXPECT_EQ(session.Snapshots(), fresh.Snapshots());
   const TScript recording = session.Recording();
   ASSERT_TRUE(recording.Bots[1].has_value());
   EXPECT_EQ(recording.Bots[1]->Text, hunter->Text);
   EXPECT_FALSE(recording.Bots[0].has_value());
-  EXPECT_EQ(KeysOf(recording), std::vector<unsigned>(keys.begin(), keys.begin() + 1000));
+  EXPECT_EQ(KeysOf(recording), keys);
 
   // Going back gives the new game's ticks, also those with a snapshot (one
-  // every 7 ticks) and those of the old game's differences.
+  // every 7 ticks), those of the old game's differences and those after the
+  // tick shown.
   for (uint64_t t : {uint64_t{0}, *r.FirstDifference, *r.FirstDifference + 1, uint64_t{700}, uint64_t{994},
-                     uint64_t{999}, uint64_t{1000}}) {
+                     uint64_t{999}, uint64_t{1000}, uint64_t{1001}, uint64_t{1499}, uint64_t{1500}, uint64_t{1000}}) {
     session.Show(t);
     EXPECT_EQ(StateOf(session), freshStates[t]) << "tick " << t;
   }
-  // Played on, the new bot plays.
+  // Played on from the tick shown, the game branches there and the new bot
+  // plays.
+  ASSERT_TRUE(session.Resume());
+  EXPECT_EQ(session.Latest(), 1000u) << "P branches at the tick shown";
+  session.Pause();
+  fresh.Show(1000);
   Play(session, keys, 1000, 1010);
   Play(fresh, keys, 1000, 1010);
   EXPECT_EQ(StateOf(session), StateOf(fresh));
