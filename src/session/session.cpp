@@ -196,7 +196,8 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
     // The old game at that tick, from its last snapshot before it.
     TGame old = std::prev(snapshots_.upper_bound(tick))->second;
     PlayQuietly(old, history_, tick);
-    result.Difference = Differences(old, now);
+    result.Difference = Differences(old, now, TDigits::Two);
+    result.ExactDifference = Differences(old, now);
   };
   snapshots.emplace(0, game);
   compare(game);

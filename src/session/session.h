@@ -134,9 +134,11 @@ class TSession {
     uint64_t Tick = 0;               // the tick the new game was played to: the latest one
     uint64_t Shown = 0;              // the tick shown, before and after
     // The first tick at which the new game differs from the old one, and
-    // what differs then; none when they are the same up to Tick.
+    // what differs then, positions in two decimals (Difference) and to the
+    // last bit (ExactDifference); none when they are the same up to Tick.
     std::optional<uint64_t> FirstDifference;
     std::string Difference;
+    std::string ExactDifference;
   };
   // Reads again the files of the bots that came from files, and plays the
   // game again from tick 0 with the same seed and every key so far against

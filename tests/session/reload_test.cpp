@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -197,21 +198,32 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
       EXPECT_EQ(session.Latest(), 1500u);
       ASSERT_TRUE(r.FirstDifference.has_value());
       EXPECT_EQ(*r.FirstDifference, first);
-      // "NAME: x NEW instead of OLD, ...", "NAME only in the old game".
-      const auto says = [&r](const std::string &words) {
-        EXPECT_NE(r.Difference.find(words), std::string::npos) << "'" << words << "' in: " << r.Difference;
+      // "NAME: x NEW instead of OLD, ...", "NAME only in the old game": the
+      // exact values as the trace has them, and in two decimals for people.
+      const auto says = [&r](const std::string &exact, const std::string &rounded) {
+        EXPECT_NE(r.ExactDifference.find(exact), std::string::npos) << "'" << exact << "' in: " << r.ExactDifference;
+        EXPECT_NE(r.Difference.find(rounded), std::string::npos) << "'" << rounded << "' in: " << r.Difference;
+      };
+      const auto twoDecimals = [](const std::string &value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", std::stod(value));
+        return std::string(text);
       };
       const char *facts[] = {"x", "y", "heading", "lives", "reload count", "turn count"};
       for (const auto &[slot, row] : was)
-        if (!now.count(slot)) says(Column(row, 3) + " only in the old game");
+        if (!now.count(slot)) says(Column(row, 3) + " only in the old game", Column(row, 3) + " only in the old game");
       for (const auto &[slot, row] : now) {
         if (!was.count(slot)) {
-          says(Column(row, 3) + " only in the new game");
+          says(Column(row, 3) + " only in the new game", Column(row, 3) + " only in the new game");
         } else if (was[slot] != row) {
-          says(Column(row, 3) + ": ");
-          for (int c = 4; c <= 9; ++c)
-            if (Column(was[slot], c) != Column(row, c))
-              says(std::string(facts[c - 4]) + " " + Column(row, c) + " instead of " + Column(was[slot], c));
+          says(Column(row, 3) + ": ", Column(row, 3) + ": ");
+          for (int c = 4; c <= 9; ++c) {
+            const std::string a = Column(was[slot], c), b = Column(row, c);
+            if (a == b) continue;
+            const std::string fact = std::string(facts[c - 4]) + " ";
+            says(fact + b + " instead of " + a,
+                 c <= 5 ? fact + twoDecimals(b) + " instead of " + twoDecimals(a) : fact + b + " instead of " + a);
+          }
         }
       }
     }
