@@ -194,6 +194,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     const TRule &rule = current.Rules[i];
     if (!rule.On.Has(e)) continue;
     if (!rule.Guard.empty() && !Holds(rules, rule.Guard)) continue;
+    Game().Tell(TRuleRun{Slot(), a, state, static_cast<int>(i), e});
     Run(a, rule.Actions, e, current.Nests);
     if (rule.Next != NoState) {
       next = rule.Next;
@@ -206,6 +207,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     state = next;
     Game().Tell(TTransition{Slot(), a, from, next, e, chosen});
     const TState &entered = rules.States[static_cast<size_t>(next)];
+    Game().Tell(TRuleRun{Slot(), a, next, TRuleRun::Entry, e});
     Run(a, entered.Entry, e, entered.Nests);
   }
   if (logged) Game().WriteLog(LogPrefix + FinishLine(rules.Name, e, state));

@@ -7,6 +7,7 @@
 #include "game/compare.h"
 #include "game/frame.h"
 #include "replay/lineup.h"
+#include "session/rule_difference.h"
 
 TSession::TSession(const TSetup &setup)
     : lineup_(setup.Lineup),
@@ -212,10 +213,33 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
         compare(now);
         if (now.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(now.Ticks, now);
       });
+  // Which rule made them part: that tick once more in both games, telling
+  // the rules that apply.
+  if (result.FirstDifference) {
+    const uint64_t tick = *result.FirstDifference;
+    TRulesRun was, now;
+    const TGame oldGame = PlayedAgain(tick, lineup_, snapshots_, was);
+    const TGame newGame = PlayedAgain(tick, lineup, snapshots, now);
+    result.Cause = RuleDifference(oldGame, was.Runs, newGame, now.Runs);
+  }
   lineup_ = lineup;
   // The tick that was shown stays shown.
   game_ = std::move(*atShown);
   snapshots_ = std::move(snapshots);
   fingerprints_ = std::move(fingerprints);
   return result;
+}
+
+TGame TSession::PlayedAgain(uint64_t t, const TLineup &lineup, const std::map<uint64_t, TGame> &snapshots,
+                            TRuleWatcher &rules) const {
+  const TGameSinks told{nullptr, nullptr, &rules};
+  TGame game;
+  if (t == 0) {
+    StartGame(game, history_.Seed(), lineup, told);
+    return game;
+  }
+  game = std::prev(snapshots.upper_bound(t - 1))->second;
+  PlayQuietly(game, history_, t - 1);
+  ::PlayTick(game, history_.KeysOf(t), told);
+  return game;
 }

@@ -139,6 +139,11 @@ class TSession {
     std::optional<uint64_t> FirstDifference;
     std::string Difference;
     std::string ExactDifference;
+    // What ran in one game and not in the other in that tick: the first rule
+    // (or state entered) that differs, with its line in the bot file and its
+    // text ("Бот0 ran line 16: on e2 instead of line 16: on e2 / z2"); ""
+    // when the same rules ran.
+    std::string Cause;
   };
   // Reads again the files of the bots that came from files, and plays the
   // game again from tick 0 with the same seed and every key so far against
@@ -166,4 +171,8 @@ class TSession {
   // The fingerprint of the game after every tick of the history (0: the
   // start), to find where a reloaded bot first plays otherwise.
   std::vector<uint64_t> fingerprints_;
+  // Tick t (0: the start) of the game of this lineup, played again from the
+  // last of these snapshots up to the tick before it, telling its rules.
+  TGame PlayedAgain(uint64_t t, const TLineup &lineup, const std::map<uint64_t, TGame> &snapshots,
+                    TRuleWatcher &rules) const;
 };

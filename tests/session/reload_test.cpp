@@ -230,6 +230,109 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
   }
 }
 
+// The built-in bot's file with one line changed.
+std::string BuiltinChanged(const std::string &from, const std::string &to) {
+  std::string text = ReadFile(SKIRMO_DATA_DIR "/bots/builtin.bot");
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "once: " << from;
+  return text.replace(at, from.size(), to);
+}
+
+// The line of a text (from 1) that holds these words.
+int LineHolding(const std::string &text, const std::string &words) {
+  const size_t at = text.find(words);
+  EXPECT_NE(at, std::string::npos) << words;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// F5 says why the games part: the bot, the tick, the rule that ran otherwise
+// (its line in the file and its text, for the old bot's file too) and what
+// differed, positions in two decimals and to the last bit. A bot that differs
+// only in its memory (when wounded while looking around it no longer clears
+// Unhurt) is found at the very tick it is wounded, though no position, heading,
+// count or state differs then; one whose step is gone from its attack is found
+// at its first attack, by the entry of the state it attacks in.
+TEST_F(Reload, TheFirstDifferenceSaysWhichRuleRanOtherwiseAndWhatDiffered) {
+  const std::string builtin = ReadFile(SKIRMO_DATA_DIR "/bots/builtin.bot");
+  const auto old = ParseBot(builtin, "builtin.bot");
+  struct TCase {
+    const char *Name;
+    uint32_t Seed;
+    std::string From, To;
+    std::optional<uint64_t> Tick;  // where it is known to part
+  } cases[] = {
+      {"memory only", 8, "entry z1\n    on e2 / z2\n", "entry z1\n    on e2\n", 741},
+      {"an action", 21, "action z1 = steer, step", "action z1 = steer", std::nullopt},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text = BuiltinChanged(c.From, c.To);
+    const auto now = ParseBot(text, "my.bot");
+    const std::vector<unsigned> keys = KeysOf(AggressiveScript(c.Seed, 2000));
+    const TFirstDifference expected = FirstDifference(c.Seed, {nullptr, old}, {nullptr, now}, keys);
+    ASSERT_TRUE(expected.Tick.has_value());
+    if (c.Tick) {
+      EXPECT_EQ(*expected.Tick, *c.Tick);
+    }
+    TSession session(SessionSetup(c.Seed, {nullptr, old}));
+    Play(session, keys, 0, 2000);
+    session.Show(100);
+    const TSession::TReload r = session.Reload({nullptr, now});
+    ASSERT_TRUE(r.FirstDifference.has_value());
+    EXPECT_EQ(*r.FirstDifference, *expected.Tick);
+    EXPECT_EQ(session.Shown(), 100u);
+    if (c.Tick) {
+      // Nothing a trace shows differs: the memory alone.
+      EXPECT_EQ(expected.Old, expected.New);
+      EXPECT_EQ(r.Difference, "Бот0: Unhurt true instead of false");
+      EXPECT_EQ(r.ExactDifference, r.Difference);
+      const int line = LineHolding(builtin, "entry z1\n    on e2 / z2\n") + 1;
+      EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": on e2 instead of line " + std::to_string(line) +
+                             ": on e2 / z2");
+      continue;
+    }
+    // The bot stands where it would have stepped: x and y in two decimals.
+    ASSERT_EQ(expected.Old.size(), expected.New.size());
+    std::string x, y, exactX, exactY;
+    for (size_t i = 0; i < expected.Old.size(); ++i)
+      if (Column(expected.Old[i], 3) == "Бот0") {
+        const auto two = [](const std::string &v) {
+          char out[64];
+          std::snprintf(out, sizeof out, "%.2f", std::stod(v));
+          return std::string(out);
+        };
+        const std::string &a = expected.Old[i], &b = expected.New[i];
+        EXPECT_EQ(Column(a, 6), Column(b, 6)) << "the heading is the same";
+        exactX = "x " + Column(b, 4) + " instead of " + Column(a, 4);
+        exactY = "y " + Column(b, 5) + " instead of " + Column(a, 5);
+        x = "x " + two(Column(b, 4)) + " instead of " + two(Column(a, 4));
+        y = "y " + two(Column(b, 5)) + " instead of " + two(Column(a, 5));
+      }
+    EXPECT_EQ(r.Difference, "Бот0: " + x + ", " + y);
+    EXPECT_EQ(r.ExactDifference, "Бот0: " + exactX + ", " + exactY);
+    const int line = LineHolding(builtin, "state 2 \"attacks unhurt\" entry z1, z2");
+    EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": state 2 \"attacks unhurt\" entry z1, z2 instead of line " +
+                           std::to_string(line) + ": state 2 \"attacks unhurt\" entry z1, z2 (z1 = steer instead of steer, step)");
+  }
+}
+
+// The built-in bot compiled in has no file: its rules are named by their
+// automaton, state and text.
+TEST_F(Reload, ARuleOfTheBuiltInBotIsNamedByItsPlace) {
+  const std::string text = BuiltinChanged("entry z1\n    on e2 / z2\n", "entry z1\n    on e2\n");
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(8, 800));
+  TSession session(SessionSetup(8, {}));
+  Play(session, keys, 0, 800);
+  const TSession::TReload r = session.Reload({nullptr, ParseBot(text, "my.bot")});
+  ASSERT_EQ(r.FirstDifference, uint64_t{741});
+  const int line = LineHolding(text, "entry z1\n    on e2\n") + 1;
+  EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": on e2 instead of Monster state 1: on e2 / z2");
+  // And back: the compiled bot's rule is the one of the new game.
+  const TSession::TReload back = session.Reload({});
+  EXPECT_EQ(back.Cause, "Бот0 ran Monster state 1: on e2 / z2 instead of line " + std::to_string(line) + ": on e2");
+}
+
 // After the reload the session is the new game's through and through: a
 // fresh session of the new bot with the same keys has the same game, the
 // same timeline, the same states at every tick gone back to (also after the
