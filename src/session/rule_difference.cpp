@@ -1,6 +1,7 @@
 #include "session/rule_difference.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "bot/cpuplayer.h"
@@ -83,14 +84,23 @@ std::string Words(const TBotRules &bot, const TRuleRun &r) {
 std::string ActionsChanged(const TBotRules &oldBot, const TRuleRun &a, const TBotRules &newBot, const TRuleRun &b) {
   if (!Fits(oldBot, a) || !Fits(newBot, b) || !(RefsOf(oldBot, a) == RefsOf(newBot, b))) return {};
   std::string out;
+  uint32_t said = 0;  // bit n: zn said already
   for (const TRef &ref : RefsOf(newBot, b)) {
-    if (ref.Kind != TRef::Action) continue;
+    if (ref.Kind != TRef::Action || ((said >> ref.Number) & 1u) != 0) continue;
     const TActionDef &was = AutomatonOf(oldBot, a).Actions[ref.Number], &now = AutomatonOf(newBot, b).Actions[ref.Number];
-    if (was == now || out.find("z" + std::to_string(ref.Number) + " =") != std::string::npos) continue;
-    out += (out.empty() ? "" : ", ") + ("z" + std::to_string(ref.Number)) + " = " + PrimitivesText(now) + " instead of " +
-           PrimitivesText(was);
+    if (was == now) continue;
+    said |= 1u << ref.Number;
+    // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on "z" + ... at -O3.
+    out += out.empty() ? " (" : ", ";
+    out += 'z';
+    out += std::to_string(ref.Number);
+    out += " = ";
+    out += PrimitivesText(now);
+    out += " instead of ";
+    out += PrimitivesText(was);
   }
-  return out.empty() ? out : " (" + out + ")";
+  if (!out.empty()) out += ')';
+  return out;
 }
 
 const TBotRules *BotOf(const TGame &game, int slot) {
