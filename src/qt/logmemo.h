@@ -36,6 +36,9 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   // WriteLog's side.
   int LineCount() const override { return lines_.LineCount(); }
   void DeleteFirstLine() override;
+  // The newest line goes: a selection that reaches it is let go, and the
+  // view is painted anew.
+  void DeleteLastLine() override;
   void AddLine(const std::string &utf8) override;
 
   // The lines held, the first first.

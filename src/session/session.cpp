@@ -58,7 +58,7 @@ std::string TSession::Result() const {
 }
 
 TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
-  Branch();
+  GoOnFromShown(!quiet);
   TPlayed result;
   // The fingerprint of every tick played, also of one that a fault cut short:
   // one for each tick of the history, and one for the start.
@@ -69,6 +69,7 @@ TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
         session.fingerprints_.push_back(Fingerprint(session.game_));
     }
   } print{*this};
+  if (log_ && !quiet) log_->BeginTick(game_.Ticks + 1);
   ::PlayTicks(
       game_, TGameSinks{quiet ? nullptr : log_, &timeline_}, game_.Ticks + 1,
       [&](unsigned &keys) {
@@ -131,7 +132,11 @@ void TSession::OpenAt(uint64_t t) {
     if (!PlayTick(0, true).Played) break;
 }
 
-void TSession::Branch() {
+void TSession::Branch() { GoOnFromShown(true); }
+
+std::string BranchLine(uint64_t t) { return "Игра продолжена с такта " + std::to_string(t); }
+
+void TSession::GoOnFromShown(bool said) {
   if (AtLatest()) return;
   const uint64_t t = Shown();
   history_.Truncate(t);
@@ -139,6 +144,12 @@ void TSession::Branch() {
   snapshots_.erase(snapshots_.upper_bound(t), snapshots_.end());
   timeline_.Truncate(t);
   keys_->Seek(t);
+  if (!log_ || !said) return;
+  // The log window lets the lines of the ticks dropped go; the line that
+  // says so is the first of the new branch, in the log window and log.txt.
+  log_->DropAfter(t);
+  log_->BeginTick(t + 1);
+  log_->WriteLog(BranchLine(t));
 }
 
 void TSession::Close() {

@@ -11,7 +11,8 @@
 // their recorded keys, quietly (nothing reaches the log or the timeline), so
 // what is shown is exactly what was played. Playing on from an earlier tick
 // starts a new branch: what came after it is dropped from the history, the
-// snapshots and the timeline.
+// snapshots and the timeline (and from the log window, while log.txt keeps
+// it), and the log says from which tick the game goes on.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,10 @@
 #include "replay/key_source.h"
 #include "replay/script.h"
 #include "watch/timeline.h"
+
+// The line of the log before a new branch's lines: "Игра продолжена с такта
+// 600", the game goes on from tick 600.
+std::string BranchLine(uint64_t t);
 
 class TSession {
  public:
@@ -121,7 +126,9 @@ class TSession {
   // the ticks up to it are played without a word to the log; the timeline
   // has them.
   void OpenAt(uint64_t t);
-  // Drops the ticks after the shown one, so that new ticks follow it.
+  // Drops the ticks after the shown one, so that new ticks follow it. When
+  // it drops any, the log says from which tick the game goes on (BranchLine),
+  // and the log window lets the lines of the ticks dropped go.
   void Branch();
   // The end of the game (the main window's close): every object of the game
   // is freed, and the snapshots go; the history stays, to be saved.
@@ -158,6 +165,9 @@ class TSession {
   TReload Reload(const TLineup &lineup);
 
  private:
+  // Branch; said: the log is told (not for a quiet tick).
+  void GoOnFromShown(bool said);
+
   TLineup lineup_;
   std::unique_ptr<TKeySource> keys_;
   TLogSink *log_;
