@@ -13,7 +13,8 @@
 // resumes, and while paused N steps one tick forward and B one tick back; F2
 // and F4, which concern the Automata window, are said by AutomataKey and
 // OtherBotKey. Looking back shows the game as it was, exactly; P then plays on
-// from the tick shown, and the ticks after it are dropped. While paused, or
+// from the tick shown, and the ticks after it are dropped (the log says from
+// which tick the game goes on, and the log window drops their lines). While paused, or
 // when a replay has ended, the caption says so and names the keys; the arena
 // shows the game alone.
 //

@@ -434,6 +434,17 @@ TEST_F(LogForm, AfterABranchTheWindowDropsTheLinesOfTheTicksAfterIt) {
   log_.BeginTick(1);
   WriteLog("again");
   EXPECT_EQ(Memo().Lines(), QStringList({"12:00:00 - again"}));
+  // A long line where a dropped line was, before the view has caught up:
+  // it is measured anew.
+  play(2, 60);
+  Settle();
+  log_.DropAfter(30);
+  const std::string longMessage(300, 'W');
+  WriteLog(longMessage);
+  Settle();
+  EXPECT_EQ(Memo().horizontalScrollBar()->maximum(), LineWidth(QString::fromStdString("12:00:00 - " + longMessage)) +
+                                                         2 * TLogMemoView::Margin - Memo().viewport()->width());
+  EXPECT_EQ(StalePixels(), 0);
 }
 
 // The same through the game: the main window goes back, P plays on, and the

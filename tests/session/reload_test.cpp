@@ -395,6 +395,28 @@ TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
   EXPECT_FALSE(session.Recording().Bots[1].has_value()) << "the built-in bot is carried by no bot line";
 }
 
+// After stepping back and playing on from there (a branch: new ticks with
+// other keys), the same bot gives the same game again: the fingerprints are
+// those of the game as played now, on both sides of the branch.
+TEST_F(Reload, AfterABranchTheSameBotStillGivesTheSameGame) {
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(36, 900)), other = KeysOf(AggressiveScript(37, 400));
+  for (const uint64_t back : {uint64_t{600}, uint64_t{0}}) {
+    SCOPED_TRACE("back to " + std::to_string(back));
+    TSession session(SessionSetup(36, {nullptr, DataBot("builtin.bot")}));
+    Play(session, keys, 0, 900);
+    session.Pause();
+    for (uint64_t t = 900; t > back; --t) session.StepBack();
+    ASSERT_EQ(session.Shown(), back);
+    Play(session, other, 0, 400);
+    ASSERT_EQ(session.Latest(), back + 400);
+    session.Show(back + 100);
+    const TSession::TReload r = session.Reload({nullptr, DataBot("builtin.bot")});
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Tick, back + 400);
+    EXPECT_FALSE(r.FirstDifference.has_value()) << *r.FirstDifference << ": " << r.Difference;
+  }
+}
+
 // TSession::Reload() reads the files again, those of either slot; a file that
 // now has an error (or is gone) changes nothing and says what and where.
 TEST_F(Reload, FromTheFilesAndAFileWithAnErrorChangesNothing) {

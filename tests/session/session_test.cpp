@@ -408,6 +408,25 @@ TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
   }
 }
 
+// The session itself refuses to step back from tick 0 (and to step while
+// running): the game stays at the start, exactly as it was.
+TEST_F(Session, NoStepBackFromTheStart) {
+  TSession &session = PlayScript(18, 300);
+  session.Show(1);
+  session.StepBack();
+  ASSERT_EQ(session.Shown(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    session.StepBack();
+    EXPECT_EQ(session.Shown(), 0u);
+    EXPECT_EQ(StateOf(session), played_[0]);
+    EXPECT_EQ(session.Latest(), 300u);
+  }
+  session.Show(200);
+  ASSERT_TRUE(session.Resume());
+  session.StepBack();
+  EXPECT_EQ(session.Shown(), 200u) << "running: no step";
+}
+
 // The log of one game of its own: the memo (the log window's lines, with the
 // tests' clock) and the file.
 struct TOwnLog {
