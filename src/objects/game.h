@@ -124,10 +124,6 @@ class TGame {
   void Tell(const TTransition &t) const {
     if (sinks_->Watcher) sinks_->Watcher->Transition(t);
   }
-  void Tell(const TRuleRun &r) const {
-    if (sinks_->Rules) [[unlikely]]
-      sinks_->Rules->Applied(r);
-  }
   // The sinks lent for what is being played now (none when nothing is).
   const TGameSinks &Sinks() const { return *sinks_; }
 
