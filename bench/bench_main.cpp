@@ -86,8 +86,10 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
     {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
     {"BM_TournamentGame", "tournament game, two shipped bots, 3,000 ticks, one thread"},
-    {"BM_ReloadHourLongGame/other:0", "F5 at tick 90,000, the same bot file read again (no difference)"},
-    {"BM_ReloadHourLongGame/other:1", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
+    {"BM_ReloadHourLongGame/other:0/shown:90000", "F5 at tick 90,000, the same bot file read again (no difference)"},
+    {"BM_ReloadHourLongGame/other:1/shown:90000", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
+    {"BM_ReloadHourLongGame/other:0/shown:1000", "F5 in a 90,000-tick game at tick 1,000 shown, the same bot"},
+    {"BM_ReloadHourLongGame/other:1/shown:1000", "F5 in a 90,000-tick game at tick 1,000 shown, hunter.bot"},
     {"BM_AutomataWindowOnF2/0", "F2 at tick 250: the Automata window made and painted, built-in bot"},
     {"BM_AutomataWindowOnF2/1", "  same, the largest bot (tests/data/largest.bot)"},
     {"BM_LoadLargestBot", "the largest bot file read"},
@@ -213,8 +215,11 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       table.push_back({"GOAL bot file's headless ticks/s / compiled bot's, side by side", "", "",
                        Format("%.3f", ratio), ">= 0.95", verdict(ratio >= 0.95)});
     }
-    for (const auto &[key, bot] : {std::pair<std::string, std::string>{"BM_ReloadHourLongGame/other:0", "the same bot"},
-                                   {"BM_ReloadHourLongGame/other:1", "another bot"}})
+    for (const auto &[key, bot] :
+         {std::pair<std::string, std::string>{"BM_ReloadHourLongGame/other:0/shown:90000", "the same bot"},
+          {"BM_ReloadHourLongGame/other:1/shown:90000", "another bot"},
+          {"BM_ReloadHourLongGame/other:0/shown:1000", "the same bot, tick 1,000 shown"},
+          {"BM_ReloadHourLongGame/other:1/shown:1000", "another bot, tick 1,000 shown"}})
       if (ok(key)) {
         const double ms = results_[key].CpuNs / 1e6;
         table.push_back({"GOAL F5 in a one-hour game, " + bot + ", first difference included", "", "",

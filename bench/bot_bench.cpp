@@ -119,8 +119,11 @@ TScript FirstTicks(TScript script, uint64_t ticks) {
   return script;
 }
 
+// F5 with the last tick or an early one shown: either way the whole hour is
+// played again, and the tick shown before is shown again.
 void BM_ReloadHourLongGame(benchmark::State &state) {
   const bool other = state.range(0) == 1;
+  const auto shown = static_cast<uint64_t>(state.range(1));
   const TScript script = FirstTicks(HeadlessScript(), HourTicks);
   TSession::TSetup setup;
   setup.Seed = script.Seed;
@@ -137,6 +140,7 @@ void BM_ReloadHourLongGame(benchmark::State &state) {
   while (session.PlayTick(0).Played) {
   }
   if (session.Latest() != HourTicks) return state.SkipWithError("the game did not play to its end");
+  session.Show(shown);
   const std::string file = BotPath(other ? "hunter.bot" : "builtin.bot");
   TSession::TReload reload;
   bool wrong = false;
@@ -150,7 +154,7 @@ void BM_ReloadHourLongGame(benchmark::State &state) {
     }
     reload = session.Reload(lineup);
     if (!reload.Error.empty() || reload.Tick != HourTicks || reload.FirstDifference.has_value() != other ||
-        session.Shown() != HourTicks)
+        session.Shown() != shown || session.Latest() != HourTicks || (other && reload.Cause.empty()))
       wrong = true;
     if (other) {
       state.PauseTiming();
@@ -163,6 +167,13 @@ void BM_ReloadHourLongGame(benchmark::State &state) {
   state.counters["first_difference"] = static_cast<double>(reload.FirstDifference.value_or(0));
   state.counters["timeline_entries"] = static_cast<double>(session.Timeline().Size());
 }
-BENCHMARK(BM_ReloadHourLongGame)->ArgName("other")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReloadHourLongGame)
+    ->ArgNames({"other", "shown"})
+    ->Args({0, HourTicks})
+    ->Args({1, HourTicks})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

@@ -296,6 +296,8 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
   int32_t &state = State[static_cast<size_t>(a)];
   // The tick event writes no line, and a game that says nothing builds none.
   const bool logged = e != TickEvent && Game().Logging();
+  // Who is told of the rules that apply: nobody, unless F5 asks why.
+  TRuleWatcher *const told = Game().Sinks().Rules;
   if (logged) Game().WriteLog(LogPrefix + StartLine(rules.Name, state, e));
   const TState &current = rules.States[static_cast<size_t>(state)];
   int32_t next = NoState;
@@ -304,6 +306,8 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     const TRule &rule = current.Rules[i];
     if (!rule.On.Has(e)) continue;
     if (!rule.Guard.empty() && !Holds(rules, rule.Guard)) continue;
+    if (told) [[unlikely]]
+      told->Applied(TRuleRun{Slot(), a, state, static_cast<int>(i), e});
     Run(a, rule.Actions, e, current.Nests);
     if (rule.Next != NoState) {
       next = rule.Next;
@@ -316,6 +320,8 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     state = next;
     Game().Tell(TTransition{Slot(), a, from, next, e, chosen});
     const TState &entered = rules.States[static_cast<size_t>(next)];
+    if (told) [[unlikely]]
+      told->Applied(TRuleRun{Slot(), a, next, TRuleRun::Entry, e});
     Run(a, entered.Entry, e, entered.Nests);
   }
   if (logged) Game().WriteLog(LogPrefix + FinishLine(rules.Name, e, state));

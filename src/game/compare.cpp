@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 
 #include "base/decimal.h"
 #include "objects/gameobject.h"
@@ -19,8 +21,26 @@ struct THash {
 
 bool IsCoordinate(const TFact &f) { return f.Role == TFact::X || f.Role == TFact::Y; }
 
-// Two facts are about the same thing.
-bool SameSubject(const TFact &a, const TFact &b) { return a.Role == b.Role && a.Index == b.Index && a.Name == b.Name; }
+// The fact of a description about the same thing as f (its role and index),
+// or nullptr.
+const TFact *Counterpart(const TDescription &d, const TFact &f) {
+  for (const TFact &g : d)
+    if (g.Role == f.Role && g.Index == f.Index) return &g;
+  return nullptr;
+}
+
+std::string TwoDecimals(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+// A small distance, in two significant digits: "1.4e-14", "0.0031".
+std::string ShortText(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2g", v);
+  return text;
+}
 
 bool SameValue(const TFact &a, const TFact &b) {
   return IsCoordinate(a) ? std::bit_cast<uint64_t>(a.Coordinate) == std::bit_cast<uint64_t>(b.Coordinate)
@@ -35,16 +55,16 @@ TDescription Describe(const TGameObject &o) {
   return d;
 }
 
-std::string FactValue(const TFact &fact) {
-  if (IsCoordinate(fact)) return ExactText(fact.Coordinate);
+std::string FactValue(const TFact &fact, TDigits digits) {
+  if (IsCoordinate(fact)) return digits == TDigits::Exact ? ExactText(fact.Coordinate) : TwoDecimals(fact.Coordinate);
   if (fact.Role == TFact::Memory) return fact.Value ? "true" : "false";
   return std::to_string(fact.Value);
 }
 
-std::string FactWords(const TFact &fact) {
+std::string FactWords(const TFact &fact, TDigits digits) {
   const std::string name(fact.Name);
-  if (fact.Role == TFact::Automaton) return name + " state " + FactValue(fact);
-  return name + " " + FactValue(fact);
+  if (fact.Role == TFact::Automaton) return name + " state " + FactValue(fact, digits);
+  return name + " " + FactValue(fact, digits);
 }
 
 std::string DescriptionText(const TGameObject &o) {
@@ -68,7 +88,7 @@ uint64_t Fingerprint(const TGame &game) {
   return h.Value;
 }
 
-std::string Differences(const TGame &before, const TGame &after) {
+std::string Differences(const TGame &before, const TGame &after, TDigits digits) {
   std::string out;
   const int high = std::max(before.HighestSlot(), after.HighestSlot());
   for (int slot = 0; slot <= high; ++slot) {
@@ -85,25 +105,30 @@ std::string Differences(const TGame &before, const TGame &after) {
     } else {
       const TDescription old = Describe(*a), now = Describe(*b);
       std::string changed;
-      for (size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
-        if (i < old.size() && i < now.size() && SameSubject(old[i], now[i]) && SameValue(old[i], now[i])) continue;
+      const auto add = [&changed](const std::string &words) { changed += (changed.empty() ? "" : ", ") + words; };
+      // Where only one side has it: an automaton is the bot's, the rest the game's.
+      const auto onlyIn = [](const TFact &f, const char *side) {
+        return std::string(" only in the ") + side + (f.Role == TFact::Automaton ? " bot" : " game");
+      };
+      for (const TFact &f : now) {
         // The number is the name's, which is the same.
-        if (i < now.size() && now[i].Role == TFact::Serial) continue;
-        std::string what, was;
-        if (i >= now.size()) {
-          what = "no " + std::string(old[i].Name);
-          was = FactWords(old[i]);
-        } else if (i >= old.size()) {
-          what = FactWords(now[i]);
-          was = "none";
-        } else {
-          what = FactWords(now[i]);
-          // An automaton's state says its own name; other facts need theirs once.
-          was = SameSubject(old[i], now[i]) && now[i].Role != TFact::Automaton ? FactValue(old[i])
-                                                                               : FactWords(old[i]);
+        if (f.Role == TFact::Serial) continue;
+        const TFact *was = Counterpart(old, f);
+        if (!was) {
+          add(FactWords(f, digits) + onlyIn(f, "new"));
+          continue;
         }
-        changed += (changed.empty() ? "" : ", ") + what + " instead of " + was;
+        if (SameValue(*was, f)) continue;
+        // An automaton's state says its own name; other facts need theirs once.
+        std::string words = FactWords(f, digits) + " instead of " +
+                            (f.Role != TFact::Automaton && was->Name == f.Name ? FactValue(*was, digits)
+                                                                             : FactWords(*was, digits));
+        if (IsCoordinate(f) && FactValue(f, digits) == FactValue(*was, digits))
+          words += ", apart by " + ShortText(std::fabs(f.Coordinate - was->Coordinate));
+        add(words);
       }
+      for (const TFact &f : old)
+        if (f.Role != TFact::Serial && !Counterpart(now, f)) add(FactWords(f, digits) + onlyIn(f, "old"));
       if (!changed.empty()) says = b->GetName() + ": " + changed;
     }
     if (!says.empty()) out += (out.empty() ? "" : "; ") + says;

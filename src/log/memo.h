@@ -10,6 +10,8 @@ class TLogMemo {
   virtual ~TLogMemo() = default;
   virtual int LineCount() const = 0;
   virtual void DeleteFirstLine() = 0;
+  // The newest line goes (its lines' game went on from an earlier tick).
+  virtual void DeleteLastLine() = 0;
   virtual void AddLine(const std::string &utf8) = 0;
 };
 
@@ -21,13 +23,15 @@ inline constexpr int MemoLineLimit = 129;
 // long game keeps no more text than the last lines it shows. Every line ever
 // added has a serial number (the first one 0); lines that are deleted leave a
 // gap at the front, so a number stays with its line as long as the line is
-// held. Adding to a full ring deletes the first line first.
+// held; only the newest line's number is given again when that line is
+// deleted. Adding to a full ring deletes the first line first.
 class TMemoLines : public TLogMemo {
  public:
   explicit TMemoLines(const std::string &firstLine);
 
   int LineCount() const override { return count_; }
   void DeleteFirstLine() override;
+  void DeleteLastLine() override;
   void AddLine(const std::string &utf8) override;
 
   // Serial number of the first line held, and one past the last line added.

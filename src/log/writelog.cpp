@@ -136,6 +136,17 @@ void TGameLog::AddMemoLine(const std::string &text) {
   if (!memo_) return;
   if (memo_->LineCount() >= MemoLineLimit) memo_->DeleteFirstLine();
   memo_->AddLine(clock_() + " - " + text);
+  lineTicks_.push_back(tick_);
+  // The lines that went first: the memo holds its own first line too.
+  while (lineTicks_.size() > static_cast<size_t>(memo_->LineCount())) lineTicks_.pop_front();
+}
+
+void TGameLog::DropAfter(uint64_t t) {
+  if (!memo_) return;
+  while (!lineTicks_.empty() && lineTicks_.back() > t && memo_->LineCount() > 0) {
+    memo_->DeleteLastLine();
+    lineTicks_.pop_back();
+  }
 }
 
 void TGameLog::WriteLog(const std::string &message) {

@@ -7,6 +7,8 @@
 // games in one process never mix their lines. WriteLog always returns
 // normally: a log.txt that cannot be written is reported once, and once more
 // when writing works again.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -16,6 +18,12 @@ class TLogSink {
  public:
   virtual ~TLogSink() = default;
   virtual void WriteLog(const std::string &message) = 0;
+  // The messages from now on are those of tick t (0: the start), until the
+  // next tick begins.
+  virtual void BeginTick(uint64_t /*t*/) {}
+  // The game goes on from tick t: what was played after it is no longer the
+  // game's. A view of the lines drops theirs; log.txt keeps every line.
+  virtual void DropAfter(uint64_t /*t*/) {}
 };
 
 // log.txt: each message is appended as one line. Normally the file is opened,
@@ -66,7 +74,8 @@ std::string LocalTimeText();
 // The log of a game in its windows (and of the tests): each message a line
 // "TIME - message" in the memo and the bare message in the file; either may
 // be missing. A failure to write the file is reported on stderr and in the
-// memo.
+// memo. The memo's lines are known by their ticks, so that when the game goes
+// on from an earlier tick the lines of the ticks after it leave the memo.
 class TGameLog : public TLogSink {
  public:
   explicit TGameLog(TLogMemo *memo, TLogFile *file = nullptr, std::function<std::string()> clock = LocalTimeText);
@@ -75,7 +84,12 @@ class TGameLog : public TLogSink {
   TGameLog &operator=(const TGameLog &) = delete;
 
   void WriteLog(const std::string &message) override;
-  void SetMemo(TLogMemo *memo) { memo_ = memo; }
+  void BeginTick(uint64_t t) override { tick_ = t; }
+  void DropAfter(uint64_t t) override;
+  void SetMemo(TLogMemo *memo) {
+    memo_ = memo;
+    lineTicks_.clear();
+  }
   TLogMemo *Memo() const { return memo_; }
 
  private:
@@ -84,4 +98,8 @@ class TGameLog : public TLogSink {
   TLogMemo *memo_;
   TLogFile *file_;
   std::function<std::string()> clock_;
+  uint64_t tick_ = 0;
+  // The tick of each line this log has added to the memo and the memo still
+  // holds, the last one last.
+  std::deque<uint64_t> lineTicks_;
 };

@@ -44,6 +44,26 @@ struct TTransition {
   int Rule;  // index, in the rules of From, of the rule that chose To
 };
 
+// A rule of a bot's automaton that applies (the event is one of its events
+// and its guard holds), or the entry actions of a state just entered: told
+// before its actions run.
+struct TRuleRun {
+  static constexpr int Entry = -1;
+  int Slot;       // the bot
+  int Automaton;  // its index among the bot's automata (0: the top one)
+  int32_t State;  // the state whose rule applies, or the state entered
+  int Rule;       // the rule's index in the rules of State, or Entry
+  int32_t Event;
+};
+
+// Who is told of every rule that applies. Nobody is, unless asked for: F5
+// plays one tick again so, to say which rule made two games part.
+class TRuleWatcher {
+ public:
+  virtual ~TRuleWatcher() = default;
+  virtual void Applied(const TRuleRun &) = 0;
+};
+
 // Who watches a game: told of every shot, wound and kill, and of every
 // transition of every automaton (the silent ones of the tick event included),
 // between the start and the end of the tick in which it happened.
@@ -57,10 +77,12 @@ class TGameWatcher {
 };
 
 // Where a game reports while it plays: its messages (nullptr: nowhere, and no
-// message is even built) and who watches it (nullptr: nobody).
+// message is even built), who watches it and who is told of its rules
+// (nullptr: nobody).
 struct TGameSinks {
   TLogSink *Log = nullptr;
   TGameWatcher *Watcher = nullptr;
+  TRuleWatcher *Rules = nullptr;
 };
 
 class TGame {

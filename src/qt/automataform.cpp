@@ -1,5 +1,6 @@
 #include "qt/automataform.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -326,6 +327,7 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
       otherBot_(new QPushButton(QStringLiteral("Show the other bot (F4)"), this)),
       reload_(new QLabel(this)),
       showDifference_(new QPushButton(this)),
+      copyExact_(new QPushButton(QStringLiteral("Copy exact values"), this)),
       graphs_(new TGraphsView(this)),
       pages_(new QTabBar(this)),
       timelinePanel_(new TTimelinePanel(session.Timeline(), session.Game(), this)),
@@ -355,9 +357,17 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   showDifference_->setFocusPolicy(Qt::NoFocus);
   showDifference_->hide();
   connect(showDifference_, &QPushButton::clicked, this, [this] { emit TickChosen(difference_); });
+  copyExact_->setObjectName(QStringLiteral("CopyExact"));
+  copyExact_->setFocusPolicy(Qt::NoFocus);
+  copyExact_->setToolTip(QStringLiteral("The first difference with every position to the last bit, to the clipboard"));
+  copyExact_->hide();
+  connect(copyExact_, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(exact_); });
   auto *reloadRow = new QHBoxLayout;
   reloadRow->addWidget(reload_, 1);
-  reloadRow->addWidget(showDifference_);
+  auto *reloadButtons = new QVBoxLayout;
+  reloadButtons->addWidget(showDifference_);
+  reloadButtons->addWidget(copyExact_);
+  reloadRow->addLayout(reloadButtons);
   auto *below = new QSplitter(Qt::Horizontal, this);
   below->addWidget(timelinePanel_);
   below->addWidget(legend_);
@@ -462,8 +472,10 @@ void TAutomataForm::Sample() {
 }
 
 void TAutomataForm::ShowReload(const TSession::TReload &reload) {
-  QString text;
+  QString text, tip;
   showDifference_->hide();
+  copyExact_->hide();
+  exact_.clear();
   if (!reload.Error.empty()) {
     text = QStringLiteral("<b>Not reloaded:</b> %1. The old bot keeps playing.")
                .arg(QString::fromStdString(reload.Error).toHtmlEscaped());
@@ -471,19 +483,30 @@ void TAutomataForm::ShowReload(const TSession::TReload &reload) {
     QString files;
     for (const std::string &f : reload.Files)
       files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(f).toHtmlEscaped();
-    text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2: ").arg(files).arg(reload.Tick);
+    text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2").arg(files).arg(reload.Tick);
+    if (reload.Shown != reload.Tick) text += QStringLiteral(", the last one played (tick %1 is shown)").arg(reload.Shown);
+    text += QStringLiteral(": ");
     if (reload.FirstDifference) {
       difference_ = *reload.FirstDifference;
-      text += QStringLiteral("it first differs at tick %1: %2.")
+      const QString cause = reload.Cause.empty() ? QString()
+                                                 : QStringLiteral(" In that tick %1.")
+                                                       .arg(QString::fromStdString(reload.Cause).toHtmlEscaped());
+      text += QStringLiteral("it first differs at tick %1: %2.%3")
                   .arg(difference_)
-                  .arg(QString::fromStdString(reload.Difference).toHtmlEscaped());
+                  .arg(QString::fromStdString(reload.Difference).toHtmlEscaped(), cause);
+      // The positions to the last bit, on hover and to copy.
+      exact_ = QStringLiteral("Tick %1: %2.").arg(difference_).arg(QString::fromStdString(reload.ExactDifference));
+      if (!reload.Cause.empty()) exact_ += QStringLiteral(" In that tick %1.").arg(QString::fromStdString(reload.Cause));
+      tip = QStringLiteral("Exact values: ") + exact_;
       showDifference_->setText(QStringLiteral("Show tick %1 (G)").arg(difference_));
       showDifference_->show();
+      copyExact_->show();
     } else {
       text += QStringLiteral("the same game to the last bit.");
     }
   }
   reload_->setText(text);
+  reload_->setToolTip(tip.isEmpty() ? tip : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
   reload_->show();
   FollowBot();
   Sample();

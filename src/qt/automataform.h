@@ -113,7 +113,10 @@ class TAutomataForm : public QWidget {
   // Shows the next bot of the game (F4), when it has two.
   void ShowOtherBot();
   // Says what a reload of the bots did (F5): the error that kept the old
-  // bot, or where the new game first differs, with a button to show it.
+  // bot, or where the new game first differs, which rule ran otherwise then
+  // and what differed (positions in two decimals), with a button to show
+  // that tick and one to copy it with the positions to the last bit (also
+  // the note's tooltip).
   void ShowReload(const TSession::TReload &reload);
   // The slot of the bot shown.
   int BotSlot() const { return slot_; }
@@ -153,6 +156,10 @@ class TAutomataForm : public QWidget {
   QLabel *reload_;
   QPushButton *showDifference_;
   uint64_t difference_ = 0;
+  // The first difference with its positions to the last bit (the note's
+  // tooltip), and the button that copies it.
+  QPushButton *copyExact_;
+  QString exact_;
   TGraphsView *graphs_;
   QTabBar *pages_;
   TTimelinePanel *timelinePanel_;

@@ -29,6 +29,19 @@ void TLogMemoView::DeleteFirstLine() {
   Changed();
 }
 
+void TLogMemoView::DeleteLastLine() {
+  if (lines_.LineCount() == 0) return;
+  lines_.DeleteLastLine();
+  // Its number will be a new line's.
+  const uint64_t end = lines_.EndNumber();
+  if (std::max(anchor_, cursor_).Line >= end) anchor_ = cursor_ = {};
+  dragging_ = false;
+  measuredEnd_ = std::min(measuredEnd_, end);
+  paintedEnd_ = std::min(paintedEnd_, end);
+  paintedTop_ = UINT64_MAX;  // all of it painted again
+  Changed();
+}
+
 void TLogMemoView::AddLine(const std::string &utf8) {
   lines_.AddLine(utf8);
   Changed();

@@ -9,7 +9,9 @@
 // the new ones are painted, from pictures of their parts kept for the next
 // time the same text comes. While the view is scrolled to its end it follows
 // the newest line; scrolled up, it stays on the lines in sight until they are
-// deleted. No word wrap: a long line scrolls horizontally.
+// deleted. When the game goes on from an earlier tick, the lines of the ticks
+// dropped are deleted from the end and the view is painted anew. No word
+// wrap: a long line scrolls horizontally.
 //
 // Text is selected with the mouse (a drag, Shift+click to extend, a double
 // click for a whole line) or with Ctrl+A, and copied with Ctrl+C or the
@@ -36,6 +38,9 @@ class TLogMemoView : public QAbstractScrollArea, public TLogMemo {
   // WriteLog's side.
   int LineCount() const override { return lines_.LineCount(); }
   void DeleteFirstLine() override;
+  // The newest line goes: a selection that reaches it is let go, and the
+  // view is painted anew.
+  void DeleteLastLine() override;
   void AddLine(const std::string &utf8) override;
 
   // The lines held, the first first.

@@ -13,7 +13,8 @@
 // resumes, and while paused N steps one tick forward and B one tick back; F2
 // and F4, which concern the Automata window, are said by AutomataKey and
 // OtherBotKey. Looking back shows the game as it was, exactly; P then plays on
-// from the tick shown, and the ticks after it are dropped. While paused, or
+// from the tick shown, and the ticks after it are dropped (the log says from
+// which tick the game goes on, and the log window drops their lines). While paused, or
 // when a replay has ended, the caption says so and names the keys; the arena
 // shows the game alone.
 //
@@ -93,8 +94,9 @@ class TMainForm : public QWidget {
   // The script of a replay has run out at the tick shown.
   bool ReplayEnded() const { return session_->ReplayEnded(); }
   // F5: the bots read again from their files, the game played again against
-  // them to the tick shown, paused there; BotsReloaded says what it did and
-  // where the new game first differs from the old one (G shows that tick).
+  // them to the latest tick, and the tick shown before shown again, paused;
+  // BotsReloaded says what it did and where the new game first differs from
+  // the old one (G shows that tick).
   void ReloadBots();
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }

@@ -1,11 +1,13 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "bot/botfile.h"
 #include "game/compare.h"
 #include "game/frame.h"
 #include "replay/lineup.h"
+#include "session/rule_difference.h"
 
 TSession::TSession(const TSetup &setup)
     : lineup_(setup.Lineup),
@@ -56,7 +58,7 @@ std::string TSession::Result() const {
 }
 
 TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
-  Branch();
+  GoOnFromShown(!quiet);
   TPlayed result;
   // The fingerprint of every tick played, also of one that a fault cut short:
   // one for each tick of the history, and one for the start.
@@ -67,6 +69,7 @@ TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
         session.fingerprints_.push_back(Fingerprint(session.game_));
     }
   } print{*this};
+  if (log_ && !quiet) log_->BeginTick(game_.Ticks + 1);
   ::PlayTicks(
       game_, TGameSinks{quiet ? nullptr : log_, &timeline_}, game_.Ticks + 1,
       [&](unsigned &keys) {
@@ -129,7 +132,11 @@ void TSession::OpenAt(uint64_t t) {
     if (!PlayTick(0, true).Played) break;
 }
 
-void TSession::Branch() {
+void TSession::Branch() { GoOnFromShown(true); }
+
+std::string BranchLine(uint64_t t) { return "Игра продолжена с такта " + std::to_string(t); }
+
+void TSession::GoOnFromShown(bool said) {
   if (AtLatest()) return;
   const uint64_t t = Shown();
   history_.Truncate(t);
@@ -137,6 +144,12 @@ void TSession::Branch() {
   snapshots_.erase(snapshots_.upper_bound(t), snapshots_.end());
   timeline_.Truncate(t);
   keys_->Seek(t);
+  if (!log_ || !said) return;
+  // The log window lets the lines of the ticks dropped go; the line that
+  // says so is the first of the new branch, in the log window and log.txt.
+  log_->DropAfter(t);
+  log_->BeginTick(t + 1);
+  log_->WriteLog(BranchLine(t));
 }
 
 void TSession::Close() {
@@ -170,9 +183,10 @@ TSession::TReload TSession::Reload() {
 
 TSession::TReload TSession::Reload(const TLineup &lineup) {
   TReload result;
-  const uint64_t t = Shown();
-  result.Tick = t;
-  Branch();
+  // Every tick played, also those after the one shown: F5 drops nothing.
+  const uint64_t shown = Shown(), latest = Latest();
+  result.Tick = latest;
+  result.Shown = shown;
   paused_ = true;
   // The new game, from the start, quietly but watched: the timeline, the
   // snapshots and the fingerprints become the new game's.
@@ -182,9 +196,11 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   StartGame(game, history_.Seed(), lineup, sinks);
   std::map<uint64_t, TGame> snapshots;
   std::vector<uint64_t> fingerprints;
-  fingerprints.reserve(t + 1);
+  fingerprints.reserve(latest + 1);
+  std::optional<TGame> atShown;
   const auto compare = [&](const TGame &now) {
     const uint64_t tick = now.Ticks;
+    if (tick == shown) atShown.emplace(now);
     const uint64_t print = Fingerprint(now);
     fingerprints.push_back(print);
     if (result.FirstDifference || print == fingerprints_[tick]) return;
@@ -192,12 +208,13 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
     // The old game at that tick, from its last snapshot before it.
     TGame old = std::prev(snapshots_.upper_bound(tick))->second;
     PlayQuietly(old, history_, tick);
-    result.Difference = Differences(old, now);
+    result.Difference = Differences(old, now, TDigits::Two);
+    result.ExactDifference = Differences(old, now);
   };
   snapshots.emplace(0, game);
   compare(game);
   ::PlayTicks(
-      game, sinks, t,
+      game, sinks, latest,
       [&](unsigned &keys) {
         keys = history_.KeysOf(game.Ticks + 1);
         return true;
@@ -207,9 +224,33 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
         compare(now);
         if (now.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(now.Ticks, now);
       });
+  // Which rule made them part: that tick once more in both games, telling
+  // the rules that apply.
+  if (result.FirstDifference) {
+    const uint64_t tick = *result.FirstDifference;
+    TRulesRun was, now;
+    const TGame oldGame = PlayedAgain(tick, lineup_, snapshots_, was);
+    const TGame newGame = PlayedAgain(tick, lineup, snapshots, now);
+    result.Cause = RuleDifference(oldGame, was.Runs, newGame, now.Runs);
+  }
   lineup_ = lineup;
-  game_ = std::move(game);
+  // The tick that was shown stays shown.
+  game_ = std::move(*atShown);
   snapshots_ = std::move(snapshots);
   fingerprints_ = std::move(fingerprints);
   return result;
+}
+
+TGame TSession::PlayedAgain(uint64_t t, const TLineup &lineup, const std::map<uint64_t, TGame> &snapshots,
+                            TRuleWatcher &rules) const {
+  const TGameSinks told{nullptr, nullptr, &rules};
+  TGame game;
+  if (t == 0) {
+    StartGame(game, history_.Seed(), lineup, told);
+    return game;
+  }
+  game = std::prev(snapshots.upper_bound(t - 1))->second;
+  PlayQuietly(game, history_, t - 1);
+  ::PlayTick(game, history_.KeysOf(t), told);
+  return game;
 }

@@ -11,7 +11,8 @@
 // their recorded keys, quietly (nothing reaches the log or the timeline), so
 // what is shown is exactly what was played. Playing on from an earlier tick
 // starts a new branch: what came after it is dropped from the history, the
-// snapshots and the timeline.
+// snapshots and the timeline (and from the log window, while log.txt keeps
+// it), and the log says from which tick the game goes on.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,10 @@
 #include "replay/key_source.h"
 #include "replay/script.h"
 #include "watch/timeline.h"
+
+// The line of the log before a new branch's lines: "Игра продолжена с такта
+// 600", the game goes on from tick 600.
+std::string BranchLine(uint64_t t);
 
 class TSession {
  public:
@@ -121,7 +126,9 @@ class TSession {
   // the ticks up to it are played without a word to the log; the timeline
   // has them.
   void OpenAt(uint64_t t);
-  // Drops the ticks after the shown one, so that new ticks follow it.
+  // Drops the ticks after the shown one, so that new ticks follow it. When
+  // it drops any, the log says from which tick the game goes on (BranchLine),
+  // and the log window lets the lines of the ticks dropped go.
   void Branch();
   // The end of the game (the main window's close): every object of the game
   // is freed, and the snapshots go; the history stays, to be saved.
@@ -131,22 +138,36 @@ class TSession {
   struct TReload {
     std::string Error;  // "FILE:LINE: reason" when a file was refused; nothing changed then
     std::vector<std::string> Files;  // the files read again
-    uint64_t Tick = 0;               // the tick the new game was played to
+    uint64_t Tick = 0;               // the tick the new game was played to: the latest one
+    uint64_t Shown = 0;              // the tick shown, before and after
     // The first tick at which the new game differs from the old one, and
-    // what differs then; none when they are the same up to Tick.
+    // what differs then, positions in two decimals (Difference) and to the
+    // last bit (ExactDifference); none when they are the same up to Tick.
     std::optional<uint64_t> FirstDifference;
     std::string Difference;
+    std::string ExactDifference;
+    // What ran in one game and not in the other in that tick: the first rule
+    // (or state entered) that differs, with its line in the bot file and its
+    // text ("Бот0 ran line 16: on e2 instead of line 16: on e2 / z2"); ""
+    // when the same rules ran.
+    std::string Cause;
   };
   // Reads again the files of the bots that came from files, and plays the
   // game again from tick 0 with the same seed and every key so far against
-  // them, quietly, to the tick shown, where it stays paused (the ticks after
-  // it are dropped, as on a branch); the timeline and the snapshots are the
-  // new game's. A file with an error changes nothing.
+  // them, quietly, to the latest tick played, whatever tick is shown; the
+  // first tick at which it differs is looked for in all of it. Then it shows
+  // the tick that was shown before, paused, and no tick is dropped (playing
+  // on from an earlier tick branches, as always); the timeline, the snapshots
+  // and every tick gone back to are the new game's. A file with an error
+  // changes nothing.
   TReload Reload();
   // The same with these bots.
   TReload Reload(const TLineup &lineup);
 
  private:
+  // Branch; said: the log is told (not for a quiet tick).
+  void GoOnFromShown(bool said);
+
   TLineup lineup_;
   std::unique_ptr<TKeySource> keys_;
   TLogSink *log_;
@@ -160,4 +181,8 @@ class TSession {
   // The fingerprint of the game after every tick of the history (0: the
   // start), to find where a reloaded bot first plays otherwise.
   std::vector<uint64_t> fingerprints_;
+  // Tick t (0: the start) of the game of this lineup, played again from the
+  // last of these snapshots up to the tick before it, telling its rules.
+  TGame PlayedAgain(uint64_t t, const TLineup &lineup, const std::map<uint64_t, TGame> &snapshots,
+                    TRuleWatcher &rules) const;
 };

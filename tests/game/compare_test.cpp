@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "bot/botfile.h"
 #include "bot/cpuplayer.h"
 #include "game/compare.h"
 #include "game/start.h"
@@ -66,6 +67,40 @@ TEST_F(Compare, ObjectsOfOneGameOnlyAreNamed) {
             "Бот0: turn count 64 instead of 0, Monster state 1 instead of Monster state 0; Снаряд1 only in the new game");
   EXPECT_EQ(Differences(changed, game),
             "Бот0: turn count 0 instead of 64, Monster state 0 instead of Monster state 1; Снаряд1 only in the old game");
+}
+
+// The facts of two bots are paired by what they are about, not by their
+// place in the description: the coward has three automata where the built-in
+// bot has two, and its memory still pairs with the built-in bot's memory.
+TEST_F(Compare, BotsOfDifferentSizesArePairedFactForFact) {
+  TGame coward;
+  StartGame(coward, 21, {nullptr, LoadBot(SKIRMO_DATA_DIR "/bots/coward.bot")});
+  ASSERT_EQ(Describe(*game.PlayerAt(1)).size() + 1, Describe(*coward.PlayerAt(1)).size());
+  EXPECT_NE(Fingerprint(coward), Fingerprint(game));
+  EXPECT_EQ(Differences(game, coward), "Бот0: Attack state 0 only in the new bot");
+  EXPECT_EQ(Differences(coward, game), "Бот0: Attack state 0 only in the old bot");
+  // A state and the memory changed as well: each named with its own pair.
+  BotAt(coward, 1)->State[0] = 3;
+  BotAt(coward, 1)->Unhurt = false;
+  EXPECT_EQ(Differences(game, coward),
+            "Бот0: Coward state 3 instead of Monster state 0, Attack state 0 only in the new bot, "
+            "Unhurt false instead of true");
+  EXPECT_EQ(Differences(coward, game),
+            "Бот0: Monster state 0 instead of Coward state 3, Unhurt true instead of false, "
+            "Attack state 0 only in the old bot");
+}
+
+// Positions for people in two decimals, to the last bit for the record;
+// coordinates that read the same in two decimals say how far apart they are.
+TEST_F(Compare, PositionsInTwoDecimalsOrToTheLastBit) {
+  game.PlayerAt(1)->X = 92.803635207966693;
+  game.PlayerAt(1)->Y = 60.059852981726294;
+  TGame moved = game;
+  moved.PlayerAt(1)->X = 92;
+  moved.PlayerAt(1)->Y = std::nextafter(game.PlayerAt(1)->Y, 0.0);
+  EXPECT_EQ(Differences(game, moved, TDigits::Two), "Бот0: x 92.00 instead of 92.80, y 60.06 instead of 60.06, apart by 7.1e-15");
+  EXPECT_EQ(Differences(game, moved),
+            "Бот0: x 92 instead of 92.803635207966693, y 60.059852981726287 instead of 60.059852981726294");
 }
 
 }  // namespace

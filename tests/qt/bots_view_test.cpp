@@ -6,6 +6,8 @@
 // dresses the bot in slot 0 in the human player's yellow.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -107,8 +109,20 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   ASSERT_LT(first, 600u);
 
   Tap(form, Qt::Key_F5);
+  EXPECT_EQ(expected.Cause, "Бот0 ran line 10: on e3 -> 1 instead of line 13: on e3 -> 2");
   EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600: it first differs at tick " +
-                             std::to_string(first) + ": " + expected.Difference + ".");
+                             std::to_string(first) + ": " + expected.Difference + ". In that tick " + expected.Cause +
+                             ".");
+  // The positions to the last bit: on hover, and copied by the button.
+  const std::string exact =
+      "Tick " + std::to_string(first) + ": " + expected.ExactDifference + ". In that tick " + expected.Cause + ".";
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(note->toolTip()).toPlainText().toStdString(), "Exact values: " + exact);
+  auto *copy = view->findChild<QPushButton *>(QStringLiteral("CopyExact"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isVisible());
+  QGuiApplication::clipboard()->clear();
+  copy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), exact);
   QPushButton *show = ShowButton(*view);
   ASSERT_NE(show, nullptr);
   EXPECT_TRUE(show->isVisible());
@@ -126,6 +140,17 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   form.ShowTick(590);
   show->click();
   EXPECT_EQ(form.Session().Shown(), first);
+  // F5 again there (the file unchanged): the whole game is played again and
+  // kept, and the tick of the difference stays shown.
+  Tap(form, Qt::Key_F5);
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600, the last one played (tick " +
+                             std::to_string(first) + " is shown): the same game to the last bit.");
+  EXPECT_EQ(form.Session().Latest(), 600u) << "no tick dropped";
+  EXPECT_EQ(form.Session().Shown(), first);
+  EXPECT_TRUE(form.Paused());
+  EXPECT_FALSE(show->isVisible());
+  EXPECT_FALSE(copy->isVisible());
+  EXPECT_EQ(note->toolTip(), "");
   form.ShowTick(600);
 
   // Broken: refused with its line, and the hunter plays on.

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStaticText>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "qt/logform.h"
 #include "qt/mainform.h"
 #include "qt/windowed.h"
+#include "session/session.h"
 #include "widget_support.h"
 
 namespace {
@@ -367,6 +369,134 @@ TEST_F(LogForm, SelectedLinesAndTextAreCopied) {
   EXPECT_FALSE(Memo().HasSelection());
   menu.reset(Memo().CreateContextMenu());
   EXPECT_FALSE(menu->actions()[0]->isEnabled());
+}
+
+// When the game goes on from an earlier tick, the lines of the ticks after it
+// leave the window: in sight again are the lines up to that tick, with the
+// branch's line after them, painted as a fresh paint would; a selection that
+// reached the lines that went is let go, and the lines that come next are
+// added as any line is. Scrolled up, the view stays on lines it holds.
+TEST_F(LogForm, AfterABranchTheWindowDropsTheLinesOfTheTicksAfterIt) {
+  ShowLog();
+  // One message a tick, two in every tenth.
+  const auto play = [&](int from, int to) {
+    for (int t = from; t <= to; ++t) {
+      log_.BeginTick(static_cast<uint64_t>(t));
+      WriteLog("m" + std::to_string(t));
+      if (t % 10 == 0) WriteLog("m" + std::to_string(t) + "b");
+    }
+  };
+  // The window's own first line is none of the game's.
+  play(1, 3);
+  log_.DropAfter(1);
+  EXPECT_EQ(Memo().Lines(), QStringList({"Program Log", Line(1)}));
+  log_.DropAfter(0);
+  EXPECT_EQ(Memo().Lines(), QStringList({"Program Log"}));
+  play(1, 200);
+  Settle();
+  QStringList held = Memo().Lines();
+  ASSERT_EQ(held.size(), 129);
+  SendKey(Memo(), QEvent::KeyPress, Qt::Key_A, false, Qt::ControlModifier);
+  ASSERT_TRUE(Memo().HasSelection());
+
+  log_.DropAfter(150);
+  log_.BeginTick(151);
+  WriteLog("branch at 150");
+  QStringList expected = held.mid(0, held.indexOf(Line(150) + "b") + 1);
+  ASSERT_EQ(expected.back(), QString("12:00:00 - m150b"));
+  ASSERT_EQ(expected.size(), 129 - 55);
+  expected << "12:00:00 - branch at 150";
+  EXPECT_EQ(Memo().Lines(), expected);
+  EXPECT_FALSE(Memo().HasSelection()) << "the selection reached the lines that went";
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+  EXPECT_EQ(InSight().back(), QString("12:00:00 - branch at 150"));
+  play(151, 160);
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+  EXPECT_EQ(InSight().back(), QString("12:00:00 - m160b"));
+  EXPECT_EQ(Memo().LineCount(), 129 - 55 + 1 + 11);
+
+  // Scrolled up to the top: still on the lines held after the drop.
+  QScrollBar &bar = *Memo().verticalScrollBar();
+  bar.setValue(0);
+  held = Memo().Lines();
+  log_.DropAfter(155);
+  Settle();
+  EXPECT_EQ(Memo().Lines(), held.mid(0, held.size() - 6));
+  EXPECT_EQ(InSight().front(), held.front());
+  EXPECT_EQ(StalePixels(), 0);
+  // Back to before every line held: they all go.
+  log_.DropAfter(0);
+  EXPECT_EQ(Memo().Lines(), QStringList());
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+  log_.BeginTick(1);
+  WriteLog("again");
+  EXPECT_EQ(Memo().Lines(), QStringList({"12:00:00 - again"}));
+  // A long line where a dropped line was, before the view has caught up:
+  // it is measured anew.
+  play(2, 60);
+  Settle();
+  log_.DropAfter(30);
+  const std::string longMessage(300, 'W');
+  WriteLog(longMessage);
+  Settle();
+  EXPECT_EQ(Memo().horizontalScrollBar()->maximum(), LineWidth(QString::fromStdString("12:00:00 - " + longMessage)) +
+                                                         2 * TLogMemoView::Margin - Memo().viewport()->width());
+  EXPECT_EQ(StalePixels(), 0);
+}
+
+// The same through the game: the main window goes back, P plays on, and the
+// log window holds the lines of the ticks up to there, the branch's line and
+// then the new branch's lines.
+TEST_F(LogForm, PAfterGoingBackLeavesTheLinesUpToThereAndSaysFromWhichTick) {
+  ShowLog();
+  TMainForm form(GameSetup(21, nullptr, &log_));
+  form.MainTimer.stop();
+  // The messages written by each tick, as log.txt counts them.
+  const auto written = [] {
+    const std::string bytes = LogBytes();
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+  };
+  std::vector<int> count{written()};
+  for (int i = 0; i < 400; ++i) {
+    form.MainTimerTimer();
+    count.push_back(written());
+  }
+  ASSERT_EQ(form.Session().Latest(), 400u);
+  const QStringList before = Memo().Lines();
+  ASSERT_EQ(before.size(), 129);
+  // Back to a tick after which some lines were written, fewer than the
+  // window holds.
+  uint64_t back = 399;
+  while (back > 0 && count[400] - count[back] < 3) --back;
+  const int later = count[400] - count[back];
+  ASSERT_LT(later, 100);
+  form.ShowTick(back);
+  EXPECT_EQ(Memo().Lines(), before) << "looking back writes nothing";
+  Press(form, Qt::Key_P);
+  Release(form, Qt::Key_P);
+  EXPECT_FALSE(form.Paused());
+  QStringList expected = before.mid(0, before.size() - later);
+  expected << QString::fromStdString("12:00:00 - " + BranchLine(back));
+  EXPECT_EQ(Memo().Lines(), expected);
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
+  EXPECT_EQ(InSight().back(), expected.back());
+  // The new branch's lines follow it.
+  const int marked = written();
+  ASSERT_EQ(marked, count[400] + 1) << "log.txt has one line more, the branch's";
+  for (int i = 0; i < 30; ++i) form.MainTimerTimer();
+  const QStringList now = Memo().Lines();
+  const qsizetype marker = now.indexOf(expected.back());
+  ASSERT_GE(marker, 0);
+  EXPECT_EQ(now.lastIndexOf(expected.back()), marker);
+  EXPECT_EQ(now.size() - 1 - marker, written() - marked);
+  EXPECT_GT(written(), marked);
+  EXPECT_EQ(now.mid(0, marker + 1), expected.mid(expected.size() - marker - 1));
+  Settle();
+  EXPECT_EQ(StalePixels(), 0);
 }
 
 TEST_F(LogForm, WriteLogLeavesTheMemoWhenTheWindowIsGone) {

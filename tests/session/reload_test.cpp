@@ -1,13 +1,15 @@
 // Reloading the bots of a game while it is looked at: the game is played again
-// from its start against the new bots to the tick shown and stays paused
-// there; the first tick at which it differs from the old game is the one
-// found by playing both games on their own, tick by tick; afterwards
-// everything (the game, going back, the timeline, the recording) is the new
-// game's, exactly as a fresh game of the new bots. A bot file that now has an
-// error changes nothing.
+// from its start against the new bots to the latest tick played, whatever
+// tick is shown, and the tick shown before is shown again, paused; no tick is
+// dropped. The first tick at which it differs from the old game is the one
+// found by playing both games on their own, tick by tick, also when it lies
+// after the tick shown; afterwards everything (the game, going back, the
+// timeline, the recording) is the new game's, exactly as a fresh game of the
+// new bots. A bot file that now has an error changes nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -128,7 +130,7 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
     std::map<uint64_t, TRows> played;
     Play(session, keys, 0, 1200, &played);
     session.Show(900);
-    const std::vector<std::string> timeline = TimelineTexts(session, 900);
+    const std::vector<std::string> timeline = TimelineTexts(session, 1200);
     ASSERT_GT(timeline.size(), 20u) << "a busy game";
     const std::vector<std::string> memo = memo_.Lines();
     const std::string log = LogBytes();
@@ -136,19 +138,20 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
     const TLineup same = fromFile ? TLineup{nullptr, DataBot("builtin.bot")} : session.Lineup();
     const TSession::TReload r = session.Reload(same);
     EXPECT_EQ(r.Error, "");
-    EXPECT_EQ(r.Tick, 900u);
+    EXPECT_EQ(r.Tick, 1200u) << "played to the latest tick";
+    EXPECT_EQ(r.Shown, 900u);
     EXPECT_FALSE(r.FirstDifference.has_value()) << *r.FirstDifference << ": " << r.Difference;
     EXPECT_EQ(r.Difference, "");
     EXPECT_TRUE(session.Paused());
     EXPECT_EQ(session.Shown(), 900u);
-    EXPECT_EQ(session.Latest(), 900u) << "the later ticks are dropped";
+    EXPECT_EQ(session.Latest(), 1200u) << "no tick is dropped";
     EXPECT_EQ(StateOf(session), played[900]);
-    EXPECT_EQ(TimelineTexts(session, 900), timeline);
+    EXPECT_EQ(TimelineTexts(session, 1200), timeline);
     EXPECT_EQ(session.Timeline().Size(), timeline.size());
     EXPECT_EQ(memo_.Lines(), memo) << "played again quietly";
     EXPECT_TRUE(LogBytes() == log) << "log.txt changed";
 
-    for (uint64_t t : {0, 1, 6, 7, 450, 899, 900}) {
+    for (uint64_t t : {0, 1, 6, 7, 450, 899, 900, 901, 1199, 1200}) {
       session.Show(t);
       EXPECT_EQ(StateOf(session), played[t]) << "tick " << t;
     }
@@ -162,9 +165,9 @@ TEST_F(Reload, TheSameBotGivesExactlyTheSameGame) {
 
 // Another bot: the first difference is where a trace row of the two games,
 // each played on its own, first differs (the hunter holds the fire that the
-// built-in bot opens, the sniper stays where the built-in bot walks); a reload
-// at the tick before it finds none. Difference names each object that differs,
-// with its values.
+// built-in bot opens, the sniper stays where the built-in bot walks), whether
+// the tick shown is before it, at it or after it. Difference names each object
+// that differs, with its values.
 TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
   constexpr uint32_t Seed = 32;
   const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
@@ -181,7 +184,7 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
     for (const std::string &row : expected.Old) was[Column(row, 1)] = row;
     for (const std::string &row : expected.New) now[Column(row, 1)] = row;
 
-    for (const uint64_t at : {first - 1, first, uint64_t{1200}}) {
+    for (const uint64_t at : {uint64_t{0}, first - 1, first, uint64_t{1200}, uint64_t{1500}}) {
       SCOPED_TRACE(std::string(file) + " reloaded at tick " + std::to_string(at) + ", first difference " +
                    std::to_string(first));
       TSession session(SessionSetup(Seed, builtin));
@@ -189,46 +192,159 @@ TEST_F(Reload, AnotherBotFindsTheFirstTickAtWhichTheGamesDiffer) {
       session.Show(at);
       const TSession::TReload r = session.Reload(other);
       EXPECT_EQ(r.Error, "");
-      EXPECT_EQ(r.Tick, at);
-      if (at < first) {
-        EXPECT_FALSE(r.FirstDifference.has_value());
-        EXPECT_EQ(r.Difference, "");
-        continue;
-      }
+      EXPECT_EQ(r.Tick, 1500u);
+      EXPECT_EQ(r.Shown, at);
+      EXPECT_EQ(session.Shown(), at);
+      EXPECT_EQ(session.Latest(), 1500u);
       ASSERT_TRUE(r.FirstDifference.has_value());
       EXPECT_EQ(*r.FirstDifference, first);
-      // "NAME: x NEW instead of OLD, ...", "NAME only in the old game".
-      const auto says = [&r](const std::string &words) {
-        EXPECT_NE(r.Difference.find(words), std::string::npos) << "'" << words << "' in: " << r.Difference;
+      // "NAME: x NEW instead of OLD, ...", "NAME only in the old game": the
+      // exact values as the trace has them, and in two decimals for people.
+      const auto says = [&r](const std::string &exact, const std::string &rounded) {
+        EXPECT_NE(r.ExactDifference.find(exact), std::string::npos) << "'" << exact << "' in: " << r.ExactDifference;
+        EXPECT_NE(r.Difference.find(rounded), std::string::npos) << "'" << rounded << "' in: " << r.Difference;
+      };
+      const auto twoDecimals = [](const std::string &value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", std::stod(value));
+        return std::string(text);
       };
       const char *facts[] = {"x", "y", "heading", "lives", "reload count", "turn count"};
       for (const auto &[slot, row] : was)
-        if (!now.count(slot)) says(Column(row, 3) + " only in the old game");
+        if (!now.count(slot)) says(Column(row, 3) + " only in the old game", Column(row, 3) + " only in the old game");
       for (const auto &[slot, row] : now) {
         if (!was.count(slot)) {
-          says(Column(row, 3) + " only in the new game");
+          says(Column(row, 3) + " only in the new game", Column(row, 3) + " only in the new game");
         } else if (was[slot] != row) {
-          says(Column(row, 3) + ": ");
-          for (int c = 4; c <= 9; ++c)
-            if (Column(was[slot], c) != Column(row, c))
-              says(std::string(facts[c - 4]) + " " + Column(row, c) + " instead of " + Column(was[slot], c));
+          says(Column(row, 3) + ": ", Column(row, 3) + ": ");
+          for (int c = 4; c <= 9; ++c) {
+            const std::string a = Column(was[slot], c), b = Column(row, c);
+            if (a == b) continue;
+            const std::string fact = std::string(facts[c - 4]) + " ";
+            says(fact + b + " instead of " + a,
+                 c <= 5 ? fact + twoDecimals(b) + " instead of " + twoDecimals(a) : fact + b + " instead of " + a);
+          }
         }
       }
     }
   }
 }
 
+// The built-in bot's file with one line changed.
+std::string BuiltinChanged(const std::string &from, const std::string &to) {
+  std::string text = ReadFile(SKIRMO_DATA_DIR "/bots/builtin.bot");
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "once: " << from;
+  return text.replace(at, from.size(), to);
+}
+
+// The line of a text (from 1) that holds these words.
+int LineHolding(const std::string &text, const std::string &words) {
+  const size_t at = text.find(words);
+  EXPECT_NE(at, std::string::npos) << words;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// F5 says why the games part: the bot, the tick, the rule that ran otherwise
+// (its line in the file and its text, for the old bot's file too) and what
+// differed, positions in two decimals and to the last bit. A bot that differs
+// only in its memory (when wounded while looking around it no longer clears
+// Unhurt) is found at the very tick it is wounded, though no position, heading,
+// count or state differs then; one whose step is gone from its attack is found
+// at its first attack, by the entry of the state it attacks in.
+TEST_F(Reload, TheFirstDifferenceSaysWhichRuleRanOtherwiseAndWhatDiffered) {
+  const std::string builtin = ReadFile(SKIRMO_DATA_DIR "/bots/builtin.bot");
+  const auto old = ParseBot(builtin, "builtin.bot");
+  struct TCase {
+    const char *Name;
+    uint32_t Seed;
+    std::string From, To;
+    std::optional<uint64_t> Tick;  // where it is known to part
+  } cases[] = {
+      {"memory only", 8, "entry z1\n    on e2 / z2\n", "entry z1\n    on e2\n", 741},
+      {"an action", 21, "action z1 = steer, step", "action z1 = steer", std::nullopt},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string text = BuiltinChanged(c.From, c.To);
+    const auto now = ParseBot(text, "my.bot");
+    const std::vector<unsigned> keys = KeysOf(AggressiveScript(c.Seed, 2000));
+    const TFirstDifference expected = FirstDifference(c.Seed, {nullptr, old}, {nullptr, now}, keys);
+    ASSERT_TRUE(expected.Tick.has_value());
+    if (c.Tick) {
+      EXPECT_EQ(*expected.Tick, *c.Tick);
+    }
+    TSession session(SessionSetup(c.Seed, {nullptr, old}));
+    Play(session, keys, 0, 2000);
+    session.Show(100);
+    const TSession::TReload r = session.Reload({nullptr, now});
+    ASSERT_TRUE(r.FirstDifference.has_value());
+    EXPECT_EQ(*r.FirstDifference, *expected.Tick);
+    EXPECT_EQ(session.Shown(), 100u);
+    if (c.Tick) {
+      // Nothing a trace shows differs: the memory alone.
+      EXPECT_EQ(expected.Old, expected.New);
+      EXPECT_EQ(r.Difference, "Бот0: Unhurt true instead of false");
+      EXPECT_EQ(r.ExactDifference, r.Difference);
+      const int line = LineHolding(builtin, "entry z1\n    on e2 / z2\n") + 1;
+      EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": on e2 instead of line " + std::to_string(line) +
+                             ": on e2 / z2");
+      continue;
+    }
+    // The bot stands where it would have stepped: x and y in two decimals.
+    ASSERT_EQ(expected.Old.size(), expected.New.size());
+    std::string x, y, exactX, exactY;
+    for (size_t i = 0; i < expected.Old.size(); ++i)
+      if (Column(expected.Old[i], 3) == "Бот0") {
+        const auto two = [](const std::string &v) {
+          char out[64];
+          std::snprintf(out, sizeof out, "%.2f", std::stod(v));
+          return std::string(out);
+        };
+        const std::string &a = expected.Old[i], &b = expected.New[i];
+        EXPECT_EQ(Column(a, 6), Column(b, 6)) << "the heading is the same";
+        exactX = "x " + Column(b, 4) + " instead of " + Column(a, 4);
+        exactY = "y " + Column(b, 5) + " instead of " + Column(a, 5);
+        x = "x " + two(Column(b, 4)) + " instead of " + two(Column(a, 4));
+        y = "y " + two(Column(b, 5)) + " instead of " + two(Column(a, 5));
+      }
+    EXPECT_EQ(r.Difference, "Бот0: " + x + ", " + y);
+    EXPECT_EQ(r.ExactDifference, "Бот0: " + exactX + ", " + exactY);
+    const int line = LineHolding(builtin, "state 2 \"attacks unhurt\" entry z1, z2");
+    EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": state 2 \"attacks unhurt\" entry z1, z2 instead of line " +
+                           std::to_string(line) + ": state 2 \"attacks unhurt\" entry z1, z2 (z1 = steer instead of steer, step)");
+  }
+}
+
+// The built-in bot compiled in has no file: its rules are named by their
+// automaton, state and text.
+TEST_F(Reload, ARuleOfTheBuiltInBotIsNamedByItsPlace) {
+  const std::string text = BuiltinChanged("entry z1\n    on e2 / z2\n", "entry z1\n    on e2\n");
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(8, 800));
+  TSession session(SessionSetup(8, {}));
+  Play(session, keys, 0, 800);
+  const TSession::TReload r = session.Reload({nullptr, ParseBot(text, "my.bot")});
+  ASSERT_EQ(r.FirstDifference, uint64_t{741});
+  const int line = LineHolding(text, "entry z1\n    on e2\n") + 1;
+  EXPECT_EQ(r.Cause, "Бот0 ran line " + std::to_string(line) + ": on e2 instead of Monster state 1: on e2 / z2");
+  // And back: the compiled bot's rule is the one of the new game.
+  const TSession::TReload back = session.Reload({});
+  EXPECT_EQ(back.Cause, "Бот0 ran Monster state 1: on e2 / z2 instead of line " + std::to_string(line) + ": on e2");
+}
+
 // After the reload the session is the new game's through and through: a
 // fresh session of the new bot with the same keys has the same game, the
-// same timeline, the same states at every tick gone back to, and a recording
-// that carries the new bot; the ticks after the one shown are gone.
+// same timeline, the same states at every tick gone back to (also after the
+// one shown, which are all kept), and a recording that carries the new bot.
+// Playing on from the tick shown then branches there, as any P does.
 TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
   constexpr uint32_t Seed = 33;
   const std::vector<unsigned> keys = KeysOf(AggressiveScript(Seed, 1500));
   const auto hunter = DataBot("hunter.bot");
   TSession fresh(SessionSetup(Seed, {nullptr, hunter}));
   std::map<uint64_t, TRows> freshStates;
-  Play(fresh, keys, 0, 1000, &freshStates);
+  Play(fresh, keys, 0, 1500, &freshStates);
 
   TSession session(SessionSetup(Seed, {}));
   std::map<uint64_t, TRows> old;
@@ -240,26 +356,33 @@ TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
 
   EXPECT_TRUE(session.Paused());
   EXPECT_EQ(session.Shown(), 1000u);
-  EXPECT_EQ(session.Latest(), 1000u);
-  EXPECT_EQ(session.History().Ticks(), 1000u);
+  EXPECT_EQ(session.Latest(), 1500u);
+  EXPECT_EQ(session.History().Ticks(), 1500u);
   EXPECT_EQ(session.Lineup().Slot1, hunter);
   EXPECT_EQ(StateOf(session), freshStates[1000]);
-  EXPECT_EQ(TimelineTexts(session, 1000), TimelineTexts(fresh, 1000));
+  EXPECT_EQ(TimelineTexts(session, 1500), TimelineTexts(fresh, 1500));
+  EXPECT_EQ(session.Timeline().Size(), fresh.Timeline().Size());
   EXPECT_EQ(session.Snapshots(), fresh.Snapshots());
   const TScript recording = session.Recording();
   ASSERT_TRUE(recording.Bots[1].has_value());
   EXPECT_EQ(recording.Bots[1]->Text, hunter->Text);
   EXPECT_FALSE(recording.Bots[0].has_value());
-  EXPECT_EQ(KeysOf(recording), std::vector<unsigned>(keys.begin(), keys.begin() + 1000));
+  EXPECT_EQ(KeysOf(recording), keys);
 
   // Going back gives the new game's ticks, also those with a snapshot (one
-  // every 7 ticks) and those of the old game's differences.
+  // every 7 ticks), those of the old game's differences and those after the
+  // tick shown.
   for (uint64_t t : {uint64_t{0}, *r.FirstDifference, *r.FirstDifference + 1, uint64_t{700}, uint64_t{994},
-                     uint64_t{999}, uint64_t{1000}}) {
+                     uint64_t{999}, uint64_t{1000}, uint64_t{1001}, uint64_t{1499}, uint64_t{1500}, uint64_t{1000}}) {
     session.Show(t);
     EXPECT_EQ(StateOf(session), freshStates[t]) << "tick " << t;
   }
-  // Played on, the new bot plays.
+  // Played on from the tick shown, the game branches there and the new bot
+  // plays.
+  ASSERT_TRUE(session.Resume());
+  EXPECT_EQ(session.Latest(), 1000u) << "P branches at the tick shown";
+  session.Pause();
+  fresh.Show(1000);
   Play(session, keys, 1000, 1010);
   Play(fresh, keys, 1000, 1010);
   EXPECT_EQ(StateOf(session), StateOf(fresh));
@@ -270,6 +393,28 @@ TEST_F(Reload, AfterwardsEverythingIsTheNewGames) {
   EXPECT_EQ(back.FirstDifference, r.FirstDifference);
   EXPECT_EQ(StateOf(session), old[1010]);
   EXPECT_FALSE(session.Recording().Bots[1].has_value()) << "the built-in bot is carried by no bot line";
+}
+
+// After stepping back and playing on from there (a branch: new ticks with
+// other keys), the same bot gives the same game again: the fingerprints are
+// those of the game as played now, on both sides of the branch.
+TEST_F(Reload, AfterABranchTheSameBotStillGivesTheSameGame) {
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(36, 900)), other = KeysOf(AggressiveScript(37, 400));
+  for (const uint64_t back : {uint64_t{600}, uint64_t{0}}) {
+    SCOPED_TRACE("back to " + std::to_string(back));
+    TSession session(SessionSetup(36, {nullptr, DataBot("builtin.bot")}));
+    Play(session, keys, 0, 900);
+    session.Pause();
+    for (uint64_t t = 900; t > back; --t) session.StepBack();
+    ASSERT_EQ(session.Shown(), back);
+    Play(session, other, 0, 400);
+    ASSERT_EQ(session.Latest(), back + 400);
+    session.Show(back + 100);
+    const TSession::TReload r = session.Reload({nullptr, DataBot("builtin.bot")});
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Tick, back + 400);
+    EXPECT_FALSE(r.FirstDifference.has_value()) << *r.FirstDifference << ": " << r.Difference;
+  }
 }
 
 // TSession::Reload() reads the files again, those of either slot; a file that

@@ -17,6 +17,8 @@
 #include "game/start.h"
 #include "game_fixture.h"
 #include "game_state.h"
+#include "log/cp1251.h"
+#include "log/writelog.h"
 #include "objects/humanplayer.h"
 #include "replay/headless.h"
 #include "replay/key_source.h"
@@ -404,6 +406,160 @@ TEST_F(Session, PlayingOnTakesTheKeysHeldNowOrTheScriptsOwn) {
       EXPECT_EQ(KeysOf(session.Recording()), keys);
     }
   }
+}
+
+// The session itself refuses to step back from tick 0 (and to step while
+// running): the game stays at the start, exactly as it was.
+TEST_F(Session, NoStepBackFromTheStart) {
+  TSession &session = PlayScript(18, 300);
+  session.Show(1);
+  session.StepBack();
+  ASSERT_EQ(session.Shown(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    session.StepBack();
+    EXPECT_EQ(session.Shown(), 0u);
+    EXPECT_EQ(StateOf(session), played_[0]);
+    EXPECT_EQ(session.Latest(), 300u);
+  }
+  session.Show(200);
+  ASSERT_TRUE(session.Resume());
+  session.StepBack();
+  EXPECT_EQ(session.Shown(), 200u) << "running: no step";
+}
+
+// The log of one game of its own: the memo (the log window's lines, with the
+// tests' clock) and the file.
+struct TOwnLog {
+  explicit TOwnLog(const std::string &path) : File(path) {}
+  TStringMemo Memo;
+  TLogFile File;
+  TGameLog Log{&Memo, &File, NoonClock};
+};
+
+// The branch's line as log.txt has it: Windows-1251, CR LF.
+std::string BranchBytes(uint64_t t) {
+  return "\xC8\xE3\xF0\xE0 \xEF\xF0\xEE\xE4\xEE\xEB\xE6\xE5\xED\xE0 \xF1 \xF2\xE0\xEA\xF2\xE0 " + std::to_string(t) + "\r\n";
+}
+
+// Going on from an earlier tick puts one line before the new branch's lines,
+// in log.txt between the old lines and the new ones, and in the log window,
+// which lets the lines of the dropped ticks go (the line is the new branch's
+// first: a second branch from the same tick drops it with its branch): P
+// after going back, a tick played at once there, F5 there and then P.
+TEST_F(Session, GoingOnFromAnEarlierTickSaysFromWhichOneAndTheLogWindowDropsTheLaterLines) {
+  EXPECT_EQ(BranchLine(600), "Игра продолжена с такта 600");
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(51, 700));
+  enum TWay { Resume, AtOnce, ReloadThenResume };
+  const struct {
+    TWay Way;
+    uint64_t At;
+  } cases[] = {{Resume, 680}, {AtOnce, 680}, {ReloadThenResume, 680}, {Resume, 300}, {AtOnce, 0}};
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Way) + " at " + std::to_string(c.At));
+    TOwnLog log("log" + std::to_string(n++) + ".txt");
+    TSession session(SessionSetup(51, nullptr, &log.Log, 7));
+    // Bytes of the file and the memo's lines after each tick.
+    std::vector<size_t> bytes{ReadFile("log" + std::to_string(n - 1) + ".txt").size()};
+    std::map<uint64_t, std::vector<std::string>> memo{{0, log.Memo.Lines()}};
+    const auto file = [&] { return ReadFile("log" + std::to_string(n - 1) + ".txt"); };
+    for (uint64_t t = 0; t < 700; ++t) {
+      ASSERT_TRUE(session.PlayTick(keys[t]).Played);
+      bytes.push_back(file().size());
+      memo[t + 1] = log.Memo.Lines();
+    }
+    const std::string old = file();
+    const uint64_t at = c.At;
+    ASSERT_LT(bytes[at], bytes[at + 10]) << "lines in the ticks played again";
+    ASSERT_LT(bytes[at + 10], bytes[700]) << "lines in the ticks dropped";
+
+    session.Show(at);
+    EXPECT_EQ(file(), old) << "looking back writes nothing";
+    if (c.Way == ReloadThenResume) {
+      ASSERT_EQ(session.Reload(session.Lineup()).Error, "");
+      EXPECT_EQ(file(), old) << "F5 drops nothing and writes nothing";
+    }
+    if (c.Way != AtOnce) {
+      ASSERT_TRUE(session.Resume());
+      EXPECT_EQ(file(), old + BranchBytes(at)) << "the line comes as the game goes on";
+    }
+    for (uint64_t t = at; t < at + 10; ++t) ASSERT_TRUE(session.PlayTick(keys[t]).Played);
+    // log.txt: every old line, the branch's line, then the new lines (the same
+    // keys: the same lines as the first time).
+    EXPECT_TRUE(file() == old + BranchBytes(at) + old.substr(bytes[at], bytes[at + 10] - bytes[at]))
+        << "log.txt is not the old lines, the branch's line and the new lines";
+
+    // The window: the lines it held that are of the ticks up to the branch,
+    // the branch's line, and the new lines; the last 129 of them.
+    const std::vector<std::string> &before = memo[700];
+    const size_t later = [&] {
+      // The lines of the ticks after the branch: those the memo held at 700
+      // and not at the branch's tick, counted by the bytes of their messages.
+      size_t count = 0, left = bytes[700] - bytes[at];
+      for (auto line = before.rbegin(); line != before.rend() && left > 0; ++line, ++count)
+        left -= ToCp1251(line->substr(std::string("12:00:00 - ").size())).size() + 2;
+      return count;
+    }();
+    std::vector<std::string> expected(before.begin(), before.end() - static_cast<std::ptrdiff_t>(later));
+    expected.push_back("12:00:00 - " + BranchLine(at));
+    const std::vector<std::string> &again = memo[at + 10];
+    const size_t fresh = static_cast<size_t>(std::count(old.begin() + static_cast<std::ptrdiff_t>(bytes[at]),
+                                                        old.begin() + static_cast<std::ptrdiff_t>(bytes[at + 10]), '\n'));
+    ASSERT_LE(fresh, again.size());
+    expected.insert(expected.end(), again.end() - static_cast<std::ptrdiff_t>(fresh), again.end());
+    if (expected.size() > 129) expected.erase(expected.begin(), expected.end() - 129);
+    EXPECT_EQ(log.Memo.Lines(), expected);
+    if (at == 680) {
+      EXPECT_GT(later, 0u);
+      EXPECT_LT(later, before.size()) << "some lines stay";
+    }
+
+    // Back to the same tick once more: the first branch goes with its line.
+    session.Show(at);
+    const std::string once = file();
+    ASSERT_TRUE(session.Resume());
+    EXPECT_EQ(file(), once + BranchBytes(at));
+    expected.resize(expected.size() - fresh);
+    EXPECT_EQ(log.Memo.Lines(), expected) << "one branch's line, not two";
+  }
+}
+
+// A game that never goes on from an earlier tick writes exactly what the game
+// alone writes, however it is looked back at (and F5 at the latest tick,
+// going back and coming to the latest tick again, P there, stepping back and
+// forth).
+TEST_F(Session, AGameWithoutABranchWritesNoBranchLine) {
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(52, 900));
+  std::string alone;
+  {
+    TOwnLog log("alone.txt");
+    TGame game;
+    StartGame(game, 52, {}, {&log.Log});
+    for (unsigned k : keys) PlayTick(game, k, {&log.Log});
+    alone = ReadFile("alone.txt");
+  }
+  TOwnLog log("session.txt");
+  TSession session(SessionSetup(52, nullptr, &log.Log, 7));
+  for (uint64_t t = 0; t < 900; ++t) {
+    if (t == 300) {
+      session.Show(120);
+      session.Show(300);
+      EXPECT_TRUE(session.Resume());
+    }
+    if (t == 500) {
+      session.Pause();
+      session.StepBack();
+      session.StepForward(0);
+      ASSERT_EQ(session.Reload(session.Lineup()).Error, "");
+      EXPECT_TRUE(session.AtLatest());
+      EXPECT_TRUE(session.Resume());
+    }
+    ASSERT_TRUE(session.PlayTick(keys[t]).Played);
+  }
+  const std::string written = ReadFile("session.txt");
+  EXPECT_GT(written.size(), 1000u);
+  EXPECT_TRUE(written == alone) << "the session wrote what the game alone writes";
+  EXPECT_EQ(written.find(BranchBytes(0).substr(0, 10)), std::string::npos);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class TStringMemo : public TLogMemo {
   TStringMemo() : lines_{"Program Log"} {}
   int LineCount() const override { return static_cast<int>(lines_.size()); }
   void DeleteFirstLine() override { lines_.erase(lines_.begin()); }
+  void DeleteLastLine() override { lines_.pop_back(); }
   void AddLine(const std::string &utf8) override { lines_.push_back(utf8); }
   const std::vector<std::string> &Lines() const { return lines_; }
 

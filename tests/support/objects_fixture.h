@@ -32,6 +32,7 @@ class TJournalMemo : public TLogMemo {
   explicit TJournalMemo(TLogMemo &inner) : inner_(inner) {}
   int LineCount() const override { return inner_.LineCount(); }
   void DeleteFirstLine() override { inner_.DeleteFirstLine(); }
+  void DeleteLastLine() override { inner_.DeleteLastLine(); }
   void AddLine(const std::string &utf8) override {
     inner_.AddLine(utf8);
     Journal.push_back("log: " + utf8.substr(std::string("12:00:00 - ").size()));
