@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 
 #include "base/decimal.h"
 #include "bot/analysis.h"
@@ -44,10 +46,22 @@ struct TDraftAutomaton {
   std::vector<TDraftState> States;
 };
 
+// A token of the line being read: a view into it, which lives as long as
+// the line's statement is read.
 struct TToken {
   enum TKind { Word, Quoted, Punct } Kind;
-  std::string Text;
+  std::string_view Text;
 };
+
+// What a message expects, made only when a message is made: a text, or a
+// function that makes one.
+template <typename T>
+std::string Said(T &&what) {
+  if constexpr (std::is_invocable_v<T>)
+    return what();
+  else
+    return std::string(what);
+}
 
 // Text as it may be shown in a message: control characters as '?', cut short
 // between characters.
@@ -57,7 +71,7 @@ bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsWordChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_'; }
 
-bool ValidTitle(const std::string &title) {
+bool ValidTitle(std::string_view title) {
   if (title.empty() || !IsLetter(title[0])) return false;
   return std::all_of(title.begin(), title.end(), IsWordChar);
 }
@@ -210,7 +224,7 @@ class TBotReader {
       if (ch == '"') {
         const size_t close = line.find('"', i + 1);
         if (close == std::string_view::npos) Fail("a text in quotes that does not end on its line");
-        tokens_.push_back({TToken::Quoted, std::string(line.substr(i + 1, close - i - 1))});
+        tokens_.push_back({TToken::Quoted, line.substr(i + 1, close - i - 1)});
         i = close + 1;
         continue;
       }
@@ -219,8 +233,8 @@ class TBotReader {
         i += 2;
         continue;
       }
-      if (std::string_view("=,[]/:").find(ch) != std::string_view::npos) {
-        tokens_.push_back({TToken::Punct, std::string(1, ch)});
+      if (ch == '=' || ch == ',' || ch == '[' || ch == ']' || ch == '/' || ch == ':') {
+        tokens_.push_back({TToken::Punct, line.substr(i, 1)});
         ++i;
         continue;
       }
@@ -230,7 +244,7 @@ class TBotReader {
         while (j < line.size() && (IsWordChar(line[j]) || (line[j] == '-' && j + 1 < line.size() &&
                                                            IsWordChar(line[j + 1]) && j > i)))
           ++j;
-        tokens_.push_back({TToken::Word, std::string(line.substr(i, j - i))});
+        tokens_.push_back({TToken::Word, line.substr(i, j - i)});
         i = j;
         continue;
       }
@@ -256,16 +270,21 @@ class TBotReader {
     const TToken &t = tokens_[next_];
     return t.Kind == TToken::Quoted ? "\"" + Shown(t.Text) + "\"" : "'" + Shown(t.Text) + "'";
   }
-  std::string TakeWord(const std::string &expected) {
-    if (AtEnd() || tokens_[next_].Kind != TToken::Word) Fail("expected " + expected + ", found " + Found());
+  // expected (and statement below): what the message says, a text or a
+  // function that makes it.
+  template <typename E>
+  std::string_view TakeWord(E &&expected) {
+    if (AtEnd() || tokens_[next_].Kind != TToken::Word) Fail("expected " + Said(expected) + ", found " + Found());
     return tokens_[next_++].Text;
   }
-  void Take(const char *punct, const std::string &expected) {
-    if (!PeekIs(punct)) Fail("expected " + expected + ", found " + Found());
+  template <typename E>
+  void Take(const char *punct, E &&expected) {
+    if (!PeekIs(punct)) Fail("expected " + Said(expected) + ", found " + Found());
     ++next_;
   }
-  void End(const std::string &statement) {
-    if (!AtEnd()) Fail(Found() + " after " + statement + ", where the line should end");
+  template <typename E>
+  void End(E &&statement) {
+    if (!AtEnd()) Fail(Found() + " after " + Said(statement) + ", where the line should end");
   }
   // A word that could be the next item of the list just read, with no comma
   // before it: said so, with both words.
@@ -278,14 +297,14 @@ class TBotReader {
 
   // A number with the letter in front of it ("x3", "z12", "e1024"); the
   // limit of N. 0 when the word is not such a number.
-  static std::optional<uint64_t> Numbered(const std::string &word, char letter) {
+  static std::optional<uint64_t> Numbered(std::string_view word, char letter) {
     if (word.size() < 2 || word[0] != letter) return std::nullopt;
     uint64_t n = 0;
-    if (ParseDecimal(std::string_view(word).substr(1), 1u << 20, n) != TDecimal::Ok) return std::nullopt;
+    if (ParseDecimal(word.substr(1), 1u << 20, n) != TDecimal::Ok) return std::nullopt;
     return n;
   }
 
-  uint64_t Number(const std::string &word, const std::string &what) {
+  uint64_t Number(std::string_view word, const std::string &what) {
     uint64_t n = 0;
     switch (ParseDecimal(word, 1u << 20, n)) {
       case TDecimal::Ok: return n;
@@ -294,7 +313,7 @@ class TBotReader {
     }
   }
 
-  int Input(const std::string &word) {
+  int Input(std::string_view word) {
     const auto n = Numbered(word, 'x');
     if (!n) Fail("expected an input x1 to x" + std::to_string(MaxInputs) + ", found '" + Shown(word) + "'");
     if (*n < 1 || *n > MaxInputs)
@@ -302,7 +321,7 @@ class TBotReader {
     return static_cast<int>(*n);
   }
 
-  int Action(const std::string &word) {
+  int Action(std::string_view word) {
     const auto n = Numbered(word, 'z');
     if (!n) Fail("expected an action z1 to z" + std::to_string(MaxActions) + ", found '" + Shown(word) + "'");
     if (*n < 1 || *n > MaxActions)
@@ -316,7 +335,7 @@ class TBotReader {
     const TToken &first = tokens_[0];
     if (first.Kind != TToken::Word)
       Fail("a line starts with automaton, input, action, state or on, not " + Found());
-    const std::string &word = first.Text;
+    const std::string_view word = first.Text;
     if (word == "automaton") return AutomatonLine();
     if (word == "input") return InputLine();
     if (word == "action") return ActionLine();
@@ -329,7 +348,7 @@ class TBotReader {
       if (word.size() != 1 || !IsLetter(word[0]))
         Fail("'" + Shown(word) + ":' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'");
       next_ = 2;
-      if (!PeekIs("on")) Fail("expected 'on' after the rule letter '" + word + ":', found " + Found());
+      if (!PeekIs("on")) Fail("expected 'on' after the rule letter '" + std::string(word) + ":', found " + Found());
       next_ = 3;
       return RuleLine(word[0]);
     }
@@ -351,7 +370,7 @@ class TBotReader {
     if (automata_.size() > static_cast<size_t>(MaxAutomata))
       Fail("too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
     TDraftAutomaton &a = automata_.back();
-    a.Title = TakeWord("the automaton's title (a letter, then letters, digits or _)");
+    a.Title = std::string(TakeWord("the automaton's title (a letter, then letters, digits or _)"));
     if (!ValidTitle(a.Title))
       Fail("'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
     for (size_t i = 0; i + 1 < automata_.size(); ++i)
@@ -359,7 +378,7 @@ class TBotReader {
         Fail("automaton " + a.Title + " is defined twice (first at line " + std::to_string(automata_[i].Line) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
       Fail("expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
-    const std::string name = tokens_[next_++].Text;
+    const std::string name(tokens_[next_++].Text);
     if (name.empty()) Fail("the name of automaton " + a.Title + " is empty");
     if (HasControl(name)) Fail("the name of automaton " + a.Title + " holds a control character");
     if (!WritableInCp1251(name))
@@ -371,14 +390,14 @@ class TBotReader {
   void InputLine() {
     TDraftAutomaton &a = Current("n 'input'");
     next_ = 1;
-    const int n = Input(TakeWord("an input x1 to x" + std::to_string(MaxInputs)));
+    const int n = Input(TakeWord([] { return "an input x1 to x" + std::to_string(MaxInputs); }));
     if (a.InputLines[static_cast<size_t>(n)] != 0)
       Fail("x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
            std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
     // Bound from here on, even when the rest of the line is wrong.
     a.InputLines[static_cast<size_t>(n)] = line_;
-    Take("=", "'=' after x" + std::to_string(n));
-    const std::string word = TakeWord("a source (" + SourceList() + ")");
+    Take("=", [n] { return "'=' after x" + std::to_string(n); });
+    const std::string_view word = TakeWord([] { return "a source (" + SourceList() + ")"; });
     const auto source = SourceNamed(word);
     if (!source) Fail("'" + Shown(word) + "' is no source: use " + SourceList());
     End("the source");
@@ -388,31 +407,31 @@ class TBotReader {
   void ActionLine() {
     TDraftAutomaton &a = Current("n 'action'");
     next_ = 1;
-    const int n = Action(TakeWord("an action z1 to z" + std::to_string(MaxActions)));
+    const int n = Action(TakeWord([] { return "an action z1 to z" + std::to_string(MaxActions); }));
     if (a.ActionLines[static_cast<size_t>(n)] != 0)
       Fail("z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
            std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
     a.ActionLines[static_cast<size_t>(n)] = line_;
-    Take("=", "'=' after z" + std::to_string(n));
+    Take("=", [n] { return "'=' after z" + std::to_string(n); });
     TActionDef action;
     do {
-      const std::string word = TakeWord("a primitive (" + PrimitiveList() + ")");
+      const std::string_view word = TakeWord([] { return "a primitive (" + PrimitiveList() + ")"; });
       const auto primitive = PrimitiveNamed(word);
       if (!primitive) Fail("'" + Shown(word) + "' is no primitive: use " + PrimitiveList());
       if (action.Count >= MaxPrimitives)
         Fail("too many primitives in z" + std::to_string(n) + " (at most " + std::to_string(MaxPrimitives) + ")");
       action.Items[action.Count++] = *primitive;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
-    CommaMissing([](const std::string &w) { return PrimitiveNamed(w).has_value(); });
+    CommaMissing([](std::string_view w) { return PrimitiveNamed(w).has_value(); });
     End("the primitives");
     a.Actions[static_cast<size_t>(n)] = action;
   }
 
   // REF {, REF}: zN, pass or start.
-  TRefs Refs(const std::string &where) {
+  TRefs Refs(const char *where) {
     TRefs refs;
     do {
-      const std::string word = TakeWord("an action zN, pass or start " + where);
+      const std::string_view word = TakeWord([where] { return std::string("an action zN, pass or start ") + where; });
       TRef ref;
       if (word == "pass")
         ref = Pass;
@@ -421,10 +440,10 @@ class TBotReader {
       else
         ref = z(Action(word));
       if (refs.Count >= MaxRefs)
-        Fail("too many actions " + where + " (at most " + std::to_string(MaxRefs) + ")");
+        Fail("too many actions " + std::string(where) + " (at most " + std::to_string(MaxRefs) + ")");
       refs.Items[refs.Count++] = ref;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
-    CommaMissing([](const std::string &w) { return w == "pass" || w == "start" || Numbered(w, 'z').has_value(); });
+    CommaMissing([](std::string_view w) { return w == "pass" || w == "start" || Numbered(w, 'z').has_value(); });
     return refs;
   }
 
@@ -435,7 +454,7 @@ class TBotReader {
     const size_t index = a.States.size();
     TDraftState &state = a.States.emplace_back();
     state.Line = line_;
-    const std::string word = TakeWord("the state's number");
+    const std::string_view word = TakeWord("the state's number");
     const uint64_t n = Number(word, "the state's number");
     if (n != index)
       Fail("state " + std::to_string(n) + " is out of order: the states of automaton " + a.Title +
@@ -444,11 +463,11 @@ class TBotReader {
       Fail("too many states in automaton " + a.Title + " (at most " + std::to_string(MaxStates) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
       Fail("expected the caption of state " + std::to_string(n) + " in quotes, found " + Found());
-    state.Caption = tokens_[next_++].Text;
+    state.Caption = std::string(tokens_[next_++].Text);
     if (HasControl(state.Caption)) Fail("the caption of state " + std::to_string(n) + " holds a control character");
     if (PeekIs("nests")) {
       ++next_;
-      const std::string nests = TakeWord("the title of the automaton nested in state " + std::to_string(n));
+      const std::string nests(TakeWord([n] { return "the title of the automaton nested in state " + std::to_string(n); }));
       if (nests == a.Title) Fail("automaton " + a.Title + " cannot nest itself");
       state.Nests = nests;
     }
@@ -458,8 +477,10 @@ class TBotReader {
     }
     if (!AtEnd()) {
       if (PeekIs("nests")) Fail("'nests' comes before 'entry' in a state line");
-      End("state " + std::to_string(n) + " \"" + Shown(state.Caption) + "\"" +
-          (state.Nests.empty() ? "" : " nests " + state.Nests) + (state.Entry.empty() ? "" : " entry ..."));
+      End([&] {
+        return "state " + std::to_string(n) + " \"" + Shown(state.Caption) + "\"" +
+               (state.Nests.empty() ? "" : " nests " + state.Nests) + (state.Entry.empty() ? "" : " entry ...");
+      });
     }
     for (const TRef &ref : state.Entry)
       if (ref.Kind != TRef::Action && state.Nests.empty())
@@ -474,7 +495,7 @@ class TBotReader {
     }
     TEventSet set;
     do {
-      const std::string word = TakeWord("the events: any, or a list such as e1, e5");
+      const std::string_view word = TakeWord("the events: any, or a list such as e1, e5");
       const auto e = Numbered(word, 'e');
       if (!e) Fail("expected an event (e0 to e7, e1024) or any, found '" + Shown(word) + "'");
       if (*e > 7 && *e != static_cast<uint64_t>(TickEvent))
@@ -483,7 +504,7 @@ class TBotReader {
       if (set.Has(event)) Fail("e" + std::to_string(*e) + " is listed twice");
       set = TEventSet{set.Bits | (event == TickEvent ? 0u : 1u << event), set.Tick || event == TickEvent, false};
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
-    CommaMissing([](const std::string &w) { return Numbered(w, 'e').has_value(); });
+    CommaMissing([](std::string_view w) { return Numbered(w, 'e').has_value(); });
     return set;
   }
 
@@ -497,7 +518,7 @@ class TBotReader {
         ++next_;
         value = false;
       }
-      const int n = Input(TakeWord(std::string("an input xN") + (value ? " or not xN" : "")));
+      const int n = Input(TakeWord(value ? "an input xN or not xN" : "an input xN"));
       if (term.Tests(n)) Fail("x" + std::to_string(n) + " is tested twice in the guard");
       const auto bit = static_cast<uint8_t>(1u << (n - 1));
       term.Mask = static_cast<uint8_t>(term.Mask | bit);
