@@ -8,6 +8,7 @@
 #include "base/decimal.h"
 #include "evolve/search.h"
 #include "qt/game_keys.h"
+#include "tournament/table.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ uint64_t AtTick(const std::string &text, uint64_t ticks, const std::string &scri
   uint64_t t = 0;
   if (ParseDecimal(text, ticks, t) != TDecimal::Ok)
     throw ECommandLineError("--at: '" + text + "' is not a tick of " + script + ", which has " +
-                            std::to_string(ticks) + " ticks (0 opens it at its start, " + std::to_string(ticks) +
+                            Counted(ticks, "tick") + " (0 opens it at its start, " + std::to_string(ticks) +
                             " at its last tick)");
   return t;
 }
