@@ -97,6 +97,13 @@ bool ParseReal(const std::string &text, double &v) {
 
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
+  // --help (-h) and --version print and exit wherever they stand, whatever
+  // else is given: nothing else is looked at.
+  for (const std::string &arg : args) {
+    if (arg == "--help" || arg == "-h") o.Help = true;
+    if (arg == "--version") o.Version = true;
+  }
+  if (o.Help || o.Version) return o;
   std::optional<std::string> seedText, atText;
   bool gamesGiven = false;
   std::vector<std::string> given;  // the options, in the order given

@@ -429,6 +429,23 @@ TEST_F(ExitStatus, CheckSaysEveryErrorAndTheWorkOfAnEvent) {
   EXPECT_EQ(Lines(builtin.Out).at(0), "the built-in bot: no errors; 2 automata, 4 things that can never happen.");
 }
 
+// --help and --version print and exit 0 wherever they stand, also among
+// options that would be refused.
+TEST_F(ExitStatus, HelpAndVersionPrintAndExitWhateverElseIsGiven) {
+  for (const std::string args : {"--help --bogus", "--bogus -h", "--seed x --help"}) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Out.starts_with("Usage: skirmo [OPTION]...\n")) << run.Out;
+    EXPECT_EQ(run.Err, "");
+  }
+  const TRun version = Skirmo("--tournament a --version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "skirmo 1.0.0\n");
+  EXPECT_EQ(version.Err, "");
+  EXPECT_TRUE(RunFolder().empty());
+}
+
 // A count of one is said in the singular, and a bot file whose lines are all
 // refused (CR line ends: one line) is refused for that alone.
 TEST_F(ExitStatus, MessagesCountOneInTheSingularAndSayARefusedFileOnce) {
