@@ -143,6 +143,42 @@ TEST_F(SafeWrite, ATargetIsReplacedWholeAndNothingElseStays) {
   EXPECT_EQ(file.Commit(), "") << "committed once";
 }
 
+// The temporary file is made anew whatever lies at its name: a symbolic link
+// planted there (to a file, or to nowhere) is not followed and a file there
+// is not written over; the next name is tried. When every name is taken,
+// nothing is written.
+TEST_F(SafeWrite, NothingPlantedAtTheTemporaryNameIsFollowedOrWrittenOver) {
+  WriteFile("victim", "kept\n");
+  fs::create_symlink("victim", ".skirmo-planted0.tmp");
+  fs::create_symlink("nowhere", ".skirmo-planted1.tmp");
+  WriteFile(".skirmo-planted2.tmp", "someone's\n");
+  const std::vector<std::string> planted = Names();
+  int calls = 0;
+  {
+    TSafeFile file([&calls] { return "planted" + std::to_string(calls++); });
+    ASSERT_EQ(file.Open("t.csv"), "");
+    EXPECT_EQ(calls, 4) << "three names taken";
+    file.Write("rows\n");
+    EXPECT_EQ(file.Commit(), "");
+  }
+  EXPECT_EQ(ReadFile("t.csv"), "rows\n");
+  EXPECT_FALSE(fs::is_symlink("t.csv"));
+  EXPECT_EQ(ReadFile("victim"), "kept\n");
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(ReadFile(".skirmo-planted2.tmp"), "someone's\n");
+  EXPECT_EQ(fs::read_symlink(".skirmo-planted0.tmp"), "victim");
+  std::vector<std::string> names = planted;
+  names.push_back("t.csv");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Names(), names);
+
+  TSafeFile taken([] { return std::string("planted0"); });
+  EXPECT_EQ(taken.Open("u.csv"),
+            "cannot create a file in the current folder (" + folder_.Path().string() + "): File exists");
+  EXPECT_EQ(ReadFile("victim"), "kept\n");
+  EXPECT_EQ(Names(), names);
+}
+
 // What the target became while the file was written is checked again: a
 // folder, a FIFO or a link put in its place is not replaced, and the
 // temporary file goes; a file never committed goes too.
