@@ -18,6 +18,7 @@
 #include "base/safe_write.h"
 #include "game_fixture.h"
 #include "test_files.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -97,16 +98,23 @@ TEST_F(SafeWrite, TargetsThatMayNotBeReplacedAreRefusedWithTheReason) {
 }
 
 // A folder on the way that may not be searched is named, not the file or
-// the folder below it.
+// the folder below it; a file the user may not write is refused as such (root
+// may search any folder and write any file: as the user nobody).
 TEST_F(SafeWrite, PermissionDeniedNamesTheFolderThatRefuses) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folders may always be searched";
-  fs::create_directories("outer/inner");
-  fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer: Permission denied");
-  fs::permissions("outer", fs::perms::owner_all);
-  fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer/inner: Permission denied");
-  fs::permissions("outer/inner", fs::perms::owner_all);
+  AsUnprivileged([] {
+    WriteFile("read-only", "kept\n");
+    fs::permissions("read-only", ReadOnly);
+    EXPECT_EQ(CheckOutputFile("read-only"), "Permission denied (the file is not writable)");
+    EXPECT_EQ(WriteFileSafely("read-only", "new\n"), "Permission denied (the file is not writable)");
+    EXPECT_EQ(ReadFile("read-only"), "kept\n");
+    fs::create_directories("outer/inner");
+    fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer: Permission denied");
+    fs::permissions("outer", fs::perms::owner_all);
+    fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer/inner: Permission denied");
+    fs::permissions("outer/inner", fs::perms::owner_all);
+  });
 }
 
 // Written whole or not at all: the target is replaced by a complete file,
