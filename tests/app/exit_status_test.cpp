@@ -1301,10 +1301,16 @@ TEST_F(ExitStatus, ASignalEndsASearchWithTheBestBotSoFar) {
 }
 
 // --time: the search ends after that long and the held-out measurement
-// follows; the status is that of a finished search.
+// follows; the status is that of a finished search. Each run takes a few
+// seconds: one still running after 30 s is killed, and fails.
 TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
-  const TRun run = Skirmo("--evolve builtin --population 4 --games 2 --ticks 300 --generations 1000000 --time 1.5 "
-                          "--out e.bot");
+  const auto bounded = [this](const std::string &args) {
+    const TRun run = Skirmo(args, "timeout -s KILL 30 ");
+    EXPECT_NE(run.Status, 128 + SIGKILL) << "skirmo " << args << ": still running after 30 s, killed";
+    return run;
+  };
+  const TRun run = bounded("--evolve builtin --population 4 --games 2 --ticks 300 --generations 1000000 --time 1.5 "
+                           "--out e.bot");
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find(" of 1000000, the search stopped after --time 1.5 s\n"), std::string::npos) << run.Out;
   EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << "the held-out table: " << run.Out;
@@ -1313,7 +1319,7 @@ TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
   EXPECT_EQ(Skirmo("--check e.bot").Status, 0);
   // Too short for a generation: nothing evaluated, nothing written.
   fs::remove(dir_ / "run" / "e.bot");
-  const TRun none = Skirmo("--evolve builtin --population 2 --games 2 --ticks 1000000000 --time 0.3 --out e.bot");
+  const TRun none = bounded("--evolve builtin --population 2 --games 2 --ticks 1000000000 --time 0.3 --out e.bot");
   EXPECT_EQ(none.Status, 1);
   EXPECT_EQ(LinesWith(none.Err, "skirmo: stopped after --time 0.3 s before the first generation was played to its end: "
                                 "no bot was evaluated, nothing written to e.bot"),
