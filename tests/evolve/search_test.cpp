@@ -213,6 +213,33 @@ TEST(Search, TheRankingIsByPointsThenKillsLessDeathsThenPlace) {
       << "the bot it starts from is one of the first generation";
 }
 
+// The next generation: the best quarter of the one before, kept as they
+// were, and children made for it.
+TEST(Search, TheBestQuarterIsKeptAndChildrenFillTheRest) {
+  TEvolveSettings s = Tiny(2);
+  s.Population = 8;
+  s.Generations = 3;
+  TRecorded r;
+  ASSERT_EQ(Evolve(s, Recording(r)).Complete, 3u);
+  ASSERT_EQ(r.Generations.size(), 3u);
+  for (size_t g = 1; g < 3; ++g) {
+    SCOPED_TRACE("generation " + std::to_string(g + 1));
+    std::set<uint64_t> best, kept;
+    for (size_t i = 0; i < 2; ++i) best.insert(r.Generations[g - 1].Ranked[i].Id);
+    size_t children = 0;
+    for (const TMember &m : r.Generations[g].Ranked) {
+      if (m.Born <= g) {
+        kept.insert(m.Id);
+      } else {
+        EXPECT_EQ(m.Born, g + 1);
+        ++children;
+      }
+    }
+    EXPECT_EQ(kept, best);
+    EXPECT_EQ(children, 6u);
+  }
+}
+
 // A stop: the generation under way is dropped, the last one played kept.
 TEST(Search, AStopKeepsTheLastGenerationPlayed) {
   TEvolveSettings s = Tiny(2);
