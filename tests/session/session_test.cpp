@@ -229,6 +229,17 @@ TEST_F(Session, AQuietReRunWritesNothingToTheLog) {
   session.StepForward(0);
   EXPECT_EQ(memo_.Lines(), shown);
   EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+  // A quiet tick played from a tick looked back at branches there without a
+  // word, its line included.
+  {
+    TSession quiet(SessionSetup(script_.Seed, &script_, &log_));
+    for (int i = 0; i < 300; ++i) quiet.PlayTick(0, true);
+    quiet.Show(200);
+    ASSERT_TRUE(quiet.PlayTick(0, true).Played);
+    EXPECT_EQ(quiet.Latest(), 201u) << "a branch";
+  }
+  EXPECT_EQ(memo_.Lines(), shown);
+  EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
   // A replay opened at a moment: the ticks before it are played quietly too.
   const TScript script = AggressiveScript(17, 900);
   TSession opened(SessionSetup(script.Seed, &script, &log_));
