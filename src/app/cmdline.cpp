@@ -8,6 +8,7 @@
 #include "base/decimal.h"
 #include "evolve/search.h"
 #include "qt/game_keys.h"
+#include "tournament/table.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ bool ParseReal(const std::string &text, double &v) {
 
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
+  // --help (-h) and --version print and exit wherever they stand, whatever
+  // else is given: nothing else is looked at.
+  for (const std::string &arg : args) {
+    if (arg == "--help" || arg == "-h") o.Help = true;
+    if (arg == "--version") o.Version = true;
+  }
+  if (o.Help || o.Version) return o;
   std::optional<std::string> seedText, atText;
   bool gamesGiven = false;
   std::vector<std::string> given;  // the options, in the order given
@@ -258,7 +266,7 @@ uint64_t AtTick(const std::string &text, uint64_t ticks, const std::string &scri
   uint64_t t = 0;
   if (ParseDecimal(text, ticks, t) != TDecimal::Ok)
     throw ECommandLineError("--at: '" + text + "' is not a tick of " + script + ", which has " +
-                            std::to_string(ticks) + " ticks (0 opens it at its start, " + std::to_string(ticks) +
+                            Counted(ticks, "tick") + " (0 opens it at its start, " + std::to_string(ticks) +
                             " at its last tick)");
   return t;
 }

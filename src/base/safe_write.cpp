@@ -78,8 +78,9 @@ bool MayWrite(const std::string &path, const struct stat &st) {
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// Eight letters or digits, never the same twice in a row of calls.
-std::string UniqueLetters() {
+}  // namespace
+
+std::string RandomLetters() {
   unsigned char bytes[8];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
     // No entropy yet: the clock and the process give a name that O_EXCL
@@ -99,13 +100,15 @@ std::string UniqueLetters() {
   return out;
 }
 
+namespace {
+
 // Creates a new temporary file in the folder of prefix, exclusively and never
 // through a link at its name: ".skirmo-XXXXXXXX.tmp", short enough for any
-// folder whatever the target's name. Returns the descriptor and sets name, or
-// -1 with errno set.
-int CreateTemporary(const std::string &prefix, std::string &name) {
+// folder whatever the target's name, its letters from letters. Returns the
+// descriptor and sets name, or -1 with errno set.
+int CreateTemporary(const std::string &prefix, std::string &name, const TNameLetters &letters = RandomLetters) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = prefix + ".skirmo-" + UniqueLetters() + ".tmp";
+    name = prefix + ".skirmo-" + letters() + ".tmp";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -207,7 +210,7 @@ std::string TSafeFile::Open(const std::string &path) {
   error_ = 0;
   if (std::string reason = CheckTarget(path); !reason.empty()) return reason;
   const TPathParts parts = PartsOf(path);
-  fd_ = CreateTemporary(parts.Prefix, temp_);
+  fd_ = CreateTemporary(parts.Prefix, temp_, letters_);
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();

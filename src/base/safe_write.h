@@ -9,6 +9,7 @@
 // A symbolic link as the target is refused: a link is neither written
 // through nor replaced.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,19 @@ struct TRunFile {
 // Nothing is left behind.
 std::string CheckOutputFile(const std::string &path, const std::vector<TRunFile> &others = {});
 
+// The letters in the name of a temporary file, eight letters or digits a
+// call: by default the system's random bytes, never the same twice in a row.
+using TNameLetters = std::function<std::string()>;
+std::string RandomLetters();
+
 // An output being written: to a temporary file beside the target, which
 // replaces the target at Commit. Until then the target is untouched; a file
 // never committed is removed.
 class TSafeFile {
  public:
-  TSafeFile() = default;
+  // letters: where the temporary file's names come from (a name taken, by
+  // whatever lies there, is passed over for the next).
+  explicit TSafeFile(TNameLetters letters = RandomLetters) : letters_(std::move(letters)) {}
   ~TSafeFile();
   TSafeFile(const TSafeFile &) = delete;
   TSafeFile &operator=(const TSafeFile &) = delete;
@@ -63,6 +71,7 @@ class TSafeFile {
   void Flush();
   void Discard();
 
+  TNameLetters letters_;
   std::string path_, temp_, buffer_;
   int fd_ = -1;
   int error_ = 0;  // the first failure's errno

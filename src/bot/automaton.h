@@ -227,6 +227,9 @@ struct TBotRules {
   std::span<const TAutomatonRules> Automata;
   std::string_view Text;  // the bot file, as written
   std::string_view File;  // the file's name; "" for the built-in bot
+  // Carried by a recording, whose name File is: the bot has no file of its
+  // own to be read again from.
+  bool Carried = false;
 };
 
 // The automaton nested in a state, for the rules of automaton a of the bot;

@@ -165,7 +165,12 @@ class TBotReader {
       Guarded([&] { Line(line.Text); });
     }
     line_ = lines.LastNumber();
-    if (automata_.empty()) Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
+    if (automata_.empty()) {
+      // Every line of it refused already (a file of CR line ends is one
+      // refused line): that is what is wrong with it.
+      if (!errors_.empty()) return nullptr;
+      Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
+    }
     FinishAutomaton();
     CheckNesting();
     if (!errors_.empty()) return nullptr;

@@ -426,7 +426,10 @@ void TAutomataForm::FollowBot() {
     botLabel_->setText(QStringLiteral("No bot in the game"));
     return;
   }
-  const std::string file = bot->Bot().File.empty() ? "the built-in bot" : std::string(bot->Bot().File);
+  const TBotRules &rules = bot->Bot();
+  const std::string file = rules.File.empty() ? "the built-in bot"
+                           : rules.Carried    ? "carried by the recording " + std::string(rules.File)
+                                              : std::string(rules.File);
   botLabel_->setText(QStringLiteral("<b>%1</b> (slot %2): %3")
                          .arg(QString::fromStdString(bot->GetName()))
                          .arg(slot_)
@@ -504,6 +507,8 @@ void TAutomataForm::ShowReload(const TSession::TReload &reload) {
     } else {
       text += QStringLiteral("the same game to the last bit.");
     }
+    if (!reload.NotReloaded.empty())
+      text += QStringLiteral(" <b>Not reloaded:</b> %1.").arg(QString::fromStdString(reload.NotReloaded).toHtmlEscaped());
   }
   reload_->setText(text);
   reload_->setToolTip(tip.isEmpty() ? tip : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "bot/botfile.h"
 #include "game/compare.h"
@@ -158,11 +159,40 @@ void TSession::Close() {
   game_.FreeAllObjects();
 }
 
+namespace {
+
+// Why the bots carried by a recording (in these slots) are not read again,
+// and how to give them files of their own: a replay takes --bot FILE for the
+// bot in slot 1 and --versus A B for both.
+std::string CarriedWords(const std::vector<int> &slots, std::string_view recording, bool versus) {
+  const std::string by = " carried by the recording " + std::string(recording);
+  if (slots.size() == 2)
+    return "the bots in slots 0 and 1 were" + by +
+           " and have no file of their own (replay it with --versus A B to reload them, or with --bot FILE to "
+           "reload the one in slot 1)";
+  const std::string start = "the bot in slot " + std::to_string(slots[0]) + " was" + by + " and has no file of its own";
+  if (slots[0] == 0) return start + " (replay it with --versus A B to reload both bots)";
+  return start + (versus ? " (replay it with --bot FILE, or --versus A B for both bots, to reload it)"
+                         : " (replay it with --bot FILE to reload one)");
+}
+
+}  // namespace
+
 TSession::TReload TSession::Reload() {
   TReload result;
   TLineup lineup = lineup_;
+  std::vector<int> carried;
+  std::string_view recording;
+  int slot = 0;
   for (auto *bot : {&lineup.Slot0, &lineup.Slot1}) {
+    const int at = slot++;
     if (!*bot || (*bot)->File.empty()) continue;
+    if ((*bot)->Carried) {
+      // Its "file" is the recording, which is no bot file.
+      carried.push_back(at);
+      recording = (*bot)->File;
+      continue;
+    }
     const std::string file((*bot)->File);
     try {
       *bot = LoadBot(file);
@@ -172,12 +202,16 @@ TSession::TReload TSession::Reload() {
     }
     result.Files.push_back(file);
   }
+  const std::string notReloaded = carried.empty() ? std::string() : CarriedWords(carried, recording, lineup.Versus());
   if (result.Files.empty()) {
-    result.Error = "no bot of this game was read from a file (start the game with --bot FILE to reload one)";
+    result.Error = carried.empty()
+                       ? "no bot of this game was read from a file (start the game with --bot FILE to reload one)"
+                       : notReloaded;
     return result;
   }
   TReload played = Reload(lineup);
   played.Files = result.Files;
+  played.NotReloaded = notReloaded;
   return played;
 }
 

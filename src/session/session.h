@@ -138,6 +138,9 @@ class TSession {
   struct TReload {
     std::string Error;  // "FILE:LINE: reason" when a file was refused; nothing changed then
     std::vector<std::string> Files;  // the files read again
+    // Why a bot of the game was not read again (one carried by a recording
+    // has no file of its own) and how to give it one; "" when none was left.
+    std::string NotReloaded;
     uint64_t Tick = 0;               // the tick the new game was played to: the latest one
     uint64_t Shown = 0;              // the tick shown, before and after
     // The first tick at which the new game differs from the old one, and
@@ -152,7 +155,8 @@ class TSession {
     // when the same rules ran.
     std::string Cause;
   };
-  // Reads again the files of the bots that came from files, and plays the
+  // Reads again the files of the bots that came from files (not a bot
+  // carried by a recording: that one plays on as it was), and plays the
   // game again from tick 0 with the same seed and every key so far against
   // them, quietly, to the latest tick played, whatever tick is shown; the
   // first tick at which it differs is looked for in all of it. Then it shows

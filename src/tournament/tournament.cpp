@@ -19,6 +19,7 @@
 #include "game/frame.h"
 #include "game/start.h"
 #include "objects/player.h"
+#include "tournament/table.h"
 
 // ---- one game -------------------------------------------------------------------
 
@@ -254,8 +255,8 @@ std::string Impossible(const TGameRecord &r) {
     const std::string i = std::to_string(s), o = std::to_string(1 - s);
     if (own.Hits > own.Shots) return "hits" + i + " " + n(own.Hits) + " > shots" + i + " " + n(own.Shots) + ": more hits than shots";
     if (own.Shots > maxShots)
-      return "shots" + i + " " + n(own.Shots) + ": more than " + n(maxShots) + " shots in " + n(r.Ticks) +
-             " ticks (one every " + n(ReloadTicks) + " ticks at most)";
+      return "shots" + i + " " + n(own.Shots) + ": more than " + Counted(maxShots, "shot") + " in " +
+             Counted(r.Ticks, "tick") + " (one every " + n(ReloadTicks) + " ticks at most)";
     if (own.Hits > uint64_t{own.WoundsDealt} + own.Kills)
       return "hits" + i + " " + n(own.Hits) + " > wounds_dealt" + i + " + kills" + i + " " +
              n(uint64_t{own.WoundsDealt} + own.Kills) + ": more hits than wounds and kills";
@@ -273,7 +274,7 @@ std::string Impossible(const TGameRecord &r) {
     const uint64_t losses = uint64_t{own.WoundsTaken} + own.Deaths;
     if (losses > 2 * r.Ticks + own.Shots + other.Shots)
       return "deaths" + i + " " + n(own.Deaths) + " and wounds_taken" + i + " " + n(own.WoundsTaken) +
-             ": more lives lost than " + n(r.Ticks) + (r.Ticks == 1 ? " tick allows" : " ticks allow");
+             ": more lives lost than " + Counted(r.Ticks, "tick") + (r.Ticks == 1 ? " allows" : " allow");
   }
   if (r.Contact) {
     const uint64_t deaths = uint64_t{r.Sides[0].Deaths} + r.Sides[1].Deaths;
@@ -389,7 +390,7 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
       continue;
     }
     if (f.size() != count)
-      fail(std::to_string(f.size()) + " fields where a game has " + std::to_string(count));
+      fail(Counted(f.size(), "field") + " where a game has " + std::to_string(count));
     auto number = [&](size_t i, uint64_t least, uint64_t limit) {
       uint64_t v = 0;
       if (!f[i].empty() && f[i][0] == '-') fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is negative");

@@ -28,9 +28,24 @@ TEST(CommandLine, OptionsWithSeparateAndJoinedValues) {
   EXPECT_FALSE(ParseCommandLine({"--replay", "g.txt"}).At);
   EXPECT_EQ(AtTick("0", 300, "g.txt"), 0u);
   EXPECT_EQ(AtTick("00300", 300, "g.txt"), 300u) << "the last tick, leading zeros as in scripts";
-  // --help and --version print and exit: the rest is not looked at.
-  EXPECT_TRUE(ParseCommandLine({"--help", "--record", "a", "--replay", "b"}).Help);
-  EXPECT_TRUE(ParseCommandLine({"--version", "--tournament", "a", "b", "--dot"}).Version);
+  // --help (-h) and --version print and exit wherever they stand: the rest
+  // is not looked at, not even what would be refused.
+  const std::pair<std::vector<std::string>, bool> help[] = {
+      {{"--help", "--record", "a", "--replay", "b"}, true},
+      {{"--version", "--tournament", "a", "b", "--dot"}, false},
+      {{"--help", "--bogus"}, true},
+      {{"--bogus", "-h"}, true},
+      {{"--seed", "x", "--help"}, true},
+      {{"-h", "--help"}, true},
+      {{"--tournament", "a", "--version"}, false},
+      {{"--games", "3", "--tournament", "a", "b", "--version"}, false},
+  };
+  for (const auto &[args, isHelp] : help) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    const TOptions o = ParseCommandLine(args);
+    EXPECT_EQ(o.Help, isHelp);
+    EXPECT_EQ(o.Version, !isHelp);
+  }
 }
 
 TEST(CommandLine, BadCommandLinesSayWhat) {
@@ -183,7 +198,8 @@ TEST(CommandLine, OptionsThatCannotGoTogetherAreRefusedNamingBoth) {
       {{"--jobs", "2", "--versus", "a", "b"}, "--jobs needs --tournament"},
       {{"--bot", "a.bot", "--bot", "b.bot"}, "--bot: given twice"},
       {{"--seed", "1", "--seed=2"}, "--seed: given twice"},
-      {{"-h", "--help"}, "--help: given twice"},
+      {{"--automata", "--automata"}, "--automata: given twice"},
+      {{"--help=x"}, "--help: takes no value"},
   };
   for (const auto &[args, error] : refused) {
     SCOPED_TRACE(args.front() + " ... " + args.back());

@@ -429,6 +429,62 @@ TEST_F(ExitStatus, CheckSaysEveryErrorAndTheWorkOfAnEvent) {
   EXPECT_EQ(Lines(builtin.Out).at(0), "the built-in bot: no errors; 2 automata, 4 things that can never happen.");
 }
 
+// --help and --version print and exit 0 wherever they stand, also among
+// options that would be refused.
+TEST_F(ExitStatus, HelpAndVersionPrintAndExitWhateverElseIsGiven) {
+  for (const std::string args : {"--help --bogus", "--bogus -h", "--seed x --help"}) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Out.starts_with("Usage: skirmo [OPTION]...\n")) << run.Out;
+    EXPECT_EQ(run.Err, "");
+  }
+  const TRun version = Skirmo("--tournament a --version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "skirmo 1.0.0\n");
+  EXPECT_EQ(version.Err, "");
+  EXPECT_TRUE(RunFolder().empty());
+}
+
+// A count of one is said in the singular, and a bot file whose lines are all
+// refused (CR line ends: one line) is refused for that alone.
+TEST_F(ExitStatus, MessagesCountOneInTheSingularAndSayARefusedFileOnce) {
+  TScript oneTick;
+  oneTick.Seed = 4;
+  oneTick.Runs.push_back({1, 0});
+  WriteScript("t1.txt", oneTick);
+  // A row of a tournament's CSV with the fields changed.
+  auto row = [](std::map<size_t, std::string> changed) {
+    std::vector<std::string> f = {"0", "1", "3000", "a", "b", "1", "0", "3", "3", "10", "1", "0", "1", "3", "3", "9",
+                                  "0", "a", "1", "77", "20", "skirmo --versus a b --seed 1 --ticks 3000"};
+    for (const auto &[i, v] : changed) f[i] = v;
+    std::string text;
+    for (size_t i = 0; i < f.size(); ++i) text += (i ? "," : "") + f[i];
+    return text + "\n";
+  };
+  std::ofstream(dir_ / "shots.csv") << CsvHeader() << row({{2, "1"}, {9, "2"}, {19, "1"}, {20, "1"}});
+  std::ofstream(dir_ / "one.csv") << CsvHeader() << "0\n";
+  std::ofstream(dir_ / "cr.bot") << "automaton A \"a\"\r  state 0 \"s\"\r    on e1 -> 0\r";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--replay ../t1.txt --at 5",
+       "skirmo: --at: '5' is not a tick of ../t1.txt, which has 1 tick (0 opens it at its start, 1 at its last "
+       "tick)\n"},
+      {"--table ../shots.csv",
+       "../shots.csv:2: a game cannot have shots0 2: more than 1 shot in 1 tick (one every 9 ticks "
+       "at most)\n"},
+      {"--table ../one.csv", "../one.csv:2: 1 field where a game has 22\n"},
+      {"--check ../cr.bot",
+       "../cr.bot:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)\n"},
+  };
+  for (const auto &[args, error] : cases) {
+    SCOPED_TRACE(args);
+    const TRun run = Skirmo(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, error);
+  }
+}
+
 // Refused before anything is tried (without a display a window would fail
 // with status 1) or written, wherever a bot file is named.
 TEST_F(ExitStatus, ABotFileWithAnErrorIsRefusedBeforeAnything) {
@@ -1245,10 +1301,16 @@ TEST_F(ExitStatus, ASignalEndsASearchWithTheBestBotSoFar) {
 }
 
 // --time: the search ends after that long and the held-out measurement
-// follows; the status is that of a finished search.
+// follows; the status is that of a finished search. Each run takes a few
+// seconds: one still running after 30 s is killed, and fails.
 TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
-  const TRun run = Skirmo("--evolve builtin --population 4 --games 2 --ticks 300 --generations 1000000 --time 1.5 "
-                          "--out e.bot");
+  const auto bounded = [this](const std::string &args) {
+    const TRun run = Skirmo(args, "timeout -s KILL 30 ");
+    EXPECT_NE(run.Status, 128 + SIGKILL) << "skirmo " << args << ": still running after 30 s, killed";
+    return run;
+  };
+  const TRun run = bounded("--evolve builtin --population 4 --games 2 --ticks 300 --generations 1000000 --time 1.5 "
+                           "--out e.bot");
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find(" of 1000000, the search stopped after --time 1.5 s\n"), std::string::npos) << run.Out;
   EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << "the held-out table: " << run.Out;
@@ -1257,7 +1319,7 @@ TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
   EXPECT_EQ(Skirmo("--check e.bot").Status, 0);
   // Too short for a generation: nothing evaluated, nothing written.
   fs::remove(dir_ / "run" / "e.bot");
-  const TRun none = Skirmo("--evolve builtin --population 2 --games 2 --ticks 1000000000 --time 0.3 --out e.bot");
+  const TRun none = bounded("--evolve builtin --population 2 --games 2 --ticks 1000000000 --time 0.3 --out e.bot");
   EXPECT_EQ(none.Status, 1);
   EXPECT_EQ(LinesWith(none.Err, "skirmo: stopped after --time 0.3 s before the first generation was played to its end: "
                                 "no bot was evaluated, nothing written to e.bot"),

@@ -18,6 +18,7 @@
 #include "base/safe_write.h"
 #include "game_fixture.h"
 #include "test_files.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -97,16 +98,23 @@ TEST_F(SafeWrite, TargetsThatMayNotBeReplacedAreRefusedWithTheReason) {
 }
 
 // A folder on the way that may not be searched is named, not the file or
-// the folder below it.
+// the folder below it; a file the user may not write is refused as such (root
+// may search any folder and write any file: as the user nobody).
 TEST_F(SafeWrite, PermissionDeniedNamesTheFolderThatRefuses) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folders may always be searched";
-  fs::create_directories("outer/inner");
-  fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer: Permission denied");
-  fs::permissions("outer", fs::perms::owner_all);
-  fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer/inner: Permission denied");
-  fs::permissions("outer/inner", fs::perms::owner_all);
+  AsUnprivileged([] {
+    WriteFile("read-only", "kept\n");
+    fs::permissions("read-only", ReadOnly);
+    EXPECT_EQ(CheckOutputFile("read-only"), "Permission denied (the file is not writable)");
+    EXPECT_EQ(WriteFileSafely("read-only", "new\n"), "Permission denied (the file is not writable)");
+    EXPECT_EQ(ReadFile("read-only"), "kept\n");
+    fs::create_directories("outer/inner");
+    fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer: Permission denied");
+    fs::permissions("outer", fs::perms::owner_all);
+    fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(CheckOutputFile("outer/inner/t.csv"), "cannot create a file in outer/inner: Permission denied");
+    fs::permissions("outer/inner", fs::perms::owner_all);
+  });
 }
 
 // Written whole or not at all: the target is replaced by a complete file,
@@ -141,6 +149,42 @@ TEST_F(SafeWrite, ATargetIsReplacedWholeAndNothingElseStays) {
   EXPECT_TRUE(ReadFile("t.csv") == all);
   EXPECT_EQ(Names().size(), 3u);
   EXPECT_EQ(file.Commit(), "") << "committed once";
+}
+
+// The temporary file is made anew whatever lies at its name: a symbolic link
+// planted there (to a file, or to nowhere) is not followed and a file there
+// is not written over; the next name is tried. When every name is taken,
+// nothing is written.
+TEST_F(SafeWrite, NothingPlantedAtTheTemporaryNameIsFollowedOrWrittenOver) {
+  WriteFile("victim", "kept\n");
+  fs::create_symlink("victim", ".skirmo-planted0.tmp");
+  fs::create_symlink("nowhere", ".skirmo-planted1.tmp");
+  WriteFile(".skirmo-planted2.tmp", "someone's\n");
+  const std::vector<std::string> planted = Names();
+  int calls = 0;
+  {
+    TSafeFile file([&calls] { return "planted" + std::to_string(calls++); });
+    ASSERT_EQ(file.Open("t.csv"), "");
+    EXPECT_EQ(calls, 4) << "three names taken";
+    file.Write("rows\n");
+    EXPECT_EQ(file.Commit(), "");
+  }
+  EXPECT_EQ(ReadFile("t.csv"), "rows\n");
+  EXPECT_FALSE(fs::is_symlink("t.csv"));
+  EXPECT_EQ(ReadFile("victim"), "kept\n");
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(ReadFile(".skirmo-planted2.tmp"), "someone's\n");
+  EXPECT_EQ(fs::read_symlink(".skirmo-planted0.tmp"), "victim");
+  std::vector<std::string> names = planted;
+  names.push_back("t.csv");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Names(), names);
+
+  TSafeFile taken([] { return std::string("planted0"); });
+  EXPECT_EQ(taken.Open("u.csv"),
+            "cannot create a file in the current folder (" + folder_.Path().string() + "): File exists");
+  EXPECT_EQ(ReadFile("victim"), "kept\n");
+  EXPECT_EQ(Names(), names);
 }
 
 // What the target became while the file was written is checked again: a

@@ -16,6 +16,7 @@
 
 #include "base/textfile.h"
 #include "game_fixture.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -107,21 +108,23 @@ TEST_F(TextFiles, AFileIsReadWholeUpToItsLimitAndNoFurther) {
 }
 
 // "Permission denied" on the way to a file is a folder's answer, and the
-// message names that folder; a file that may not be read is named alone.
+// message names that folder; a file that may not be read is named alone
+// (root may read anything: as the user nobody).
 TEST_F(TextFiles, PermissionDeniedNamesTheFolderThatRefuses) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: folders may always be searched";
-  fs::create_directories("outer/inner");
-  WriteFile("outer/inner/f.txt", "text");
-  WriteFile("closed.txt", "text");
-  fs::permissions("closed.txt", fs::perms::none);
-  fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadRefusal("outer/inner/f.txt"), "outer/inner/f.txt: cannot open: the folder outer: Permission denied");
-  fs::permissions("outer", fs::perms::owner_all);
-  fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadRefusal("outer/inner/f.txt"),
-            "outer/inner/f.txt: cannot open: the folder outer/inner: Permission denied");
-  fs::permissions("outer/inner", fs::perms::owner_all);
-  EXPECT_EQ(ReadRefusal("closed.txt"), "closed.txt: cannot open: Permission denied");
+  AsUnprivileged([this] {
+    fs::create_directories("outer/inner");
+    WriteFile("outer/inner/f.txt", "text");
+    WriteFile("closed.txt", "text");
+    fs::permissions("closed.txt", fs::perms::none);
+    fs::permissions("outer", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadRefusal("outer/inner/f.txt"), "outer/inner/f.txt: cannot open: the folder outer: Permission denied");
+    fs::permissions("outer", fs::perms::owner_all);
+    fs::permissions("outer/inner", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadRefusal("outer/inner/f.txt"),
+              "outer/inner/f.txt: cannot open: the folder outer/inner: Permission denied");
+    fs::permissions("outer/inner", fs::perms::owner_all);
+    EXPECT_EQ(ReadRefusal("closed.txt"), "closed.txt: cannot open: Permission denied");
+  });
 }
 
 TEST(TextLines, LineEndsMarksAndNumbers) {

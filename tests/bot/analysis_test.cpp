@@ -138,6 +138,48 @@ TEST(AnalyzeBotFile, AStatesOwnLoopDoesNotBringItsNestedAutomatonInThroughEntryP
   EXPECT_EQ(analysis.Automata[1].Events, (std::vector<int32_t>{1, TickEvent})) << "e1 by the entry, never e2";
 }
 
+// A later rule without a guard always applies where an earlier one of the
+// same event does: the earlier one's next state is always replaced, so the
+// state it names can never be entered.
+TEST(AnalyzeBotFile, AnUnguardedLaterRuleReplacesAnEarlierChoice) {
+  const auto bot = ParseBot(
+      "automaton Top \"Верх\"\n"
+      "  state 0 \"s\"\n"
+      "    on e1 -> 1\n"
+      "    on e1 -> 2\n"
+      "  state 1 \"never\"\n"
+      "    on e2 -> 0\n"
+      "  state 2 \"t\"\n"
+      "    on e2 -> 0\n",
+      "later.bot");
+  const TBotAnalysis analysis = AnalyzeBot(*bot);
+  const auto &state0 = analysis.Automata[0].States[0];
+  EXPECT_TRUE(state0.Rules[0].CanApply);
+  EXPECT_EQ(state0.Rules[0].ChoiceReplaced, "the next state it names is always replaced by a later rule's (line 4)");
+  EXPECT_EQ(state0.Rules[1].ChoiceReplaced, "");
+  EXPECT_FALSE(analysis.Automata[0].States[1].Reachable);
+  EXPECT_TRUE(analysis.Automata[0].States[2].Reachable);
+}
+
+// `start` in a rule (not in an entry) hands the nested automaton e0: its rule
+// on e0 applies, and the state that rule names can be entered.
+TEST(AnalyzeBotFile, StartInARuleHandsTheNestedAutomatonE0) {
+  const auto bot = ParseBot(
+      "automaton Top \"Верх\"\n"
+      "  state 0 \"s\" nests Inner\n"
+      "    on e3 / start\n"
+      "automaton Inner \"Внутри\"\n"
+      "  state 0 \"u\"\n"
+      "    on e0 -> 1\n"
+      "  state 1 \"v\"\n"
+      "    on e2 -> 0\n",
+      "start.bot");
+  const TBotAnalysis analysis = AnalyzeBot(*bot);
+  EXPECT_EQ(analysis.Automata[1].Events, (std::vector<int32_t>{0, TickEvent}));
+  EXPECT_TRUE(analysis.Automata[1].States[0].Rules[0].CanApply) << analysis.Automata[1].States[0].Rules[0].WhyNot;
+  EXPECT_TRUE(analysis.Automata[1].States[1].Reachable);
+}
+
 // The top automaton gets e0 and e1024 only when a rule names them; `on any`
 // then applies to them as well.
 TEST(AnalyzeBotFile, TheTopAutomatonGetsE0AndTheTickWhenItsRulesNameThem) {

@@ -83,6 +83,19 @@ TEST(BotWork, EntriesAndTheEventsOfEachRuleCount) {
   EXPECT_EQ(work.PerEvent, 5u) << "e1: Top, Inner by the rule, Inner2 three times by the entry";
 }
 
+// A rule that loops into its own state takes no transition: the state's
+// entry does not run, and its passes count for nothing.
+TEST(BotWork, ASelfLoopRunsNoEntry) {
+  const auto bot = ParseBot(
+      "automaton Top \"Верх\"\n"
+      "  state 0 \"s\" nests Inner entry pass, pass, pass, pass, pass, pass, pass, pass\n"
+      "    on e1 -> 0\n"
+      "automaton Inner \"Внутри\"\n"
+      "  state 0 \"u\"\n",
+      "loop.bot");
+  EXPECT_EQ(BotWork(*bot).PerEvent, 1u) << "e1: Top alone";
+}
+
 TEST(BotWork, AFanOutPastTheBoundIsRefusedAtTheRuleThatMakesIt) {
   // 32 rules of 8 passes over seven automata: within every other limit, and
   // 256 times more work at each level (about 256^6 handled for one event).

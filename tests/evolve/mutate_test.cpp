@@ -4,6 +4,7 @@
 // than be its parent or a text already taken, and a state added says so.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -93,6 +94,38 @@ TEST(Mutation, EveryKindChangesTheBot) {
     }
     EXPECT_GT(read, 100u) << "most changes of this kind make a bot";
   }
+}
+
+// A change of a guard's inputs is each of the edits a person makes: a `not`
+// flipped, an input tested instead of another, an input added to a term or
+// dropped from it, a term added with `or`.
+TEST(Mutation, AGuardInputChangeIsEachEditOfAGuard) {
+  TRandom random(4);
+  const auto bot = ParseBot(
+      "automaton A \"a\"\n"
+      "  input x1 = Unhurt\n  input x2 = EnemyInSight\n  input x3 = EnemyNear\n"
+      "  state 0 \"s\"\n    on e1 [x1 and not x2] -> 0\n",
+      "guard.bot");
+  const TBotDraft draft = DraftOf(*bot);
+  const TTerm was = draft.Automata[0].States[0].Rules[0].Guard.Terms[0];
+  std::map<std::string, int> edits;
+  for (int k = 0; k < 300; ++k) {
+    TBotDraft changed = draft;
+    if (!Mutate(changed, TMutation::GuardInput, random)) continue;
+    const TGuard &g = changed.Automata[0].States[0].Rules[0].Guard;
+    const int inputs = std::popcount(unsigned{g.Count > 0 ? g.Terms[0].Mask : 0u});
+    if (g.Count == 2)
+      ++edits["or"];
+    else if (g.Count == 1 && g.Terms[0].Mask == was.Mask)
+      ++edits[g.Terms[0].Want != was.Want ? "not flipped" : "same"];
+    else if (inputs == 2)
+      ++edits["another input"];
+    else
+      ++edits[inputs == 3 ? "input added" : "input dropped"];
+  }
+  EXPECT_EQ(edits.count("same"), 0u);
+  for (const char *edit : {"not flipped", "another input", "input added", "input dropped", "or"})
+    EXPECT_GT(edits[edit], 10) << edit;
 }
 
 // A state added is captioned so, and some rule of another state leads to it.

@@ -166,12 +166,14 @@ TEST(Search, ThePlansAndTheirSeedsHeldOutSeedsNeverPlayedInTheSearch) {
 
 // The score of a generation is the candidates' points against the
 // opponents: the generation's games, counted again from the plan by playing
-// them alone, give the ranking.
+// them alone, give the ranking. The search of seed 11 has candidates of
+// other points, and of the same points and other kills less deaths.
 TEST(Search, TheRankingIsByPointsThenKillsLessDeathsThenPlace) {
   TEvolveSettings s = Tiny(3);
   s.Generations = 1;
   s.Population = 6;
   s.Ticks = 1500;
+  s.Seed = 11;
   TRecorded r;
   const TEvolveResult result = Evolve(s, Recording(r));
   ASSERT_EQ(r.Plans.size(), 1u);
@@ -211,6 +213,97 @@ TEST(Search, TheRankingIsByPointsThenKillsLessDeathsThenPlace) {
                           [](const TMember &m) { return m.Id == 0; }),
             1)
       << "the bot it starts from is one of the first generation";
+  // What the ranking is tried on: points apart, and a tie of points that
+  // kills less deaths break.
+  std::set<uint64_t> points;
+  bool tieBroken = false;
+  for (size_t i = 0; i < result.Last.Ranked.size(); ++i) {
+    const TScore &b = result.Last.Ranked[i].Score;
+    points.insert(b.HalfPoints);
+    if (i > 0) {
+      const TScore &a = result.Last.Ranked[i - 1].Score;
+      tieBroken |= a.HalfPoints == b.HalfPoints && a.KillsMinusDeaths != b.KillsMinusDeaths;
+    }
+  }
+  EXPECT_GT(points.size(), 1u);
+  EXPECT_TRUE(tieBroken);
+}
+
+// The next generation: the best quarter of the one before, kept as they
+// were, and children made for it.
+TEST(Search, TheBestQuarterIsKeptAndChildrenFillTheRest) {
+  TEvolveSettings s = Tiny(2);
+  s.Population = 8;
+  s.Generations = 3;
+  TRecorded r;
+  ASSERT_EQ(Evolve(s, Recording(r)).Complete, 3u);
+  ASSERT_EQ(r.Generations.size(), 3u);
+  for (size_t g = 1; g < 3; ++g) {
+    SCOPED_TRACE("generation " + std::to_string(g + 1));
+    std::set<uint64_t> best, kept;
+    for (size_t i = 0; i < 2; ++i) best.insert(r.Generations[g - 1].Ranked[i].Id);
+    size_t children = 0;
+    for (const TMember &m : r.Generations[g].Ranked) {
+      if (m.Born <= g) {
+        kept.insert(m.Id);
+      } else {
+        EXPECT_EQ(m.Born, g + 1);
+        ++children;
+      }
+    }
+    EXPECT_EQ(kept, best);
+    EXPECT_EQ(children, 6u);
+  }
+}
+
+// The held-out measurement counts every game and every pair from both its
+// games: the games played alone again, bot and opponent on each seed and in
+// both slots, give its rows (on these seeds the hunter wins some games and
+// loses one).
+TEST(Search, TheHeldOutMeasurementCountsEachPairFromBothItsGames) {
+  TEvolveSettings s;
+  s.Opponents = {{"builtin", BuiltinBotShared()}, {"coward.bot", LoadBot(Bots + "coward.bot")}};
+  s.Games = 2;
+  s.Ticks = 3000;
+  s.Jobs = 2;
+  TEvolveResult searched;
+  searched.HeldOutFirst = HeldOutSeeds + 100;
+  searched.HeldOutPairs = 10;
+  const TEntrant hunter{"hunter.bot", LoadBot(Bots + "hunter.bot")};
+  const THeldOut h = MeasureHeldOut(hunter, s, searched, {});
+  ASSERT_TRUE(h.Complete);
+  ASSERT_EQ(h.Rows.size(), 2u);
+  uint64_t decided = 0;
+  for (size_t o = 0; o < 2; ++o) {
+    SCOPED_TRACE(s.Opponents[o].Name);
+    THeldOutRow row{s.Opponents[o].Name, 0, 0, 0, 0, {}, {}, 0, -1};
+    for (uint32_t k = 0; k < 10; ++k) {
+      const uint32_t seed = searched.HeldOutFirst + k;
+      uint64_t pair = 0;
+      for (int slot = 0; slot < 2; ++slot) {
+        const TGameRecord g = *PlayMatch(slot == 0 ? hunter : s.Opponents[o], slot == 0 ? s.Opponents[o] : hunter,
+                                         seed, s.Ticks);
+        const uint64_t half = g.Winner() < 0 ? 1 : g.Winner() == slot ? 2 : 0;
+        ++row.Games;
+        (half == 2 ? row.Wins : half == 1 ? row.Draws : row.Losses)++;
+        if (half == 2 && row.WonSlot < 0) {
+          row.WonSeed = seed;
+          row.WonSlot = slot;
+        }
+        pair += half;
+      }
+      ++row.Pairs.Count[pair];
+    }
+    const THeldOutRow &measured = h.Rows[o];
+    EXPECT_EQ(measured.Opponent, row.Opponent);
+    EXPECT_EQ(std::tie(measured.Games, measured.Wins, measured.Draws, measured.Losses),
+              std::tie(row.Games, row.Wins, row.Draws, row.Losses));
+    for (size_t c = 0; c < 5; ++c) EXPECT_EQ(measured.Pairs.Count[c], row.Pairs.Count[c]) << c;
+    EXPECT_EQ(measured.WonSeed, row.WonSeed);
+    EXPECT_EQ(measured.WonSlot, row.WonSlot);
+    decided += row.Wins + row.Losses;
+  }
+  EXPECT_GT(decided, 2u) << "games that are not draws";
 }
 
 // A stop: the generation under way is dropped, the last one played kept.

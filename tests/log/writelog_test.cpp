@@ -18,6 +18,7 @@
 #include "game_fixture.h"
 #include "log/writelog.h"
 #include "test_files.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -223,15 +224,17 @@ TEST_F(Unwritable, FifoNamedLogTxt) {
   close(reader);
 }
 
+// Root may write any file: as the user nobody.
 TEST_F(Unwritable, ReadOnlyFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not apply";
-  Check(
-      "Permission denied",
-      [] {
-        WriteFile("old\r\n");
-        fs::permissions("log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-      },
-      [] { fs::permissions("log.txt", fs::perms::owner_read | fs::perms::owner_write); }, "old\r\n");
+  AsUnprivileged([this] {
+    Check(
+        "Permission denied",
+        [] {
+          WriteFile("old\r\n");
+          fs::permissions("log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        },
+        [] { fs::permissions("log.txt", fs::perms::owner_read | fs::perms::owner_write); }, "old\r\n");
+  });
 }
 
 TEST_F(Unwritable, FullDisk) {

@@ -28,6 +28,8 @@
 #include "qt/automataform.h"
 #include "qt/mainform.h"
 #include "qt/windowed.h"
+#include "replay/lineup.h"
+#include "replay/script.h"
 #include "watch/sensor_overlay.h"
 #include "widget_support.h"
 
@@ -168,6 +170,51 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   for (int i = 0; i < 5; ++i) form.MainTimerTimer();
   EXPECT_EQ(form.Session().Shown(), 605u);
   EXPECT_EQ(BotIn(1)->Bot().Automata[0].Title, "Hunter");
+}
+
+// A replay: F5 says of a bot carried by the recording that it has no file of
+// its own and how to give it one, and reads the file given with --bot; the
+// label says which bot came from where.
+TEST_F(BotsView, F5InAReplaySaysABotCarriedByTheRecordingHasNoFileOfItsOwn) {
+  const auto sniper = LoadBot(SKIRMO_DATA_DIR "/bots/sniper.bot");
+  std::ofstream("my.bot", std::ios::binary) << DataBot("hunter.bot");
+  for (const bool versus : {false, true}) {
+    SCOPED_TRACE(versus ? "two bots, --bot my.bot" : "one bot");
+    TScript recorded = AggressiveScript(23, 300);
+    CarryBots(recorded, versus ? TLineup{sniper, LoadBot("my.bot")} : TLineup{nullptr, sniper});
+    std::ofstream("rec.txt", std::ios::binary) << FormatScript(recorded);
+    const TScript script = LoadScript("rec.txt");
+    TLineup lineup = LineupOf(script, "rec.txt");
+    if (versus) lineup.Slot1 = LoadBot("my.bot");
+    TMainForm &form = Open(lineup, script.Seed, &script);
+    for (int i = 0; i < 100; ++i) form.MainTimerTimer();
+    Tap(form, Qt::Key_F5);
+    TAutomataForm *view = windows_->Automata();
+    ASSERT_NE(view, nullptr);
+    const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
+    const QLabel *shown = view->findChild<QLabel *>(QStringLiteral("BotShown"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(shown, nullptr);
+    if (!versus) {
+      EXPECT_EQ(Words(note),
+                "Not reloaded: the bot in slot 1 was carried by the recording rec.txt and has no file of its own "
+                "(replay it with --bot FILE to reload one). The old bot keeps playing.");
+      EXPECT_EQ(Words(shown), "Бот0 (slot 1): carried by the recording rec.txt");
+      continue;
+    }
+    EXPECT_EQ(Words(note),
+              "Reloaded my.bot and played the game again to tick 100: the same game to the last bit. Not reloaded: "
+              "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it with "
+              "--versus A B to reload both bots).");
+    std::vector<std::string> labels;
+    for (int press = 0; press < 2; ++press) {
+      labels.push_back(Words(shown));
+      Tap(*view, Qt::Key_F4);
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Бот0 (slot 0): carried by the recording rec.txt",
+                                                "Бот1 (slot 1): my.bot"}));
+  }
 }
 
 // The labels of a graph clear of every arrow, state and other label, and a

@@ -28,6 +28,7 @@
 #include "log/writelog.h"
 #include "replay/headless.h"
 #include "replay/trace.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -186,12 +187,14 @@ TEST_F(LogFaults, UnwritableFromTheStart) {
   }
 }
 
+// Root may write any file: as the user nobody.
 TEST_F(LogFaults, NoPermissionLeavesTheFileAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not apply";
-  WriteFile("log.txt", Earlier);
-  fs::permissions("log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ExpectPlayedThrough(Play({}), 0, "Permission denied");
-  EXPECT_EQ(ReadFile("log.txt"), Earlier);
+  AsUnprivileged([this] {
+    WriteFile("log.txt", Earlier);
+    fs::permissions("log.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExpectPlayedThrough(Play({}), 0, "Permission denied");
+    EXPECT_EQ(ReadFile("log.txt"), Earlier);
+  });
 }
 
 // The disk fills up while the game runs (log.txt becomes a link to /dev/full

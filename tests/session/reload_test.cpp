@@ -27,6 +27,7 @@
 #include "game_fixture.h"
 #include "game_state.h"
 #include "replay/key_source.h"
+#include "replay/lineup.h"
 #include "replay/script.h"
 #include "session/session.h"
 
@@ -498,6 +499,82 @@ TEST_F(Reload, WithOnlyTheBuiltInBotSaysThatNoBotCameFromAFile) {
     EXPECT_EQ(session.Latest(), 200u);
     EXPECT_EQ(StateOf(session), state);
     EXPECT_FALSE(session.Paused()) << "a refused reload changes nothing";
+  }
+}
+
+// A replay: a bot carried by the recording has no file of its own (its name
+// is the recording's, which is no bot file), so F5 reads only the files given
+// with the replay, in a one-bot or a two-bot recording, and says of a carried
+// bot by whom it was carried and how to give it a file.
+TEST_F(Reload, ABotCarriedByARecordingIsNotReadAgainAndOneGivenWithBotIs) {
+  const std::string hunterText = ReadFile(SKIRMO_DATA_DIR "/bots/hunter.bot");
+  const std::string cowardText = ReadFile(SKIRMO_DATA_DIR "/bots/coward.bot");
+  const std::vector<unsigned> keys = KeysOf(AggressiveScript(38, 300));
+  struct TCase {
+    const char *Name;
+    bool Versus;   // a recording of two bots (else the human player against one)
+    bool WithBot;  // --replay FILE --bot my.bot
+    std::string Error, NotReloaded;
+  } cases[] = {
+      {"one bot", false, false,
+       "the bot in slot 1 was carried by the recording rec.txt and has no file of its own (replay it with --bot FILE "
+       "to reload one)",
+       ""},
+      {"one bot, --bot", false, true, "", ""},
+      {"two bots", true, false,
+       "the bots in slots 0 and 1 were carried by the recording rec.txt and have no file of their own (replay it "
+       "with --versus A B to reload them, or with --bot FILE to reload the one in slot 1)",
+       ""},
+      {"two bots, --bot", true, true, "",
+       "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it with --versus A "
+       "B to reload both bots)"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      const TLineup played = c.Versus ? TLineup{DataBot("sniper.bot"), DataBot("hunter.bot")}
+                                      : TLineup{nullptr, DataBot("hunter.bot")};
+      TSession recorded(SessionSetup(38, played));
+      Play(recorded, keys, 0, 300);
+      std::ofstream("rec.txt", std::ios::binary) << FormatScript(recorded.Recording());
+    }
+    // As the command line makes the lineup of a replay: --bot plays slot 1.
+    const TScript script = LoadScript("rec.txt");
+    TLineup lineup = LineupOf(script, "rec.txt");
+    ASSERT_NE(lineup.Slot1, nullptr);
+    EXPECT_TRUE(lineup.Slot1->Carried);
+    EXPECT_EQ(lineup.Slot1->File, "rec.txt");
+    if (c.WithBot) {
+      WriteBot("my.bot", hunterText);
+      lineup.Slot1 = LoadBot("my.bot");
+      EXPECT_FALSE(lineup.Slot1->Carried);
+    }
+    TSession::TSetup setup = SessionSetup(0, lineup);
+    setup.Seed = script.Seed;
+    setup.Replay = &script;
+    TSession session(setup);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(session.PlayTick(0).Played);
+    const TRows state = StateOf(session);
+    // The file changed meanwhile: F5 reads it again.
+    if (c.WithBot) WriteBot("my.bot", cowardText);
+    const TSession::TReload r = session.Reload();
+    EXPECT_EQ(r.Error, c.Error);
+    EXPECT_EQ(r.NotReloaded, c.NotReloaded);
+    EXPECT_EQ(session.Lineup().Slot0, lineup.Slot0) << "a carried bot plays on as it was";
+    if (c.WithBot) {
+      EXPECT_EQ(r.Files, std::vector<std::string>{"my.bot"});
+      EXPECT_EQ(r.Tick, 200u);
+      ASSERT_NE(session.Lineup().Slot1, nullptr);
+      EXPECT_EQ(session.Lineup().Slot1->Text, cowardText);
+      EXPECT_EQ(session.Lineup().Slot1->File, "my.bot");
+      EXPECT_TRUE(session.Paused());
+    } else {
+      EXPECT_TRUE(r.Files.empty());
+      EXPECT_FALSE(r.FirstDifference.has_value());
+      EXPECT_EQ(session.Lineup().Slot1, lineup.Slot1);
+      EXPECT_EQ(StateOf(session), state);
+      EXPECT_FALSE(session.Paused()) << "a refused reload changes nothing";
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "aggressive_script.h"
+#include "bot/botfile.h"
 #include "game/frame.h"
 #include "game/start.h"
 #include "game_fixture.h"
@@ -228,6 +229,17 @@ TEST_F(Session, AQuietReRunWritesNothingToTheLog) {
   session.StepForward(0);
   EXPECT_EQ(memo_.Lines(), shown);
   EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
+  // A quiet tick played from a tick looked back at branches there without a
+  // word, its line included.
+  {
+    TSession quiet(SessionSetup(script_.Seed, &script_, &log_));
+    for (int i = 0; i < 300; ++i) quiet.PlayTick(0, true);
+    quiet.Show(200);
+    ASSERT_TRUE(quiet.PlayTick(0, true).Played);
+    EXPECT_EQ(quiet.Latest(), 201u) << "a branch";
+  }
+  EXPECT_EQ(memo_.Lines(), shown);
+  EXPECT_TRUE(LogBytes() == bytes) << "log.txt changed";
   // A replay opened at a moment: the ticks before it are played quietly too.
   const TScript script = AggressiveScript(17, 900);
   TSession opened(SessionSetup(script.Seed, &script, &log_));
@@ -261,9 +273,19 @@ TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
   const TScript first = AggressiveScript(14, 600), second = AggressiveScript(15, 400);
   pressAndPlay(first);
   const size_t entriesAt250 = static_cast<size_t>(session.Timeline().LastUpTo(250) + 1);
-  // Back to tick 250, and on from there with other keys.
+  // Back to tick 250, and on from there with other keys: from the first new
+  // tick on, the timeline holds no entry of a tick dropped.
   session.Show(250);
-  pressAndPlay(second);
+  const std::vector<unsigned> secondKeys = KeysOf(second);
+  for (size_t i = 0; i < secondKeys.size(); ++i) {
+    ASSERT_TRUE(session.PlayTick(secondKeys[i]).Played);
+    played_[session.Shown()] = StateOf(session);
+    if (i == 0 || i == 9) {
+      const TTimeline &timeline = session.Timeline();
+      ASSERT_GT(timeline.Size(), 0u);
+      EXPECT_LE(timeline[timeline.Size() - 1].Tick, session.Latest()) << "after tick " << session.Latest();
+    }
+  }
   EXPECT_EQ(session.Latest(), 650u);
   // The recording: the seed, the first 250 ticks of the first game, then the second.
   const TScript recording = session.Recording();
@@ -271,9 +293,19 @@ TEST_F(Session, ABranchIsWhatGetsRecordedAndReplaysHeadlessToTheStatesShown) {
   std::vector<unsigned> expected = KeysOf(Prefix(first, 250));
   for (unsigned k : KeysOf(second)) expected.push_back(k);
   EXPECT_EQ(KeysOf(recording), expected);
-  // The timeline kept what came before the branch, and nothing of what was dropped.
+  // The timeline kept what came before the branch, and nothing of what was
+  // dropped: it is the timeline of the recording played anew.
   EXPECT_EQ(static_cast<size_t>(session.Timeline().LastUpTo(250) + 1), entriesAt250);
   EXPECT_GT(session.Timeline().Size(), entriesAt250);
+  TSession again(SessionSetup(5));
+  for (unsigned k : KeysOf(recording)) ASSERT_TRUE(again.PlayTick(k).Played);
+  auto texts = [](const TSession &s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.Timeline().Size(); ++i)
+      out.push_back(std::to_string(s.Timeline()[i].Tick) + " " + TTimeline::Text(s.Game(), s.Timeline()[i]));
+    return out;
+  };
+  EXPECT_EQ(texts(session), texts(again));
 
   // The recording, saved and run headless, goes through the states shown,
   // tick for tick.
@@ -425,6 +457,36 @@ TEST_F(Session, NoStepBackFromTheStart) {
   ASSERT_TRUE(session.Resume());
   session.StepBack();
   EXPECT_EQ(session.Shown(), 200u) << "running: no step";
+}
+
+// A match's result counts the kills as a tournament does: in seed 4 the
+// coward (slot 0) is killed by the prowler in tick 128 and by its own missile
+// in tick 137, which is nobody's credit.
+TEST_F(Session, AMatchsResultCreditsNobodyWithAKillByOnesOwnMissile) {
+  const std::string coward = SKIRMO_DATA_DIR "/bots/coward.bot", prowler = SKIRMO_DATA_DIR "/bots/prowler.bot";
+  TScript match;
+  match.Seed = 4;
+  match.Runs = {{200, 0}};
+  TSession::TSetup setup = SessionSetup(4, &match);
+  setup.Lineup = {LoadBot(coward), LoadBot(prowler)};
+  setup.Match = true;
+  TSession session(setup);
+  session.OpenAt(200);
+  ASSERT_EQ(session.Latest(), 200u);
+  std::vector<std::string> kills;
+  for (size_t i = 0; i < session.Timeline().Size(); ++i) {
+    const TTimelineEntry &e = session.Timeline()[i];
+    if (e.Kind == TTimelineEntry::Killed)
+      kills.push_back(std::to_string(e.Tick) + ": slot " + std::to_string(e.Slot) + " by " + std::to_string(e.By) +
+                      (e.Missile >= 0 ? "'s missile" : "'s body"));
+  }
+  ASSERT_EQ(kills, (std::vector<std::string>{"128: slot 0 by 1's missile", "137: slot 0 by 0's missile"}));
+  const std::string won = "Бот1 (" + prowler + ") wins 1:0 against Бот0 (" + coward + ")";
+  EXPECT_EQ(session.Result(), won);
+  session.Show(136);
+  EXPECT_EQ(session.Result(), won);
+  session.Show(127);
+  EXPECT_EQ(session.Result(), "a draw 0:0");
 }
 
 // The log of one game of its own: the memo (the log window's lines, with the

@@ -284,6 +284,32 @@ TEST(Tournament, TheCountsOfEveryGameAreThoseOfTheGamePlayedAloneCountedFromItsL
   EXPECT_EQ(ResultTable(counted), ResultTable(games));
 }
 
+// A player's own missile is nobody's credit: in seed 4 the coward in slot 0
+// is killed by its own missile in tick 137, and the counts are those of the
+// game counted alone, where that kill is credited to nobody.
+TEST(Tournament, APlayersOwnMissileIsNobodysCredit) {
+  TTestFolder folder;
+  TTournament t;
+  t.Entrants = {{"coward.bot", LoadBot((Bots / "coward.bot").string())},
+                {"prowler.bot", LoadBot((Bots / "prowler.bot").string())}};
+  t.Games = 2;
+  t.Ticks = 200;
+  t.Seed = 4;
+  t.Jobs = 1;
+  const std::vector<TGameRecord> games = PlayAll(t);
+  ASSERT_EQ(games.size(), 2u);
+  for (const TGameRecord &g : games) {
+    SCOPED_TRACE(CsvRow(g));
+    EXPECT_EQ(CountedAlone(g, t), g);
+  }
+  const TGameRecord &own = games[0];
+  ASSERT_EQ(own.Bots[0], "coward.bot");
+  EXPECT_EQ(own.Sides[0].Deaths, 2u);
+  EXPECT_EQ(own.Sides[1].Kills, 1u) << "the other kill is the coward's own missile's";
+  EXPECT_EQ(own.Sides[0].Kills, 0u);
+  EXPECT_EQ(own.Sides[0].Hits, 0u);
+}
+
 TEST(Tournament, TheSameGamesTableAndRowsForAnyNumberOfThreads) {
   const std::vector<TGameRecord> one = PlayAll(Small(1));
   const std::vector<TGameRecord> four = PlayAll(Small(4));
@@ -329,7 +355,13 @@ TEST(Tournament, RowsSplitOverFilesAddUpToTheTableOfAll) {
   std::vector<TGameRecord> read = ReadCsv(second, "b.csv", &lines);
   EXPECT_EQ(lines.size(), read.size());
   EXPECT_EQ(lines[0], 2u);
-  const std::vector<TGameRecord> more = ReadCsv(first, "a.csv");
+  // Blank lines (files joined, an empty line at the end) are no rows.
+  first.insert(CsvHeader().size(), "\n");
+  first += "\n\n";
+  std::vector<size_t> firstLines;
+  const std::vector<TGameRecord> more = ReadCsv(first, "a.csv", &firstLines);
+  ASSERT_FALSE(firstLines.empty());
+  EXPECT_EQ(firstLines[0], 3u);
   read.insert(read.end(), more.begin(), more.end());
   EXPECT_EQ(read.size(), games.size());
   EXPECT_EQ(ResultTable(read), ResultTable(games)) << "in any order";
