@@ -88,8 +88,28 @@ if ((!check_only)); then
   copy=$dir/src
   mkdir -p "$copy"
   # The copy: every file git knows or would take, as the working tree has it.
+  # A folder given again keeps its build, so a file is written into the copy
+  # only when its bytes differ, and then with the time of now: a run that was
+  # stopped with a fault planted leaves an object newer than the source put
+  # back, and the build would otherwise keep the fault.
+  stage=$dir/stage
+  rm -rf "$stage" && mkdir -p "$stage"
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$copy" -xf -
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$stage" -xf -
+  (cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' name; do
+    if ! cmp -s "$stage/$name" "$copy/$name"; then
+      mkdir -p "$(dirname "$copy/$name")"
+      cp "$stage/$name" "$copy/$name"
+      chmod --reference="$stage/$name" "$copy/$name"
+    fi
+  done
+  rm -rf "$stage"
+  # A run stopped with a fault planted: its file was put back (above, or by
+  # hand) but is older than the object built with the fault.
+  if [[ -f $dir/planted ]]; then
+    touch "$copy/$(cat "$dir/planted")"
+    rm -f "$dir/planted"
+  fi
   source "$copy/scripts/deps.sh"
   skirmo_configure "$copy/build" RelWithDebInfo tests >"$dir/configure.log" 2>&1 ||
     { echo "planted faults: the copy does not configure (see $dir/configure.log)" >&2; exit 1; }
@@ -133,6 +153,7 @@ plant() {
     return 0
   elif [[ -z $outcome ]]; then
     cp -p "$path" "$dir/original"
+    printf '%s' "$file" >"$dir/planted"
     printf '%s' "${text/"$old"/"$new"}" >"$path"
     if ! cmake --build "$copy/build" -j "$jobs" >"$dir/build-$id.log" 2>&1; then
       outcome="does not build"
@@ -157,6 +178,7 @@ plant() {
     fi
     cp -p "$dir/original" "$path"
     touch "$path"
+    rm -f "$dir/planted"
   fi
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$area" "$outcome" "$failed" "${fastest:-}" "$tests" "$words" >>"$results"
   case $outcome in
