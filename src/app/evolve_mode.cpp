@@ -25,15 +25,9 @@ namespace {
 constexpr TOutputKind EvolvedOutput{"evolved bot", "skirmo-evolved-XXXXXX.bot"};
 constexpr TOutputKind KeptOutput{"bot of a generation", "skirmo-generation-XXXXXX.bot"};
 
-std::string Percent(double share) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%", 100 * share);
-  return buf;
-}
-
 // "61.5% (+80.4 Elo)".
 std::string ShareText(const TScore &score) {
-  return Percent(score.Share()) + " (" + EloText(EloOfScore(score.Share())) + " Elo)";
+  return PercentText(score.Share()) + " (" + EloText(EloOfScore(score.Share())) + " Elo)";
 }
 
 // The command that makes the same bot again: every number given, whether

@@ -207,23 +207,13 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
   return h;
 }
 
-namespace {
-
-std::string Percent(double share) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%", 100 * share);
-  return buf;
-}
-
-}  // namespace
-
 std::string HeldOutLine(const THeldOutRow &row) {
   const TPentanomial &p = row.Pairs;
   const TPairEstimate &e = row.Estimate;
   return row.Opponent + ": pairs LL LD DD+WL WD WW " + std::to_string(p.Count[0]) + " " + std::to_string(p.Count[1]) +
          " " + std::to_string(p.Count[2]) + " " + std::to_string(p.Count[3]) + " " + std::to_string(p.Count[4]) +
-         ", score " + Percent(e.Score) + ", Elo " + EloText(e.Elo) + " [" + EloText(e.EloLow) + ", " +
-         EloText(e.EloHigh) + "], LOS " + Percent(e.Los) + " (" + Counted(row.Games, "game") + ": " +
+         ", score " + PercentText(e.Score) + ", Elo " + EloText(e.Elo) + " [" + EloText(e.EloLow) + ", " +
+         EloText(e.EloHigh) + "], LOS " + PercentText(e.Los) + " (" + Counted(row.Games, "game") + ": " +
          Counted(row.Wins, "win") + ", " + Counted(row.Draws, "draw") + ", " + Counted(row.Losses, "loss", "losses") +
          ")";
 }
@@ -254,8 +244,8 @@ std::string HeldOutTable(const THeldOut &h) {
                   static_cast<unsigned long long>(row.Losses), static_cast<unsigned long long>(p.Pairs()),
                   static_cast<unsigned long long>(p.Count[0]), static_cast<unsigned long long>(p.Count[1]),
                   static_cast<unsigned long long>(p.Count[2]), static_cast<unsigned long long>(p.Count[3]),
-                  static_cast<unsigned long long>(p.Count[4]), Percent(e.Score).c_str(), EloText(e.Elo).c_str(),
-                  interval.c_str(), Percent(e.Los).c_str());
+                  static_cast<unsigned long long>(p.Count[4]), PercentText(e.Score).c_str(), EloText(e.Elo).c_str(),
+                  interval.c_str(), PercentText(e.Los).c_str());
     out += buf;
   }
   return out;

@@ -22,8 +22,6 @@ std::string Format(const char *format, ...) {
 
 std::string Number(uint64_t v) { return std::to_string(v); }
 
-std::string Percent(double share) { return Format("%.1f%%", 100 * share); }
-
 // Intervals as "[low, high]", the bounds of all of them padded to the same
 // widths, so that they line up in a column.
 std::vector<std::string> Intervals(const std::vector<std::pair<double, double>> &bounds,
@@ -76,6 +74,8 @@ std::string EloText(double v) {
   if (std::abs(v) < 0.05) return "0.0";
   return Format("%+.1f", v);
 }
+
+std::string PercentText(double share) { return Format("%.1f%%", 100 * share); }
 
 std::string Counted(uint64_t n, const std::string &singular, const std::string &plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
@@ -243,7 +243,7 @@ std::string TTally::Table(const std::string &partial) const {
     }
     const double points = static_cast<double>(b.Wins) + static_cast<double>(b.Draws) / 2;
     botRows.push_back({names[i], elo, interval, Number(b.Games), Number(b.Wins), Number(b.Draws), Number(b.Losses),
-                       Percent(points / static_cast<double>(b.Games)), Number(b.Kills), Number(b.Deaths),
+                       PercentText(points / static_cast<double>(b.Games)), Number(b.Kills), Number(b.Deaths),
                        Number(b.WoundsDealt), Number(b.WoundsTaken), Number(b.Shots),
                        b.Shots ? Format("%.3f", static_cast<double>(b.Hits) / static_cast<double>(b.Shots)) : "-"});
   }
@@ -292,8 +292,8 @@ std::string TTally::Table(const std::string &partial) const {
     matchupRows.push_back({row.First + " vs " + row.Second, Number(m.Games), Number(row.Reversed ? m.Losses : m.Wins),
                            Number(m.Draws), Number(row.Reversed ? m.Wins : m.Losses), Number(p.Pairs()),
                            Number(p.Count[0]), Number(p.Count[1]), Number(p.Count[2]), Number(p.Count[3]),
-                           Number(p.Count[4]), any ? Percent(e.Score) : "-", any ? EloText(e.Elo) : "-",
-                           pairIntervals[k], any ? Percent(e.Los) : "-", contact});
+                           Number(p.Count[4]), any ? PercentText(e.Score) : "-", any ? EloText(e.Elo) : "-",
+                           pairIntervals[k], any ? PercentText(e.Los) : "-", contact});
   }
   out += "\n";
   out += Columns({"matchup (the first bot's side)", "games", "wins", "draws", "losses", "pairs", "LL", "LD", "DD+WL",

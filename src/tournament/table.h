@@ -75,6 +75,8 @@ void CheckMerge(const std::vector<TReadGame> &games);
 
 // An Elo figure to a tenth: "+38.4", "-12.0", "0.0", "+inf", "-inf".
 std::string EloText(double v);
+// A share as a percentage to a tenth: "55.5%".
+std::string PercentText(double share);
 
 // "1 game", "2 games".
 std::string Counted(uint64_t n, const std::string &singular, const std::string &plural = "");
