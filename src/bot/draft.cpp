@@ -87,6 +87,19 @@ void AddComment(std::string &out, const std::string &comment) {
 
 }  // namespace
 
+std::string RuleLine(const TDraftRule &rule) {
+  std::string out;
+  if (rule.Letter != 0) {
+    out += rule.Letter;
+    out += ": ";
+  }
+  out += "on " + FileEvents(rule.On);
+  if (!rule.Guard.empty()) out += " [" + GuardText(rule.Guard) + "]";
+  if (!rule.Actions.empty()) out += " / " + FileRefs(rule.Actions);
+  if (rule.Next != NoState) out += " -> " + std::to_string(rule.Next);
+  return out;
+}
+
 std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &comments) {
   std::string out;
   for (const std::string &comment : comments) AddComment(out, comment);
@@ -116,18 +129,7 @@ std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &co
         out += " nests " + draft.Automata[static_cast<size_t>(state.Nests)].Title;
       if (!state.Entry.empty()) out += " entry " + FileRefs(state.Entry);
       out += '\n';
-      for (const TDraftRule &rule : state.Rules) {
-        out += "    ";
-        if (rule.Letter != 0) {
-          out += rule.Letter;
-          out += ": ";
-        }
-        out += "on " + FileEvents(rule.On);
-        if (!rule.Guard.empty()) out += " [" + GuardText(rule.Guard) + "]";
-        if (!rule.Actions.empty()) out += " / " + FileRefs(rule.Actions);
-        if (rule.Next != NoState) out += " -> " + std::to_string(rule.Next);
-        out += '\n';
-      }
+      for (const TDraftRule &rule : state.Rules) out += "    " + RuleLine(rule) + "\n";
     }
   }
   return out;

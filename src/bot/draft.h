@@ -47,6 +47,10 @@ struct TBotDraft {
 // The draft of a bot's tables.
 TBotDraft DraftOf(const TBotRules &bot);
 
+// A rule as a line of a bot file has it, without its indentation: "a: on
+// e1, e1024 [x1 and not x2] / z1, pass -> 2".
+std::string RuleLine(const TDraftRule &rule);
+
 // The bot file of a draft, by the grammar of bot/botfile.h: the comments
 // first, each a line of its own starting with "# " (a comment that would break
 // a line of the file, by a line end, a control character, a byte that is no

@@ -1,5 +1,6 @@
 #include "watch/automaton_text.h"
 
+#include "bot/draft.h"
 #include "bot/words.h"
 
 namespace {
@@ -81,24 +82,7 @@ std::string RuleLabel(const TBotRules &bot, int32_t nested, const TRule &rule) {
 }
 
 std::string RuleText(const TRule &rule) {
-  std::string text;
-  if (rule.Letter) text = std::string(1, rule.Letter) + ": ";
-  text += "on " + (rule.On.Every ? std::string("any") : EventsText(rule.On));
-  const std::string guard = GuardText(rule.Guard);
-  if (!guard.empty()) text += " [" + guard + "]";
-  std::string refs;
-  for (const TRef &ref : rule.Actions) {
-    if (!refs.empty()) refs += ", ";
-    if (ref.Kind == TRef::Action) {
-      refs += 'z';  // piece by piece: g++ 12 warns wrongly (-Wrestrict) on "z" + ... at -O3
-      refs += std::to_string(ref.Number);
-    } else {
-      refs += ref.Kind == TRef::Pass ? "pass" : "start";
-    }
-  }
-  if (!refs.empty()) text += " / " + refs;
-  if (rule.Next != NoState) text += " -> " + std::to_string(rule.Next);
-  return text;
+  return RuleLine({rule.Letter, rule.On, rule.Guard, rule.Actions, rule.Next});
 }
 
 std::string PrimitivesText(const TActionDef &action) {
