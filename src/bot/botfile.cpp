@@ -27,8 +27,10 @@ struct TLoadedBot {
 };
 
 // ---- what a line says, before the bot is checked as a whole ------------------
+// (Not the editable draft of bot/draft.h: these keep the lines each part was
+// read from, and a nested automaton by its title, until the file is read.)
 
-struct TDraftState {
+struct TReadState {
   std::string Caption;
   std::string Nests;  // the title of the automaton nested here, or ""
   TRefs Entry;
@@ -36,14 +38,14 @@ struct TDraftState {
   std::vector<TRule> Rules;
 };
 
-struct TDraftAutomaton {
+struct TReadAutomaton {
   std::string Title, Name;
   size_t Line = 0;
   std::array<TSource, MaxInputs + 1> Inputs{};
   std::array<size_t, MaxInputs + 1> InputLines{};
   std::array<TActionDef, MaxActions + 1> Actions{};
   std::array<size_t, MaxActions + 1> ActionLines{};
-  std::vector<TDraftState> States;
+  std::vector<TReadState> States;
 };
 
 // A token of the line being read: a view into it, which lives as long as
@@ -362,7 +364,7 @@ class TBotReader {
          "'a: on ...')");
   }
 
-  TDraftAutomaton &Current(const char *what) {
+  TReadAutomaton &Current(const char *what) {
     if (automata_.empty()) Fail(std::string("a") + what + " line before any 'automaton' line");
     return automata_.back();
   }
@@ -374,7 +376,7 @@ class TBotReader {
     automata_.emplace_back().Line = line_;
     if (automata_.size() > static_cast<size_t>(MaxAutomata))
       Fail("too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
-    TDraftAutomaton &a = automata_.back();
+    TReadAutomaton &a = automata_.back();
     a.Title = std::string(TakeWord("the automaton's title (a letter, then letters, digits or _)"));
     if (!ValidTitle(a.Title))
       Fail("'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
@@ -393,7 +395,7 @@ class TBotReader {
   }
 
   void InputLine() {
-    TDraftAutomaton &a = Current("n 'input'");
+    TReadAutomaton &a = Current("n 'input'");
     next_ = 1;
     const int n = Input(TakeWord([] { return "an input x1 to x" + std::to_string(MaxInputs); }));
     if (a.InputLines[static_cast<size_t>(n)] != 0)
@@ -410,7 +412,7 @@ class TBotReader {
   }
 
   void ActionLine() {
-    TDraftAutomaton &a = Current("n 'action'");
+    TReadAutomaton &a = Current("n 'action'");
     next_ = 1;
     const int n = Action(TakeWord([] { return "an action z1 to z" + std::to_string(MaxActions); }));
     if (a.ActionLines[static_cast<size_t>(n)] != 0)
@@ -453,11 +455,11 @@ class TBotReader {
   }
 
   void StateLine() {
-    TDraftAutomaton &a = Current(" 'state'");
+    TReadAutomaton &a = Current(" 'state'");
     next_ = 1;
     // The rules that follow are this state's even when this line is wrong.
     const size_t index = a.States.size();
-    TDraftState &state = a.States.emplace_back();
+    TReadState &state = a.States.emplace_back();
     state.Line = line_;
     const std::string_view word = TakeWord("the state's number");
     const uint64_t n = Number(word, "the state's number");
@@ -548,10 +550,10 @@ class TBotReader {
   }
 
   void RuleLine(char letter) {
-    TDraftAutomaton &a = Current(" rule");
+    TReadAutomaton &a = Current(" rule");
     if (a.States.empty())
       Fail("a rule before any state line of automaton " + a.Title + " (a rule belongs to the state above it)");
-    TDraftState &state = a.States.back();
+    TReadState &state = a.States.back();
     if (state.Rules.size() >= static_cast<size_t>(MaxRules))
       Fail("too many rules in state " + std::to_string(a.States.size() - 1) + " of automaton " + a.Title +
            " (at most " + std::to_string(MaxRules) + ")");
@@ -588,7 +590,7 @@ class TBotReader {
   // Each check of an automaton and of the whole bot stands on its own: when
   // errors are collected, one that fails leaves the others to be made.
   void FinishAutomaton() {
-    const TDraftAutomaton &a = automata_.back();
+    const TReadAutomaton &a = automata_.back();
     if (a.States.empty())
       return Error(a.Line, "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
     const auto bound = [&](const TRefs &refs, size_t line) {
@@ -598,7 +600,7 @@ class TBotReader {
                           std::to_string(ref.Number) + " = ...' line)");
     };
     for (size_t s = 0; s < a.States.size(); ++s) {
-      const TDraftState &state = a.States[s];
+      const TReadState &state = a.States[s];
       bound(state.Entry, state.Line);
       for (const TRule &r : state.Rules) {
         const auto line = static_cast<size_t>(r.Line);
@@ -627,7 +629,7 @@ class TBotReader {
     std::map<int, std::pair<std::pair<int, size_t>, size_t>> parent;
     for (size_t a = 0; a < automata_.size(); ++a)
       for (size_t s = 0; s < automata_[a].States.size(); ++s) {
-        const TDraftState &state = automata_[a].States[s];
+        const TReadState &state = automata_[a].States[s];
         if (state.Nests.empty()) continue;
         const int b = IndexOf(state.Nests);
         if (b < 0) {
@@ -667,9 +669,9 @@ class TBotReader {
     auto bot = std::make_shared<TLoadedBot>();
     bot->Text = std::string(text_);
     bot->File = file_;
-    for (const TDraftAutomaton &d : automata_) {
+    for (const TReadAutomaton &d : automata_) {
       auto &states = bot->States.emplace_back();
-      for (const TDraftState &ds : d.States) {
+      for (const TReadState &ds : d.States) {
         const auto &rules = bot->Rules.emplace_back(ds.Rules);
         TState state;
         state.Caption = bot->Strings.emplace_back(ds.Caption);
@@ -702,7 +704,7 @@ class TBotReader {
   size_t line_ = 0;
   std::vector<TToken> tokens_;
   size_t next_ = 0;
-  std::vector<TDraftAutomaton> automata_;
+  std::vector<TReadAutomaton> automata_;
 };
 
 }  // namespace
