@@ -15,8 +15,7 @@ std::string EventList(const TEvents &events) {
   std::string text;
   for (int32_t e : events) {
     if (!text.empty()) text += ", ";
-    text += 'e';
-    text += std::to_string(e);
+    text += EventName(e);
   }
   return text.empty() ? "none" : text;
 }
@@ -236,21 +235,19 @@ class TAnalyzer {
 }  // namespace
 
 int ConstantInput(const TAutomatonRules &automaton, int input) {
-  switch (automaton.Inputs[static_cast<size_t>(input)]) {
-    case TSource::True: return 1;
-    case TSource::False:
-    case TSource::Unbound: return 0;
-    default: return -1;
-  }
+  // An unbound input reads false.
+  return WordOf(automaton.Inputs[static_cast<size_t>(input)]).Constant;
 }
 
 TBotAnalysis AnalyzeBot(const TBotRules &bot) { return TAnalyzer(bot).Run(); }
 
 std::set<int32_t> TopEvents(const TBotRules &bot) {
-  std::set<int32_t> events(std::begin(RaisedEvents), std::end(RaisedEvents));
-  if (bot.Automata.empty()) return events;
-  for (int32_t e : {StartEvent, TickEvent})
-    if (NamesEvent(bot.Automata[0], e)) events.insert(e);
+  std::set<int32_t> events;
+  for (const TEventWord &w : EventWords)
+    if (w.Kind == TEventWord::Raised ||
+        ((w.Kind == TEventWord::Start || w.Kind == TEventWord::Tick) && !bot.Automata.empty() &&
+         NamesEvent(bot.Automata[0], w.Event)))
+      events.insert(w.Event);
   return events;
 }
 
@@ -261,9 +258,6 @@ namespace {
 constexpr uint64_t Huge = uint64_t{1} << 60;
 uint64_t Add(uint64_t a, uint64_t b) { return std::min(Huge, a + b); }
 
-// The events an automaton can be handed: e0 to e7 and e1024.
-constexpr int32_t AnyEvents[] = {0, 1, 2, 3, 4, 5, 6, 7, TickEvent};
-size_t EventIndex(int32_t e) { return e == TickEvent ? 8 : static_cast<size_t>(e); }
 
 class TWork {
  public:
@@ -377,7 +371,7 @@ class TWork {
 
  private:
   const TBotRules &bot_;
-  std::vector<std::array<uint64_t, 9>> memo_;
+  std::vector<std::array<uint64_t, EventCount>> memo_;
 };
 
 }  // namespace

@@ -12,11 +12,9 @@
 
 #include "bot/automaton.h"
 
-// The events the CPU player raises for its top automaton (never e4).
-inline constexpr int32_t RaisedEvents[] = {1, 2, 3, 5, 6, 7};
-
-// The events the top automaton of the bot gets, in order: those raised, and
-// e0 (at the start) and e1024 (every tick) when its rules name them.
+// The events the top automaton of the bot gets, in order: those the CPU
+// player raises (bot/words.h), and e0 (at the start) and e1024 (every tick)
+// when its rules name them.
 std::set<int32_t> TopEvents(const TBotRules &bot);
 
 struct TRuleAnalysis {

@@ -504,9 +504,12 @@ class TBotReader {
     do {
       const std::string_view word = TakeWord("the events: any, or a list such as e1, e5");
       const auto e = Numbered(word, 'e');
-      if (!e) Fail("expected an event (e0 to e7, e1024) or any, found '" + Shown(word) + "'");
-      if (*e > 7 && *e != static_cast<uint64_t>(TickEvent))
-        Fail("e" + std::to_string(*e) + " is no event: the events are e0 to e7 and e1024 (the tick)");
+      if (!e)
+        Fail("expected an event (" + EventRangeText() + ", " + EventName(TickEvent) + ") or any, found '" +
+             Shown(word) + "'");
+      if (*e > static_cast<uint64_t>(TickEvent) || !EventWordOf(static_cast<int32_t>(*e)))
+        Fail("e" + std::to_string(*e) + " is no event: the events are " + EventRangeText() + " and " +
+             EventName(TickEvent) + " (the tick)");
       const auto event = static_cast<int32_t>(*e);
       if (set.Has(event)) Fail("e" + std::to_string(*e) + " is listed twice");
       set = TEventSet{set.Bits | (event == TickEvent ? 0u : 1u << event), set.Tick || event == TickEvent, false};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bot/automaton.h"
+#include "bot/words.h"
 #include "objects/player.h"
 
 // The sensors: another player nearer than 60 pixels is near; one within 45
@@ -19,14 +20,6 @@ constexpr int32_t NearPixels = 60;
 constexpr long double NearDistance = NearPixels;
 constexpr int32_t HalfCone = 8;
 constexpr int32_t LookAroundTicks = 64;
-
-// The events of the top automaton.
-constexpr int32_t EnemyFiredEvent = 1;  // also: the enemy came near unseen
-constexpr int32_t WoundedEvent = 2;
-constexpr int32_t EnemyInSightEvent = 3;
-constexpr int32_t EnemyOutOfSightEvent = 5;
-constexpr int32_t EnemyKilledEvent = 6;
-constexpr int32_t KilledEvent = 7;
 
 class TCPUPlayer : public TPlayer {
  public:

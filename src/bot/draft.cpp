@@ -32,8 +32,7 @@ std::string FileEvents(const TEventSet &events) {
   std::string text;
   auto add = [&text](int32_t e) {
     if (!text.empty()) text += ", ";
-    text += 'e';
-    text += std::to_string(e);
+    text += EventName(e);
   };
   for (int32_t e = 0; e < 32; ++e)
     if ((events.Bits >> e) & 1u) add(e);

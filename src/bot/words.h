@@ -1,7 +1,12 @@
 #pragma once
-// The words of a bot: what its sources and primitives are called in a bot
-// file and what they mean, and what the events of the top automaton mean.
-// The loader reads these words, and every picture of a bot explains them.
+// The vocabulary of a bot, one table each: the events an automaton can get,
+// the sources an input can be bound to and the primitives an action can run,
+// with what a bot file calls them and what they mean. Everything that reads,
+// writes, analyses, explains or mutates a bot takes its words from here: the
+// reader (bot/botfile.h), the writer (bot/draft.h), the analysis
+// (bot/analysis.h), the legend and --dot (watch/automaton_text.h) and the
+// mutations (evolve/mutate.h). A new word is a new row.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,11 +14,91 @@
 
 #include "bot/automaton.h"
 
+// ---- events ---------------------------------------------------------------------
+
+// The events the CPU player raises for its top automaton.
+constexpr int32_t EnemyFiredEvent = 1;  // also: the enemy came near unseen
+constexpr int32_t WoundedEvent = 2;
+constexpr int32_t EnemyInSightEvent = 3;
+constexpr int32_t EnemyOutOfSightEvent = 5;
+constexpr int32_t EnemyKilledEvent = 6;
+constexpr int32_t KilledEvent = 7;
+
+struct TEventWord {
+  int32_t Event;
+  enum TKind : uint8_t {
+    Start,     // e0: a nested automaton's start; the top one's once, when its rules name it
+    Raised,    // raised by the CPU player for the top automaton
+    Unraised,  // a bot file may name it, but nothing raises it
+    Tick,      // e1024, every tick; the top automaton's only when its rules name it
+  } Kind;
+  std::string_view Meaning;  // of a raised or unraised event; "" for e0 and the tick
+};
+// Every event a rule may name, in the order a bot file writes them.
+inline constexpr TEventWord EventWords[] = {
+    {StartEvent, TEventWord::Start, ""},
+    {EnemyFiredEvent, TEventWord::Raised, "enemy fired or came near unseen"},
+    {WoundedEvent, TEventWord::Raised, "wounded"},
+    {EnemyInSightEvent, TEventWord::Raised, "enemy in sight"},
+    {4, TEventWord::Unraised, "never raised"},
+    {EnemyOutOfSightEvent, TEventWord::Raised, "enemy out of sight"},
+    {EnemyKilledEvent, TEventWord::Raised, "enemy killed"},
+    {KilledEvent, TEventWord::Raised, "killed"},
+    {TickEvent, TEventWord::Tick, ""},
+};
+inline constexpr size_t EventCount = std::size(EventWords);
+
+// An event as a bot file, the log and the pictures write it: "e5". Built
+// piece by piece: g++ 12 warns wrongly (-Wrestrict) on "e" + ... at -O3.
+inline std::string EventName(int32_t e) {
+  std::string text = "e";
+  text += std::to_string(e);
+  return text;
+}
+
+// The row of event e, or nullptr when no rule may name it.
+constexpr const TEventWord *EventWordOf(int32_t e) {
+  for (const TEventWord &w : EventWords)
+    if (w.Event == e) return &w;
+  return nullptr;
+}
+// Where event e stands in EventWords (e must be one of them).
+constexpr size_t EventIndex(int32_t e) {
+  for (size_t i = 0; i < EventCount; ++i)
+    if (EventWords[i].Event == e) return i;
+  return EventCount;
+}
+
+// The events besides the tick, as messages list them: "e0 to e7" (runs of
+// numbers in a row joined by "to", others by commas).
+inline std::string EventRangeText() {
+  std::string text;
+  for (size_t i = 0; i < EventCount;) {
+    if (EventWords[i].Kind == TEventWord::Tick) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j + 1 < EventCount && EventWords[j + 1].Kind != TEventWord::Tick &&
+           EventWords[j + 1].Event == EventWords[j].Event + 1)
+      ++j;
+    if (!text.empty()) text += ", ";
+    text += EventName(EventWords[i].Event);
+    if (j > i) text += " to " + EventName(EventWords[j].Event);
+    i = j + 1;
+  }
+  return text;
+}
+
+// ---- sources ----------------------------------------------------------------------
+
 struct TSourceWord {
   TSource Source;
   std::string_view Word;     // as a bot file writes it
   std::string_view Meaning;  // in words
+  int8_t Constant = -1;      // 1 or 0: always true or always false; -1: it senses something
 };
+// Every source an input line may name, in the order messages list them.
 inline constexpr TSourceWord SourceWords[] = {
     {TSource::Unhurt, "Unhurt", "the bot's flag: not wounded since it was last killed or its automata last set it"},
     {TSource::EnemyInSight, "EnemyInSight", "the enemy is within 45 degrees of the heading, at any distance"},
@@ -21,15 +106,18 @@ inline constexpr TSourceWord SourceWords[] = {
     {TSource::Reloaded, "Reloaded", "the gun has reloaded: ReloadCount >= 9"},
     {TSource::Turning, "Turning", "a look-around is under way: TurnCount > 0"},
     {TSource::Blocked, "Blocked", "a wall would stop the bot's next step forward (tested as the step tests it)"},
-    {TSource::True, "true", "always True"},
-    {TSource::False, "false", "always False"},
+    {TSource::True, "true", "always True", 1},
+    {TSource::False, "false", "always False", 0},
 };
+
+// ---- primitives ---------------------------------------------------------------------
 
 struct TPrimitiveWord {
   TPrimitive Primitive;
   std::string_view Word;
   std::string_view Meaning;
 };
+// Every primitive an action line may name, in the order messages list them.
 inline constexpr TPrimitiveWord PrimitiveWords[] = {
     {TPrimitive::LookAround, "look-around", "TurnCount := 64: a full turn in place, one step a tick"},
     {TPrimitive::SetUnhurt, "set-unhurt", "Unhurt := True"},
@@ -40,6 +128,8 @@ inline constexpr TPrimitiveWord PrimitiveWords[] = {
     {TPrimitive::Step, "step", "one step forward"},
     {TPrimitive::Fire, "fire", "Fire, if the gun has reloaded"},
 };
+
+// ---- the words looked up ------------------------------------------------------------
 
 inline std::optional<TSource> SourceNamed(std::string_view word) {
   for (const TSourceWord &w : SourceWords)
@@ -62,20 +152,6 @@ inline const TPrimitiveWord &WordOf(TPrimitive p) {
   for (const TPrimitiveWord &w : PrimitiveWords)
     if (w.Primitive == p) return w;
   return PrimitiveWords[0];
-}
-
-// What the events 1..7 of the top automaton mean ("" for another number).
-inline std::string_view RaisedEventMeaning(int32_t e) {
-  switch (e) {
-    case 1: return "enemy fired or came near unseen";
-    case 2: return "wounded";
-    case 3: return "enemy in sight";
-    case 4: return "never raised";
-    case 5: return "enemy out of sight";
-    case 6: return "enemy killed";
-    case 7: return "killed";
-    default: return "";
-  }
 }
 
 // A term of a guard as a bot file writes it: "x1 and not x2".

@@ -1,9 +1,11 @@
 #include "evolve/mutate.h"
 
+#include <array>
 #include <bit>
 #include <optional>
 
 #include "bot/botfile.h"
+#include "bot/words.h"
 
 namespace {
 
@@ -11,17 +13,28 @@ namespace {
 size_t Pick(TRandom &random, size_t n) { return static_cast<size_t>(random.Random(static_cast<int32_t>(n))); }
 bool Chance(TRandom &random, int in) { return random.Random(in) == 0; }
 
-// The sources that sense something (true and false are no news to a bot).
-constexpr TSource Sensors[] = {TSource::Unhurt,  TSource::EnemyInSight, TSource::EnemyNear,
-                               TSource::Reloaded, TSource::Turning,     TSource::Blocked};
-constexpr TPrimitive Primitives[] = {TPrimitive::LookAround, TPrimitive::SetUnhurt, TPrimitive::ClearUnhurt,
-                                     TPrimitive::Steer,      TPrimitive::TurnLeft,  TPrimitive::TurnRight,
-                                     TPrimitive::Step,       TPrimitive::Fire};
-// The events a rule may name; the tick twice as often as one of the others.
-constexpr int32_t EventChoices[] = {0, 1, 2, 3, 4, 5, 6, 7, TickEvent, TickEvent};
+// The sources that sense something, in the order of their table (true and
+// false are no news to a bot).
+constexpr size_t SensorCount = [] {
+  size_t n = 0;
+  for (const TSourceWord &w : SourceWords) n += w.Constant < 0 ? 1 : 0;
+  return n;
+}();
+constexpr std::array<TSource, SensorCount> Sensors = [] {
+  std::array<TSource, SensorCount> sensors{};
+  size_t n = 0;
+  for (const TSourceWord &w : SourceWords)
+    if (w.Constant < 0) sensors[n++] = w.Source;
+  return sensors;
+}();
 
-TPrimitive AnyPrimitive(TRandom &random) { return Primitives[Pick(random, std::size(Primitives))]; }
-int32_t AnyEvent(TRandom &random) { return EventChoices[Pick(random, std::size(EventChoices))]; }
+TPrimitive AnyPrimitive(TRandom &random) { return PrimitiveWords[Pick(random, std::size(PrimitiveWords))].Primitive; }
+// Any event a rule may name, in the order of their table; the tick twice as
+// often as one of the others (one more choice after the table's).
+int32_t AnyEvent(TRandom &random) {
+  const size_t i = Pick(random, EventCount + 1);
+  return i < EventCount ? EventWords[i].Event : TickEvent;
+}
 
 // ---- where a change goes ----------------------------------------------------------
 

@@ -20,7 +20,7 @@
 enum class TMutation : uint8_t {
   GuardInput,   // in a guard: not flipped, another input tested, an input added to a term or dropped
   Guard,        // a guard added to a rule without one, or a rule's guard dropped
-  Events,       // an event added to a rule or dropped (e0 .. e7, e1024), or `any`
+  Events,       // an event of bot/words.h added to a rule or dropped, or `any`
   Actions,      // a reference added to a rule's actions, dropped or replaced
   Next,         // a rule's next state changed, or none
   RuleAdded,    // a new rule in a state

@@ -5,14 +5,6 @@
 
 namespace {
 
-// "e5". Built piece by piece: g++ 12 warns wrongly (-Wrestrict) on
-// "e" + std::to_string(...) at -O3.
-std::string Event(int32_t e) {
-  std::string text = "e";
-  text += std::to_string(e);
-  return text;
-}
-
 std::string Input(int n) {
   std::string text = "x";
   text += std::to_string(n);
@@ -45,9 +37,9 @@ std::string EventsText(const TEventSet &events) {
   for (int32_t e = 0; e < 32; ++e) {
     if (!events.Has(e)) continue;
     if (!text.empty()) text += ", ";
-    text += Event(e);
+    text += EventName(e);
   }
-  if (events.Tick) text += (text.empty() ? "" : ", ") + Event(TickEvent);
+  if (events.Tick) text += (text.empty() ? "" : ", ") + EventName(TickEvent);
   return text;
 }
 
@@ -100,16 +92,19 @@ std::string EventMeaning(const TBotRules &bot, int a, int32_t e) {
         parent = static_cast<int>(p);
         parentState = static_cast<int>(s);
       }
-  if (e == StartEvent) {
-    if (parent >= 0) return "start: on entering " + StateOf(bot, parent, parentState);
-    return a == 0 ? "start: once, when the game starts" : "start";
+  const TEventWord *w = EventWordOf(e);
+  if (!w) return "an event";
+  switch (w->Kind) {
+    case TEventWord::Start:
+      if (parent >= 0) return "start: on entering " + StateOf(bot, parent, parentState);
+      return a == 0 ? "start: once, when the game starts" : "start";
+    case TEventWord::Tick:
+      if (parent == 0) return "tick: every tick while in " + StateOf(bot, parent, parentState);
+      return a == 0 ? "tick: every tick, before the automaton nested in its state gets it" : "tick: every tick";
+    case TEventWord::Raised:
+    case TEventWord::Unraised: break;
   }
-  if (e == TickEvent) {
-    if (parent == 0) return "tick: every tick while in " + StateOf(bot, parent, parentState);
-    return a == 0 ? "tick: every tick, before the automaton nested in its state gets it" : "tick: every tick";
-  }
-  const std::string_view meaning = RaisedEventMeaning(e);
-  return meaning.empty() ? "an event" : std::string(meaning);
+  return std::string(w->Meaning);
 }
 
 std::string InputMeaning(const TAutomatonRules &automaton, int input) {
@@ -129,7 +124,7 @@ std::vector<std::string> LegendLines(const TBotRules &bot, const TBotAnalysis &a
   const TAutomatonRules &automaton = bot.Automata[static_cast<size_t>(a)];
   if (static_cast<size_t>(a) < analysis.Automata.size())
     for (int32_t e : analysis.Automata[static_cast<size_t>(a)].Events)
-      lines.push_back(Event(e) + ": " + EventMeaning(bot, a, e));
+      lines.push_back(EventName(e) + ": " + EventMeaning(bot, a, e));
   for (int n = 1; n <= MaxInputs; ++n)
     if (automaton.Inputs[static_cast<size_t>(n)] != TSource::Unbound)
       lines.push_back(Input(n) + " = " + InputMeaning(automaton, n));
@@ -153,8 +148,8 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
   const TRule &r = s.Rules[rule];
   if (r.On.Every) lines.push_back("every event");
   if (!r.On.Every)
-    for (int32_t e : {0, 1, 2, 3, 4, 5, 6, 7, TickEvent})
-      if (r.On.Has(e)) lines.push_back(Event(e) + ": " + EventMeaning(bot, a, e));
+    for (const TEventWord &w : EventWords)
+      if (r.On.Has(w.Event)) lines.push_back(EventName(w.Event) + ": " + EventMeaning(bot, a, w.Event));
   if (r.Guard.Count == 1) {
     for (int n = 1; n <= MaxInputs; ++n)
       if (r.Guard.Terms[0].Tests(n))
@@ -207,7 +202,7 @@ std::string CheckReport(const TBotRules &bot) {
               std::to_string(result.ParentState);
     body += AtParen(automaton.Line) + "\n";
     std::string events;
-    for (int32_t e : result.Events) events += (events.empty() ? "" : ", ") + Event(e);
+    for (int32_t e : result.Events) events += (events.empty() ? "" : ", ") + EventName(e);
     body += "  events that reach it: " + (events.empty() ? std::string("none") : events) + "\n";
     if (!result.Nested) {
       body += "  it is nested nowhere: it never runs\n";
