@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "app/evolve_mode.h"
 
 #include <sys/stat.h>
@@ -64,8 +65,7 @@ std::string SearchScore(const TGeneration &g) {
 
 // The file of a generation's best bot kept in DIR.
 std::string KeptPath(const std::string &dir, uint64_t generation) {
-  char name[64];
-  std::snprintf(name, sizeof name, "generation-%04llu.bot", static_cast<unsigned long long>(generation));
+  const std::string name = Printf("generation-%04llu.bot", static_cast<unsigned long long>(generation));
   return dir + (dir.ends_with("/") ? "" : "/") + name;
 }
 

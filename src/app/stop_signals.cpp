@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "app/stop_signals.h"
 
 #include <sys/time.h>
@@ -61,7 +62,5 @@ std::string SignalWords(int sig) {
 }
 
 std::string SecondsText(double s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", s);
-  return buf;
+  return Printf("%g", s);
 }

@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "app/tournament_mode.h"
 
 #include <unistd.h>
@@ -181,8 +182,7 @@ int WriteCsv(const TOptions &o, const TRun &run) {
 
 std::string TimeLine(const TRun &run, const TTournament &t) {
   const uint64_t games = run.Tally.Games();
-  char buf[160];
-  std::snprintf(buf, sizeof buf, " in %.2f s on %s: %.1f games per second\n", run.Seconds,
+  const std::string buf = Printf(" in %.2f s on %s: %.1f games per second\n", run.Seconds,
                 Counted(t.Jobs, "thread").c_str(), run.Seconds > 0 ? static_cast<double>(games) / run.Seconds : 0.0);
   return Counted(games, "game") + buf;
 }
@@ -228,9 +228,7 @@ int SprtMode(const TOptions &o) {
         return verdict == TSprt::Undecided;
       },
       [&] {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "LLR %.2f (%.2f, %.2f)", llr, sprt.Lower(), sprt.Upper());
-        return std::string(buf);
+        return Printf("LLR %.2f (%.2f, %.2f)", llr, sprt.Lower(), sprt.Upper());
       });
   const bool partial = run.End.Kind != TTournamentEnd::Complete && run.End.Kind != TTournamentEnd::Decided;
   int status = WriteCsv(o, run);
@@ -238,29 +236,28 @@ int SprtMode(const TOptions &o) {
   const uint64_t games = run.Tally.Games();
   std::cout << run.Tally.Table(shortfall) << "\n";
   const TPairEstimate e = EstimatePairs(pairs);
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "SPRT of %s against %s: ELO0 %g against ELO1 %g (logistic Elo), alpha %g, beta %g\n",
+  std::string buf = Printf("SPRT of %s against %s: ELO0 %g against ELO1 %g (logistic Elo), alpha %g, beta %g\n",
                 a.c_str(), b.c_str(), sprt.Elo0, sprt.Elo1, sprt.Alpha, sprt.Beta);
   std::cout << buf << "Verdict: ";
   switch (verdict) {
     case TSprt::Stronger:
-      std::snprintf(buf, sizeof buf, "%s is stronger than %s by at least %g Elo (ELO1 accepted)\n", a.c_str(),
+      buf = Printf("%s is stronger than %s by at least %g Elo (ELO1 accepted)\n", a.c_str(),
                     b.c_str(), sprt.Elo1);
       break;
     case TSprt::Weaker:
-      std::snprintf(buf, sizeof buf, "%s is not stronger than %s by %g Elo (ELO0 %g accepted)\n", a.c_str(), b.c_str(),
+      buf = Printf("%s is not stronger than %s by %g Elo (ELO0 %g accepted)\n", a.c_str(), b.c_str(),
                     sprt.Elo1, sprt.Elo0);
       break;
     case TSprt::Undecided:
-      std::snprintf(buf, sizeof buf, "undecided after %s (%s)\n", Counted(games, "game").c_str(),
+      buf = Printf("undecided after %s (%s)\n", Counted(games, "game").c_str(),
                     partial ? shortfall.c_str() : "--games ran out");
       break;
   }
   std::cout << buf;
-  std::snprintf(buf, sizeof buf, "LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
+  buf = Printf("LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
   std::cout << buf;
   if (e.Pairs > 0) {
-    std::snprintf(buf, sizeof buf, "Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", EloText(e.Elo).c_str(),
+    buf = Printf("Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", EloText(e.Elo).c_str(),
                   EloText(e.EloLow).c_str(), EloText(e.EloHigh).c_str(), 100 * e.Los);
     std::cout << buf;
   }

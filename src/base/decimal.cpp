@@ -1,6 +1,6 @@
 #include "base/decimal.h"
 
-#include <cstdio>
+#include "base/printf.h"
 
 TDecimal ParseDecimal(std::string_view text, uint64_t limit, uint64_t &value) {
   if (text.empty()) return TDecimal::Empty;
@@ -16,7 +16,5 @@ TDecimal ParseDecimal(std::string_view text, uint64_t limit, uint64_t &value) {
 }
 
 std::string ExactText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
+  return Printf("%.17g", v);
 }

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -43,9 +44,10 @@ std::string FolderOf(const std::string &prefix) {
 // The folder as a message names it: the current one by its full path.
 std::string FolderWords(const std::string &folder) {
   if (folder != ".") return folder;
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return "the current folder";
-  return std::string("the current folder (") + cwd + ")";
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (error) return "the current folder";
+  return "the current folder (" + cwd.string() + ")";
 }
 
 bool InGroup(gid_t gid) {

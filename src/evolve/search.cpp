@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "evolve/search.h"
 
 #include <algorithm>
@@ -225,10 +226,8 @@ std::string HeldOutTable(const THeldOut &h) {
   std::string out = "Held out: " + Counted(h.Pairs, "seed pair") + " against each opponent, seeds " +
                     std::to_string(h.FirstSeed) + " to " + std::to_string(h.FirstSeed + h.Pairs - 1) +
                     " (the search plays only seeds below " + std::to_string(HeldOutSeeds) + ")\n\n";
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%-*s  games  wins  draws  losses  pairs    LL    LD  DD+WL    WD    WW   score     Elo      95%% interval     LOS\n",
+  out += Printf("%-*s  games  wins  draws  losses  pairs    LL    LD  DD+WL    WD    WW   score     Elo      95%% interval     LOS\n",
                 w, "opponent");
-  out += buf;
   for (const THeldOutRow &row : h.Rows) {
     const TPentanomial &p = row.Pairs;
     const TPairEstimate &e = row.Estimate;
@@ -238,7 +237,7 @@ std::string HeldOutTable(const THeldOut &h) {
     interval += ", ";
     interval += EloText(e.EloHigh);
     interval += ']';
-    std::snprintf(buf, sizeof buf, "%-*s  %5llu  %4llu  %5llu  %6llu  %5llu  %4llu  %4llu  %5llu  %4llu  %4llu  %6s  %6s  %18s  %6s\n",
+    out += Printf("%-*s  %5llu  %4llu  %5llu  %6llu  %5llu  %4llu  %4llu  %5llu  %4llu  %4llu  %6s  %6s  %18s  %6s\n",
                   w, row.Opponent.c_str(), static_cast<unsigned long long>(row.Games),
                   static_cast<unsigned long long>(row.Wins), static_cast<unsigned long long>(row.Draws),
                   static_cast<unsigned long long>(row.Losses), static_cast<unsigned long long>(p.Pairs()),
@@ -246,7 +245,6 @@ std::string HeldOutTable(const THeldOut &h) {
                   static_cast<unsigned long long>(p.Count[2]), static_cast<unsigned long long>(p.Count[3]),
                   static_cast<unsigned long long>(p.Count[4]), PercentText(e.Score).c_str(), EloText(e.Elo).c_str(),
                   interval.c_str(), PercentText(e.Los).c_str());
-    out += buf;
   }
   return out;
 }

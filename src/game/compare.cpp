@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "game/compare.h"
 
 #include <algorithm>
@@ -30,16 +31,12 @@ const TFact *Counterpart(const TDescription &d, const TFact &f) {
 }
 
 std::string TwoDecimals(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
+  return Printf("%.2f", v);
 }
 
 // A small distance, in two significant digits: "1.4e-14", "0.0031".
 std::string ShortText(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2g", v);
-  return text;
+  return Printf("%.2g", v);
 }
 
 bool SameValue(const TFact &a, const TFact &b) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <iostream>
 
@@ -71,9 +72,10 @@ TLogFile::~TLogFile() {
 
 std::string TLogFile::FullPath() const {
   if (!path_.empty() && path_[0] == '/') return path_;
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return path_;
-  return std::string(cwd) + "/" + path_;
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (error) return path_;
+  return cwd.string() + "/" + path_;
 }
 
 void TLogFile::WriteLog(const std::string &message) {

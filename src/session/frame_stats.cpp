@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "session/frame_stats.h"
 
 #include <unistd.h>
@@ -46,28 +47,24 @@ double Percentile(std::vector<double> values, double p) {
 
 std::string TFrameStats::Report() const {
   if (frames_ == 0) return "skirmo: no frame was drawn\n";
-  char buf[512];
   const double mean = intervalsMs_.empty()
                           ? 0
                           : std::accumulate(intervalsMs_.begin(), intervalsMs_.end(), 0.0) /
                                 static_cast<double>(intervalsMs_.size());
   const double worst = intervalsMs_.empty() ? 0 : *std::max_element(intervalsMs_.begin(), intervalsMs_.end());
-  std::snprintf(buf, sizeof buf,
+  return Printf(
                 "skirmo: %llu frames; interval mean %.3f ms, p50 %.3f ms, p99 %.3f ms, worst %.3f ms; "
                 "inside a frame mean %.3f ms, worst %.3f ms; first frame shown %.1f ms after process start "
                 "(%.1f ms of CPU)\n",
                 static_cast<unsigned long long>(frames_), mean, Percentile(intervalsMs_, 50),
                 Percentile(intervalsMs_, 99), worst, workSumMs_ / static_cast<double>(frames_),
                 workMaxMs_, startupMs_, startupCpuMs_);
-  return buf;
 }
 
 std::string HeadlessStatsReport(uint64_t ticks, double seconds) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "skirmo: %llu ticks in %.3f s, %.0f ticks per second\n",
+  return Printf("skirmo: %llu ticks in %.3f s, %.0f ticks per second\n",
                 static_cast<unsigned long long>(ticks), seconds,
                 seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0);
-  return buf;
 }
 
 double ProcessAgeMs() {

@@ -1,3 +1,4 @@
+#include "base/printf.h"
 #include "tournament/table.h"
 
 #include <algorithm>
@@ -10,15 +11,6 @@
 
 namespace {
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
 
 std::string Number(uint64_t v) { return std::to_string(v); }
 
@@ -72,10 +64,10 @@ std::string Columns(const std::vector<std::string> &heads, const std::vector<std
 std::string EloText(double v) {
   if (std::isinf(v)) return v > 0 ? "+inf" : "-inf";
   if (std::abs(v) < 0.05) return "0.0";
-  return Format("%+.1f", v);
+  return Printf("%+.1f", v);
 }
 
-std::string PercentText(double share) { return Format("%.1f%%", 100 * share); }
+std::string PercentText(double share) { return Printf("%.1f%%", 100 * share); }
 
 std::string Counted(uint64_t n, const std::string &singular, const std::string &plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural.empty() ? singular + "s" : plural);
@@ -245,7 +237,7 @@ std::string TTally::Table(const std::string &partial) const {
     botRows.push_back({names[i], elo, interval, Number(b.Games), Number(b.Wins), Number(b.Draws), Number(b.Losses),
                        PercentText(points / static_cast<double>(b.Games)), Number(b.Kills), Number(b.Deaths),
                        Number(b.WoundsDealt), Number(b.WoundsTaken), Number(b.Shots),
-                       b.Shots ? Format("%.3f", static_cast<double>(b.Hits) / static_cast<double>(b.Shots)) : "-"});
+                       b.Shots ? Printf("%.3f", static_cast<double>(b.Hits) / static_cast<double>(b.Shots)) : "-"});
   }
   out += Columns({"bot", "Elo", "95% interval", "games", "wins", "draws", "losses", "score", "kills", "deaths",
                   "wounds dealt", "taken", "shots", "hits/shot"},
@@ -287,7 +279,7 @@ std::string TTally::Table(const std::string &partial) const {
     std::string contact = m.ContactUnknown == m.Games ? "?" : Number(m.NoContact);
     if (m.ContactUnknown > 0 && m.ContactUnknown < m.Games) contact += "+?";
     if (m.ContactUnknown < m.Games && m.Draws > 0 && m.NoContact > 0)
-      contact += " (" + Format("%.0f%%", 100.0 * static_cast<double>(m.NoContact) / static_cast<double>(m.Draws)) + ")";
+      contact += " (" + Printf("%.0f%%", 100.0 * static_cast<double>(m.NoContact) / static_cast<double>(m.Draws)) + ")";
     const TPentanomial &p = row.Pairs;
     matchupRows.push_back({row.First + " vs " + row.Second, Number(m.Games), Number(row.Reversed ? m.Losses : m.Wins),
                            Number(m.Draws), Number(row.Reversed ? m.Wins : m.Losses), Number(p.Pairs()),
@@ -307,7 +299,7 @@ std::string TTally::Table(const std::string &partial) const {
     out += "unknown (rows of an older CSV)\n";
   } else {
     out += Counted(noContact, "game") + " of " + Number(games_);
-    if (draws > 0) out += ", " + Format("%.0f%%", 100.0 * static_cast<double>(noContact) / static_cast<double>(draws)) + " of the " + Counted(draws, "draw");
+    if (draws > 0) out += ", " + Printf("%.0f%%", 100.0 * static_cast<double>(noContact) / static_cast<double>(draws)) + " of the " + Counted(draws, "draw");
     if (unknown > 0) out += "; unknown for " + Counted(unknown, "game") + " from rows of an older CSV";
     out += "\n";
   }

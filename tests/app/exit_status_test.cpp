@@ -1328,3 +1328,36 @@ TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
 }
 
 }  // namespace
+
+// A bot at a path of 4,000 bytes: every line of a tournament, a sequential
+// test and a search that names it names it whole, with the rest of the line
+// after it.
+TEST_F(ExitStatus, ABotPathOfFourThousandBytesIsPrintedWholeInEveryLine) {
+  std::string path;
+  while (path.size() < 3800) path += std::string(200, 'd') + "/";
+  fs::create_directories(dir_ / "run" / path);
+  path += std::string(4000 - path.size() - 4, 'b') + ".bot";
+  ASSERT_EQ(path.size(), 4000u);
+  std::ofstream(dir_ / "run" / path) << ReadFile(BotPath("hunter.bot"));
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"--tournament builtin " + path + " --games 2 --ticks 100", "Elo"},
+      {"--sprt 0 10 " + path + " builtin --games 4 --ticks 100", "beta 0.05"},
+      {"--evolve " + path + " --generations 1 --population 2 --games 2 --ticks 100 --out e.bot", "LOS"},
+  };
+  for (const auto &[args, word] : runs) {
+    const TRun run = Skirmo(args);
+    EXPECT_LT(run.Status, 5) << args << ": " << run.Err;
+    size_t named = 0;
+    for (const std::string &line : Lines(run.Out + run.Err)) {
+      if (line.find("ddddd") == std::string::npos) continue;
+      ++named;
+      EXPECT_NE(line.find(path), std::string::npos) << args << ": the path is cut in " << line.substr(0, 80) << "...";
+    }
+    EXPECT_GT(named, 0u) << args;
+    // The line that heads the run or its table goes on after the path.
+    EXPECT_NE((run.Out + run.Err).find(word), std::string::npos) << args;
+  }
+  const TRun sprt = Skirmo("--sprt 0 10 " + path + " builtin --games 4 --ticks 100");
+  EXPECT_NE(sprt.Out.find("SPRT of " + path + " against builtin: ELO0 0 against ELO1 10 (logistic Elo), alpha 0.05, beta 0.05\n"),
+            std::string::npos);
+}
