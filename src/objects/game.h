@@ -20,6 +20,7 @@
 #include "world/map.h"
 
 class TGameObject;
+class TMissle;
 class TPlayer;
 
 // What happens to a player, for those who watch the game: told as it happens,
@@ -143,6 +144,18 @@ class TGame {
   // a copy of a game counts anew.
   uint64_t PlayerChanges() const { return playerChanges_; }
 
+  // The players and the missiles among the registered objects, each in slot
+  // order: an index of the registry (which stays the holder of the objects
+  // and the order of every walk), kept by the objects' constructors and
+  // destructors, for the walks that look for players or missiles alone.
+  // Players are entered and freed between ticks, never during a walk over
+  // them.
+  const std::vector<TPlayer *> &Players() const { return players_; }
+  const std::vector<TMissle *> &Missiles() const { return missiles_; }
+  // Every registered object is a player or a missile: the two lists above
+  // hold them all (a kind of object of a test's own makes this false).
+  bool OnlyPlayersAndMissiles() const { return players_.size() + missiles_.size() == registered_; }
+
   // Calls f(slot, object) for every live object, in slot order, by the
   // walking rule: the highest index is read once when the walk starts, and
   // each slot afresh when the walk comes to it, so objects may be created
@@ -171,6 +184,7 @@ class TGame {
 
  private:
   friend class TGameObject;
+  friend class TMissle;
   friend class TLentSinks;
   static constexpr TGameSinks NoSinks{};
   [[noreturn, gnu::cold, gnu::noinline]] static void NoSuchSlot(int i) {
@@ -181,6 +195,10 @@ class TGame {
   // Lent, never owned, never copied or moved with the game.
   const TGameSinks *sinks_ = &NoSinks;
   uint64_t playerChanges_ = 0;
+  std::vector<TPlayer *> players_;
+  std::vector<TMissle *> missiles_;
+  // The objects in the registry (its slots that are not empty).
+  size_t registered_ = 0;
 };
 
 // Lends a game its sinks while the guard lives, and gives back the ones it

@@ -18,16 +18,26 @@ TGameObject::TGameObject(TGame &game) : game_(&game) {
     slot_ = chosen;
     game.GameObjects[static_cast<size_t>(chosen)] = this;
   }
+  ++game.registered_;
 }
 
 TGameObject::~TGameObject() {
-  for (auto &slot : game_->GameObjects)
-    if (slot == this) slot = nullptr;
-  if (player_) ++game_->playerChanges_;
+  // An object is registered in its own slot or nowhere (a copy whose game
+  // was never finished).
+  auto &slots = game_->GameObjects;
+  if (slot_ >= 0 && static_cast<size_t>(slot_) < slots.size() && slots[static_cast<size_t>(slot_)] == this) {
+    slots[static_cast<size_t>(slot_)] = nullptr;
+    --game_->registered_;
+  }
+  if (player_) {
+    Leave(game_->players_, player_);
+    ++game_->playerChanges_;
+  }
 }
 
 void TGameObject::BecomePlayer(TPlayer *self) {
   player_ = self;
+  EnterInOrder(game_->players_, self);
   ++game_->playerChanges_;
 }
 
@@ -59,7 +69,10 @@ TGame::TGame(const TGame &other)
   copies.reserve(other.GameObjects.size());
   for (const TGameObject *o : other.GameObjects) copies.emplace_back(o ? o->Copy(*this) : nullptr);
   GameObjects.reserve(copies.size());
-  for (auto &copy : copies) GameObjects.push_back(copy.release());
+  for (auto &copy : copies) {
+    if (copy) ++registered_;
+    GameObjects.push_back(copy.release());
+  }
 }
 
 TGame &TGame::operator=(const TGame &other) {
@@ -90,6 +103,9 @@ void TGame::Swap(TGame &other) noexcept {
   std::swap(Ticks, other.Ticks);
   std::swap(Keys, other.Keys);
   std::swap(playerChanges_, other.playerChanges_);
+  players_.swap(other.players_);
+  missiles_.swap(other.missiles_);
+  std::swap(registered_, other.registered_);
   Rebind();
   other.Rebind();
 }

@@ -4,6 +4,7 @@
 // new one at the end), its destructor empties the slot.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/canvas.h"
 #include "objects/description.h"
@@ -45,8 +46,13 @@ class TGameObject {
   TGameObject(const TGameObject &other, TGame &into)
       : X(other.X), Y(other.Y), Direction(other.Direction), Radius(other.Radius), game_(&into), slot_(other.slot_) {}
   // The object is the player self: TPlayer's constructors say so, and the
-  // game counts it among its players' changes.
+  // game counts it among its players' changes and lists it with its players.
   void BecomePlayer(TPlayer *self);
+  // Enters o in list (kept in slot order), or takes it out.
+  template <typename T>
+  static void EnterInOrder(std::vector<T *> &list, T *o);
+  template <typename T>
+  static void Leave(std::vector<T *> &list, const T *o);
   TPlayer *player_ = nullptr;  // set by TPlayer
 
  private:
@@ -54,3 +60,19 @@ class TGameObject {
   TGame *game_;
   int slot_ = -1;
 };
+
+template <typename T>
+void TGameObject::EnterInOrder(std::vector<T *> &list, T *o) {
+  auto at = list.end();
+  while (at != list.begin() && (*(at - 1))->Slot() > o->Slot()) --at;
+  list.insert(at, o);
+}
+
+template <typename T>
+void TGameObject::Leave(std::vector<T *> &list, const T *o) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (*it == o) {
+      list.erase(it);
+      return;
+    }
+}

@@ -1,6 +1,7 @@
 #include "objects/missle.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "objects/player.h"
 #include "base/checked.h"
@@ -19,6 +20,54 @@ TMissle::TMissle(TGame &game, TPlayer *shooter) : TGameObject(game), Shooter(sho
   Direction = shooter->Direction;
   X = shooter->X + HeadingCos(Direction) * HalfLaunch * 2;
   Y = shooter->Y + HeadingSin(Direction) * HalfLaunch * 2;
+  EnterInOrder(game.missiles_, this);
+}
+
+TMissle::TMissle(const TMissle &other, TGame &into)
+    : TGameObject(other, into), Number(other.Number), Shooter(other.Shooter) {
+  EnterInOrder(into.missiles_, this);
+}
+
+TMissle::~TMissle() { Leave(Game().missiles_, this); }
+
+TGameObject *TMissle::FirstTouchedByWalk() const {
+  TGameObject *touched = nullptr;
+  Game().ForEachObject([&](TGameObject *o) {
+    if (o == this) return false;
+    const int32_t reach = CheckedAdd(o->Radius, Radius);
+    if (DistanceAbove(X, Y, o->X, o->Y, reach)) return false;
+    touched = o;
+    return true;
+  });
+  return touched;
+}
+
+TGameObject *TMissle::FirstTouched() const {
+  const TGame &game = Game();
+  if (!game.OnlyPlayersAndMissiles()) [[unlikely]]
+    return FirstTouchedByWalk();
+  // A reach that the walk's checked sum would refuse: the walk says where.
+  const auto fits = [](int64_t reach) { return reach >= INT32_MIN && reach <= INT32_MAX; };
+  TGameObject *touched = nullptr;
+  for (TPlayer *p : game.Players()) {
+    const int64_t reach = int64_t{p->Radius} + Radius;
+    if (!fits(reach)) [[unlikely]]
+      return FirstTouchedByWalk();
+    if (!DistanceAbove(X, Y, p->X, p->Y, static_cast<int32_t>(reach))) {
+      touched = p;
+      break;
+    }
+  }
+  // A missile in a slot before the player touched comes first.
+  for (TMissle *m : game.Missiles()) {
+    if (touched && m->Slot() > touched->Slot()) break;
+    if (m == this) continue;
+    const int64_t reach = int64_t{m->Radius} + Radius;
+    if (!fits(reach)) [[unlikely]]
+      return FirstTouchedByWalk();
+    if (!DistanceAbove(X, Y, m->X, m->Y, static_cast<int32_t>(reach))) return m;
+  }
+  return touched;
 }
 
 std::string TMissle::GetName() const { return "Снаряд" + std::to_string(Number); }
@@ -35,20 +84,16 @@ void TMissle::Tick() {
     delete this;
     return;
   }
-  Game().ForEachObject([this](TGameObject *o) {
-    if (o == this) return false;
-    const int32_t reach = CheckedAdd(o->Radius, Radius);
-    if (DistanceAbove(X, Y, o->X, o->Y, reach)) return false;
-    // Both names are taken before anything is freed or hit.
-    if (Game().Logging())
-      Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
-    if (TPlayer *player = o->AsPlayer())
-      player->Hit({Number, Shooter});
-    else
-      delete o;  // another missile
-    delete this;
-    return true;  // the scan ends here: nothing of this missile is touched again
-  });
+  TGameObject *o = FirstTouched();
+  if (!o) return;
+  // Both names are taken before anything is freed or hit.
+  if (Game().Logging())
+    Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
+  if (TPlayer *player = o->AsPlayer())
+    player->Hit({Number, Shooter});
+  else
+    delete o;  // another missile
+  delete this;  // nothing of this missile is touched again
 }
 
 void TMissle::Draw(TCanvas &canvas) {

@@ -11,7 +11,7 @@ class TPlayer;
 class TMissle : public TGameObject {
  public:
   TMissle(TGame &game, TPlayer *shooter);
-  ~TMissle() override = default;
+  ~TMissle() override;
   void Draw(TCanvas &canvas) override;
   void Describe(TDescription &d) const override;
   void Tick() override;
@@ -23,5 +23,10 @@ class TMissle : public TGameObject {
   int Shooter = -1;
 
  private:
-  TMissle(const TMissle &other, TGame &into) : TGameObject(other, into), Number(other.Number), Shooter(other.Shooter) {}
+  TMissle(const TMissle &other, TGame &into);
+  // The first object in slot order that the missile touches, or nullptr:
+  // from the game's lists of players and missiles, or by the registry's walk
+  // where those do not hold every object or a reach would overflow.
+  TGameObject *FirstTouched() const;
+  TGameObject *FirstTouchedByWalk() const;
 };

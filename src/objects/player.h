@@ -61,16 +61,20 @@ class TPlayer : public TGameObject {
   }
 };
 
-// Calls f(player) for every registered player other than self, in slot order;
-// missiles are passed over. When f returns a bool, true ends the walk.
+// Calls f(player) for every registered player other than self, in slot order
+// (the order of the registry's walk, which passes missiles over); when f
+// returns a bool, true ends the walk. Players enter and leave the game
+// between ticks, so the list stays as it is while f runs.
 template <typename F>
 void ForEachOtherPlayer(const TGameObject *self, F &&f) {
-  self->Game().ForEachObject([&](TGameObject *o) {
-    TPlayer *p = o->AsPlayer();
+  const std::vector<TPlayer *> &players = self->Game().Players();
+  for (size_t i = 0; i < players.size(); ++i) {
+    TPlayer *p = players[i];
+    if (p == self) continue;
     if constexpr (std::is_same_v<decltype(f(p)), bool>) {
-      return p != nullptr && p != self && f(p);
+      if (f(p)) return;
     } else {
-      if (p != nullptr && p != self) f(p);
+      f(p);
     }
-  });
+  }
 }

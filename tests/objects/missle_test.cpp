@@ -228,6 +228,95 @@ TEST_F(MissileTest, OfTwoObjectsInReachOnlyTheLowerSlotIsTouched) {
   }
 }
 
+// An object of a kind that is neither player nor missile: the contact scan
+// then walks the registry itself.
+class TStone : public TGameObject {
+ public:
+  explicit TStone(TGame &game, double x, double y) : TGameObject(game) {
+    Radius = 6;
+    X = x;
+    Y = y;
+  }
+  void Draw(TCanvas &) override {}
+  void Tick() override {}
+  std::string GetName() const override { return "Stone"; }
+};
+
+TEST_F(MissileTest, TheFirstObjectTouchedInSlotOrderWhateverTheOrderTheyCameIn) {
+  // Slots are reused from the highest empty one down, so a missile's slot
+  // says nothing of when it was fired. Each case fills slots 0..4 (slot 0
+  // the shooter), frees some, fires again into the holes, and then the moving
+  // missile looks for the first object it touches, by slot.
+  const double x1 = StepX(100, 0, 3.7L);
+  const struct {
+    const char *name;
+    const char *layout;  // slots 1..: P player in reach, p out of reach, M / m missile, S stone in reach
+    const char *touched;
+  } cases[] = {
+      {"a missile in reach below the player", "mMP", "Снаряд2"},
+      {"the player below a missile in reach", "Pm M", "P"},
+      {"only missiles out of reach", "mmm", ""},
+      {"a missile in reach above one out of reach", "pmM", "Снаряд2"},
+      {"a stone below the player", "SP", "Stone"},
+      {"a stone above a missile", "pMS", "Снаряд1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    auto *s = new TTestPlayer(game, "S", 480, 360);
+    std::vector<TGameObject *> made;
+    int32_t number = 1;
+    for (const char *k = c.layout; *k; ++k) {
+      switch (*k) {
+        case 'P': made.push_back(new TTestPlayer(game, "P", x1, 105)); break;
+        case 'p': made.push_back(new TTestPlayer(game, "p", 300, 300)); break;
+        case 'M': made.push_back(MissileAt(s, x1, 97, 0, number++)); break;
+        case 'm': made.push_back(MissileAt(s, 250, 250, 0, number++)); break;
+        case 'S': made.push_back(new TStone(game, x1, 104)); break;
+        case ' ': made.push_back(MissileAt(s, 400, 50, 0, 90)); break;  // freed below
+      }
+    }
+    // A hole in the middle: the moving missile takes it, below the later ones.
+    for (size_t i = 0; i < made.size(); ++i)
+      if (c.layout[i] == ' ') delete made[i];
+    auto *m = MissileAt(s, 100, 100, 0, 50);
+    const int slot = SlotOf(m);
+    m->Tick();
+    EXPECT_EQ(Live(slot), *c.touched == 0);
+    if (*c.touched == 0) {
+      EXPECT_TRUE(Journal.empty());
+      continue;
+    }
+    ASSERT_FALSE(Journal.empty());
+    EXPECT_EQ(Journal[0], std::string("log: Снаряд \"Снаряд50\" уничтожен: столкновение с объектом (\"") + c.touched +
+                              "\")");
+  }
+}
+
+TEST_F(MissileTest, AReachThatOverflowsIsAnErrorOnlyWhenTheScanComesToIt) {
+  // The scan adds each object's radius to the missile's, checked, in slot
+  // order, and stops at the first object touched.
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "the huge radius below the player touched" : "above it");
+    Fresh();
+    auto *s = new TTestPlayer(game, "S", 480, 360);
+    const double x1 = StepX(100, 0, 3.7L);
+    TTestPlayer *p = nullptr;
+    if (!before) p = new TTestPlayer(game, "P", x1, 105);
+    TMissle *huge = MissileAt(s, 250, 250, 0, 2);
+    huge->Radius = INT32_MAX;
+    if (before) p = new TTestPlayer(game, "P", x1, 105);
+    auto *m = MissileAt(s, 100, 100, 0, 9);
+    if (before) {
+      EXPECT_THROW(m->Tick(), EIntOverflow);
+      EXPECT_EQ(p->Lives, 4);
+    } else {
+      m->Tick();
+      EXPECT_EQ(p->Lives, 3);
+    }
+  }
+}
+
 TEST_F(MissileTest, KillingAPlayerLogsTheContactFirstAndLeavesThePlayerPlacedAnew) {
   auto *s = new TTestPlayer(game, "S", 480, 360);
   const double x1 = StepX(100, 0, 3.7L);
