@@ -40,11 +40,10 @@ bool Goes(const TMode &mode, const std::string &option) {
   return std::any_of(mode.With.begin(), mode.With.end(), [&](const char *o) { return option == o; });
 }
 
-bool KnownOption(const std::string &name) {
-  if (name == "--help" || name == "--version") return true;
-  for (const TMode &mode : Modes())
-    if ((mode.Option && name == mode.Option) || Goes(mode, name)) return true;
-  return false;
+const TOptionSpec *OptionNamed(const std::string &name) {
+  for (const TOptionSpec &spec : OptionTable())
+    if (spec.Name == name) return &spec;
+  return nullptr;
 }
 
 // Refuses options that cannot go together, naming both: two modes, or an
@@ -95,6 +94,22 @@ bool ParseReal(const std::string &text, double &v) {
 
 }  // namespace
 
+const std::vector<TOptionSpec> &OptionTable() {
+  using enum TTakes;
+  static const std::vector<TOptionSpec> table = {
+      {"--seed", Value},        {"--record", Value},      {"--replay", Value},     {"--at", Value},
+      {"--headless", Value},    {"--trace", Value},       {"--bot", Value},        {"--versus", Values, 2},
+      {"--ticks", Value},       {"--bot-text", Nothing},  {"--check", Value},      {"--dot", Nothing},
+      {"--automata", Nothing},  {"--stats", Nothing},     {"--tournament", Values, 2},
+      {"--sprt", Values, 4},    {"--alpha", Value},       {"--beta", Value},       {"--games", Value},
+      {"--jobs", Value},        {"--time", Value},        {"--csv", Value},        {"--list", Nothing},
+      {"--table", Values, 1},   {"--evolve", Values, 1},  {"--out", Value},        {"--from", Value},
+      {"--generations", Value}, {"--population", Value},  {"--keep", Value},       {"--help", Nothing},
+      {"--version", Nothing},
+  };
+  return table;
+}
+
 TOptions ParseCommandLine(const std::vector<std::string> &args) {
   TOptions o;
   // --help (-h) and --version print and exit wherever they stand, whatever
@@ -117,7 +132,9 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       }
     }
     if (name == "-h") name = "--help";
-    if (KnownOption(name)) {
+    const TOptionSpec *spec = OptionNamed(name);
+    if (!spec) throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
+    {
       // An option given twice would leave one of its values unused, unseen.
       if (std::find(given.begin(), given.end(), name) != given.end())
         throw ECommandLineError(name + ": given twice");
@@ -160,35 +177,47 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       }
       return v;
     };
-    auto count = [&](uint64_t least, uint64_t limit) {
-      const std::string text = take();
+    auto count = [&](const std::string &text, uint64_t least, uint64_t limit) {
       uint64_t v = 0;
       if (ParseDecimal(text, limit, v) != TDecimal::Ok || v < least)
         throw ECommandLineError(name + ": '" + text + "' is not a number in " + std::to_string(least) + ".." +
                                 std::to_string(limit));
       return v;
     };
-    if (name == "--help") flag(o.Help);
-    else if (name == "--version") flag(o.Version);
-    else if (name == "--stats") flag(o.Stats);
-    else if (name == "--automata") flag(o.Automata);
-    else if (name == "--dot") flag(o.Dot);
-    else if (name == "--seed") seedText = take();
-    else if (name == "--record") o.Record = take();
-    else if (name == "--replay") o.Replay = take();
-    else if (name == "--headless") o.Headless = take();
-    else if (name == "--trace") o.Trace = take();
-    else if (name == "--at") atText = take();
-    else if (name == "--bot") o.Bot = take();
-    else if (name == "--bot-text") flag(o.BotText);
-    else if (name == "--check") o.Check = take();
+    // What the option takes, as the table says: nothing, a value, or the
+    // values up to the next option.
+    std::string one;
+    std::vector<std::string> values;
+    switch (spec->Takes) {
+      case TTakes::Nothing: {
+        bool unused = false;
+        flag(unused);
+        break;
+      }
+      case TTakes::Value: one = take(); break;
+      case TTakes::Values: values = many(spec->Least); break;
+    }
+    if (name == "--help") o.Help = true;
+    else if (name == "--version") o.Version = true;
+    else if (name == "--stats") o.Stats = true;
+    else if (name == "--automata") o.Automata = true;
+    else if (name == "--dot") o.Dot = true;
+    else if (name == "--seed") seedText = one;
+    else if (name == "--record") o.Record = one;
+    else if (name == "--replay") o.Replay = one;
+    else if (name == "--headless") o.Headless = one;
+    else if (name == "--trace") o.Trace = one;
+    else if (name == "--at") atText = one;
+    else if (name == "--bot") o.Bot = one;
+    else if (name == "--bot-text") o.BotText = true;
+    else if (name == "--check") o.Check = one;
     else if (name == "--versus") {
-      o.Versus = many(2);
+      o.Versus = values;
       if (o.Versus.size() > 2) throw ECommandLineError("--versus: takes two bots, found " + std::to_string(o.Versus.size()));
     }
-    else if (name == "--tournament") o.Tournament = many(2);
+    else if (name == "--tournament") o.Tournament = values;
     else if (name == "--sprt") {
-      const std::vector<std::string> v = many(4);
+      const std::vector<std::string> &v = values;
       if (v.size() > 4) throw ECommandLineError("--sprt: takes ELO0 ELO1 and two bots, found " + std::to_string(v.size()) + " values");
       o.Sprt = true;
       o.Elo0 = real("--sprt: ELO0", v[0], -2000, 2000, false);
@@ -198,32 +227,32 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
                                 " (the test asks whether A is ELO1 stronger or only ELO0)");
       o.SprtBots = {v[2], v[3]};
     }
-    else if (name == "--alpha") o.Alpha = real("--alpha", take(), 0, 0.5, true);
-    else if (name == "--beta") o.Beta = real("--beta", take(), 0, 0.5, true);
-    else if (name == "--time") o.Time = real("--time", take(), 0, 1e9, true);
+    else if (name == "--alpha") o.Alpha = real("--alpha", one, 0, 0.5, true);
+    else if (name == "--beta") o.Beta = real("--beta", one, 0, 0.5, true);
+    else if (name == "--time") o.Time = real("--time", one, 0, 1e9, true);
     else if (name == "--games") {
       gamesGiven = true;
-      o.Games = count(2, 1000000000);
+      o.Games = count(one, 2, 1000000000);
       if (o.Games % 2 != 0)
         throw ECommandLineError("--games: " + std::to_string(o.Games) +
                                 " is odd: every seed is played twice, with the sides swapped");
     }
     else if (name == "--ticks") {
-      o.Ticks = count(1, 1000000000);
+      o.Ticks = count(one, 1, 1000000000);
       o.TicksGiven = true;
     }
-    else if (name == "--jobs") o.Jobs = static_cast<unsigned>(count(1, 1024));
-    else if (name == "--csv") o.Csv = take();
-    else if (name == "--list") flag(o.List);
-    else if (name == "--table") o.Table = many(1);
-    else if (name == "--evolve") o.Evolve = many(1);
+    else if (name == "--jobs") o.Jobs = static_cast<unsigned>(count(one, 1, 1024));
+    else if (name == "--csv") o.Csv = one;
+    else if (name == "--list") o.List = true;
+    else if (name == "--table") o.Table = values;
+    else if (name == "--evolve") o.Evolve = values;
     else if (name == "--from") {
-      o.From = take();
+      o.From = one;
       o.FromGiven = true;
     }
-    else if (name == "--generations") o.Generations = count(1, 1000000000);
+    else if (name == "--generations") o.Generations = count(one, 1, 1000000000);
     else if (name == "--population") {
-      const std::string text = take();
+      const std::string &text = one;
       uint64_t v = 0;
       if (ParseDecimal(text, 100000, v) != TDecimal::Ok)
         throw ECommandLineError("--population: '" + text + "' is not a number in 2..100000");
@@ -233,9 +262,9 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
                                 "(at least 2)");
       o.Population = v;
     }
-    else if (name == "--out") o.Out = take();
-    else if (name == "--keep") o.Keep = take();
-    else throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
+    else if (name == "--out") o.Out = one;
+    else if (name == "--keep") o.Keep = one;
+    else throw std::logic_error(name + " is in the table of options but read nowhere");
   }
   if (o.Help || o.Version) return o;
   CheckCombination(given);

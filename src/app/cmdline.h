@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bot/builtin.h"
@@ -61,6 +62,17 @@ struct TOptions {
 struct ECommandLineError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Every option the command line knows, once: its name and what it takes. The
+// parser reads options by it, and tests hold --help and the manual's list of
+// options to it.
+enum class TTakes { Nothing, Value, Values };
+struct TOptionSpec {
+  std::string_view Name;  // "--seed"
+  TTakes Takes;
+  size_t Least = 0;       // Values: at least this many
+};
+const std::vector<TOptionSpec> &OptionTable();
 
 TOptions ParseCommandLine(const std::vector<std::string> &args);
 // The tick of --at, which must lie within a replay of `ticks` ticks; script

@@ -2,7 +2,9 @@
 // `skirmo --help` lists and what README.md's table of keys says, row for row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -106,3 +108,47 @@ TEST(KeysDocumented, TheHelpOfTheKeysWrapsToTheWidthAsked) {
 }
 
 }  // namespace
+
+// One table of options: the parser reads by it, `--help` names each of its
+// options and no other, and the manual's table of options names each one.
+TEST(OptionsDocumented, TheHelpAndTheManualNameEveryOptionOfTheTableAndNoOther) {
+  std::set<std::string> table;
+  for (const TOptionSpec &spec : OptionTable()) EXPECT_TRUE(table.insert(std::string(spec.Name)).second) << spec.Name;
+  // The options that begin an entry of the help ("  --seed N ...", "  --alpha P, --beta P").
+  std::set<std::string> help;
+  std::istringstream lines(UsageText());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  --")) continue;
+    const std::string entry = line.substr(2, line.find("   ", 2) - 2);
+    std::istringstream words(entry);
+    for (std::string word; words >> word;)
+      if (word.starts_with("--")) help.insert(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+  }
+  EXPECT_EQ(help, table) << "skirmo --help against the table of options";
+
+  std::ifstream file(SKIRMO_DATA_DIR "/../docs/formats.md");
+  ASSERT_TRUE(file) << "docs/formats.md beside data/";
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string manual = text.str();
+  for (const std::string &option : table) {
+    if (option == "--help" || option == "--version") continue;  // said under the table
+    const bool named = manual.find("`" + option + "`") != std::string::npos ||
+                       manual.find("`" + option + " ") != std::string::npos;
+    EXPECT_TRUE(named) << option << " is not in docs/formats.md's table of options";
+  }
+}
+
+// Each option of the table is read: alone it is at most refused for what it
+// needs, never unknown.
+TEST(OptionsDocumented, EveryOptionOfTheTableIsRead) {
+  for (const TOptionSpec &spec : OptionTable()) {
+    std::vector<std::string> args = {std::string(spec.Name)};
+    for (size_t i = 0; i < std::max<size_t>(spec.Least, spec.Takes == TTakes::Value ? 1 : 0); ++i) args.push_back("2");
+    try {
+      ParseCommandLine(args);
+    } catch (const ECommandLineError &e) {
+      EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << spec.Name << ": " << e.what();
+    }
+  }
+}
