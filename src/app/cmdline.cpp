@@ -23,10 +23,11 @@ const std::vector<TMode> &Modes() {
   static const std::vector<TMode> modes = {
       {"--bot-text", {}},
       {"--check", {}},
-      {"--table", {}},
       {"--dot", {"--bot"}},
-      {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time"}},
-      {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta"}},
+      {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--dry-run"}},
+      {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta", "--dry-run"}},
+      // After the tournament: "--csv needs --tournament".
+      {"--table", {"--csv"}},
       {"--evolve", {"--from", "--generations", "--population", "--games", "--seed", "--jobs", "--time", "--out", "--keep",
                     "--ticks"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
@@ -103,6 +104,7 @@ const std::vector<TOptionSpec> &OptionTable() {
       {"--automata", Nothing},  {"--stats", Nothing},     {"--tournament", Values, 2},
       {"--sprt", Values, 4},    {"--alpha", Value},       {"--beta", Value},       {"--games", Value},
       {"--jobs", Value},        {"--time", Value},        {"--csv", Value},        {"--list", Nothing},
+      {"--dry-run", Nothing},
       {"--table", Values, 1},   {"--evolve", Values, 1},  {"--out", Value},        {"--from", Value},
       {"--generations", Value}, {"--population", Value},  {"--keep", Value},       {"--help", Nothing},
       {"--version", Nothing},
@@ -244,6 +246,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--jobs") o.Jobs = static_cast<unsigned>(count(one, 1, 1024));
     else if (name == "--csv") o.Csv = one;
     else if (name == "--list") o.List = true;
+    else if (name == "--dry-run") o.DryRun = true;
     else if (name == "--table") o.Table = values;
     else if (name == "--evolve") o.Evolve = values;
     else if (name == "--from") {
@@ -343,8 +346,11 @@ std::string UsageText() {
          "                         others\n"
          "  --csv FILE             one row per game, for a spreadsheet and for --table\n"
          "  --list                 every game and the command that plays it\n"
+         "  --dry-run              check the bots, the numbers and the files as the run\n"
+         "                         would, and exit without playing or writing\n"
          "  --table CSV [CSV ...]  the table of the games in CSV files (a tournament split\n"
-         "                         over machines adds up)\n"
+         "                         over machines adds up); with --csv FILE, their rows\n"
+         "                         in one CSV, in the order of seeds, numbered anew\n"
          "\n"
          "  --evolve OPPONENT [OPPONENT ...]\n"
          "                         search for a bot that beats the opponents (bot files, or\n"

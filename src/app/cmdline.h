@@ -47,6 +47,9 @@ struct TOptions {
   std::optional<unsigned> Jobs;  // --jobs J; every core without it
   std::string Csv;               // --csv FILE
   bool List = false;             // --list: every game and its command
+  // --dry-run: the bots, the numbers and the outputs checked as the run
+  // would, and nothing played or written.
+  bool DryRun = false;
   std::vector<std::string> Table;  // --table CSV [CSV ...]
   // --evolve OPPONENT [OPPONENT ...]: search for a bot that beats them.
   std::vector<std::string> Evolve;

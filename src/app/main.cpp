@@ -11,6 +11,7 @@
 
 #include "app/cmdline.h"
 #include "app/program.h"
+#include "app/standard_streams.h"
 #include "app/evolve_mode.h"
 #include "app/tournament_mode.h"
 #include "base/decimal.h"
@@ -208,7 +209,9 @@ int Run(const char *programName, const TOptions &o) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+int Main(int argc, char **argv) {
   TOptions options;
   try {
     options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -222,4 +225,18 @@ int main(int argc, char **argv) {
     std::cerr << e.Message << "\n";
     return 2;
   }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  GuardStandardStreams();
+  int status = Main(argc, argv);
+  // What was printed is part of the result: when it could not all be
+  // written, the run failed (a refusal and a signal keep their own status).
+  const std::string failure = StandardOutputFailure();
+  if (!failure.empty()) std::cerr << "skirmo: " << failure << "\n";
+  const bool failed = !failure.empty() || StandardErrorFailed();
+  if (failed && (status == 0 || status == 3 || status == 4)) status = 1;
+  return status;
 }

@@ -43,8 +43,10 @@ std::vector<TRunFile> RunFiles(const TOptions &o) {
   if (!o.Evolve.empty()) bot(o.From);
   for (const std::string &path : {o.Replay, o.Headless})
     if (!path.empty()) files.push_back({path, "the script " + path + ", which the run plays"});
-  // A tournament, a test and a search write no log.txt.
-  if (o.Tournament.empty() && !o.Sprt && o.Evolve.empty()) files.push_back({"log.txt", "log.txt, which the run appends to"});
+  for (const std::string &path : o.Table) files.push_back({path, "the CSV " + path + ", which the run reads"});
+  // A tournament, a test, a search and a table write no log.txt.
+  if (o.Tournament.empty() && !o.Sprt && o.Evolve.empty() && o.Table.empty())
+    files.push_back({"log.txt", "log.txt, which the run appends to"});
   return files;
 }
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -171,13 +172,30 @@ std::string Shortfall(const TOptions &o, const TTournament &t, const TRun &run) 
 // Writes the CSV (before the table: a reader of stdout that went away with
 // Ctrl+C takes the table, not the rows, with it). Returns 1 when it could
 // not be written where asked, else 0.
-int WriteCsv(const TOptions &o, const TRun &run) {
-  if (o.Csv.empty()) return 0;
-  if (const std::string failure = SaveOrFallback(o.Csv, run.Csv, CsvOutput); !failure.empty()) {
+int WriteCsv(const std::string &path, const std::string &text) {
+  if (const std::string failure = SaveOrFallback(path, text, CsvOutput); !failure.empty()) {
     std::cerr << "skirmo: " << failure << "\n";
     return 1;
   }
   return 0;
+}
+
+int WriteCsv(const TOptions &o, const TRun &run) { return o.Csv.empty() ? 0 : WriteCsv(o.Csv, run.Csv); }
+
+// The games of CSVs in one: by seed, the rows of a seed in the order they
+// came, numbered from 0. A tournament plays round after round of seeds, so
+// the CSVs of its seed ranges (scripts/tournament_parallel.sh's shards) make
+// the CSV of the tournament played at once.
+std::string MergedCsv(std::vector<TReadGame> games) {
+  std::stable_sort(games.begin(), games.end(),
+                   [](const TReadGame &a, const TReadGame &b) { return a.Game.Seed < b.Game.Seed; });
+  std::string csv = CsvHeader();
+  uint64_t index = 0;
+  for (TReadGame &g : games) {
+    g.Game.Index = index++;
+    csv += CsvRow(g.Game);
+  }
+  return csv;
 }
 
 std::string TimeLine(const TRun &run, const TTournament &t) {
@@ -191,6 +209,7 @@ std::string TimeLine(const TRun &run, const TTournament &t) {
 
 int TournamentMode(const TOptions &o) {
   const TTournament t = SetUp(o, o.Tournament, "--tournament");
+  if (o.DryRun) return 0;
   const TRun run = Play(o, t, {});
   const bool partial = run.End.Kind != TTournamentEnd::Complete;
   int status = WriteCsv(o, run);
@@ -208,6 +227,7 @@ int TournamentMode(const TOptions &o) {
 
 int SprtMode(const TOptions &o) {
   const TTournament t = SetUp(o, o.SprtBots, "--sprt");
+  if (o.DryRun) return 0;
   const std::string &a = o.SprtBots[0], &b = o.SprtBots[1];
   TSprt sprt;
   sprt.Elo0 = o.Elo0;
@@ -275,6 +295,7 @@ int SprtMode(const TOptions &o) {
 }
 
 int TableMode(const TOptions &o) {
+  CheckOutput("--csv", o.Csv, o);
   std::vector<TReadGame> games;
   for (const std::string &path : o.Table) {
     try {
@@ -292,6 +313,8 @@ int TableMode(const TOptions &o) {
   }
   TTally tally;
   for (const TReadGame &g : games) tally.Add(g.Game);
+  int status = 0;
+  if (!o.Csv.empty()) status = WriteCsv(o.Csv, MergedCsv(std::move(games)));
   std::cout << tally.Table();
-  return 0;
+  return status;
 }

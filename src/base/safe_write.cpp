@@ -145,6 +145,11 @@ std::string CheckTarget(const std::string &path) {
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(st.st_mode)) return FileTypeWords(st.st_mode) + ", not a regular file";
     if (!MayWrite(path, st)) return std::string(std::strerror(EACCES)) + " (the file is not writable)";
+    // In a folder with the sticky bit (/tmp) a file is replaced, as it is
+    // removed, only by its owner or the folder's (and root).
+    if ((dir.st_mode & S_ISVTX) != 0 && geteuid() != 0 && st.st_uid != geteuid() && dir.st_uid != geteuid())
+      return std::string(std::strerror(EPERM)) +
+             " (another user's file in a folder with the sticky bit: only its owner may replace it)";
   } else if (errno == EACCES) {
     return CannotCreateIn(folder, EACCES);
   } else if (errno != ENOENT) {

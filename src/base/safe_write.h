@@ -1,9 +1,10 @@
 #pragma once
 // The files a run writes whole (a recording, a tournament's CSV, a trace),
 // all in one way. The target is checked before the run starts: it must be a
-// regular file the user may write (its mode bits are honoured for root too),
-// or a new name in a folder that takes a new file, and no file the run reads
-// or appends to. Then the bytes go to a temporary file created beside it
+// regular file the user may write (its mode bits are honoured for root too)
+// and replace (in a folder with the sticky bit, a file of the user's own or
+// of a folder of the user's), or a new name in a folder that takes a new
+// file, and no file the run reads or appends to. Then the bytes go to a temporary file created beside it
 // (exclusively, never through a link planted at its name), which is synced
 // and renamed over the target only when complete; the folder is synced last.
 // A symbolic link as the target is refused: a link is neither written

@@ -117,6 +117,44 @@ TEST_F(SafeWrite, PermissionDeniedNamesTheFolderThatRefuses) {
   });
 }
 
+// In a folder with the sticky bit (as /tmp) another user's file may be
+// writable and still not be replaced: the kernel lets only its owner (or the
+// folder's) rename over it. The check knows it before anything is written,
+// and what it lets through the kernel allows. It needs another user's file,
+// which only root can make: as root the body runs as the user nobody.
+TEST_F(SafeWrite, AnotherUsersFileInAStickyFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user, which only root can make";
+  fs::create_directory("sticky");
+  ASSERT_EQ(chmod("sticky", 01777), 0);
+  WriteFile("sticky/theirs", "kept\n");
+  ASSERT_EQ(chmod("sticky/theirs", 0666), 0);
+  // A sticky folder of nobody's own, with root's file in it.
+  fs::create_directory("own");
+  ASSERT_EQ(chmod("own", 01777), 0);
+  ASSERT_EQ(chown("own", UnprivilegedId, UnprivilegedId), 0);
+  WriteFile("own/theirs", "old\n");
+  ASSERT_EQ(chmod("own/theirs", 0666), 0);
+  AsUnprivileged([] {
+    const std::string refused =
+        "Operation not permitted (another user's file in a folder with the sticky bit: only its owner may replace it)";
+    EXPECT_EQ(CheckOutputFile("sticky/theirs"), refused);
+    EXPECT_EQ(WriteFileSafely("sticky/theirs", "new\n"), refused);
+    EXPECT_EQ(ReadFile("sticky/theirs"), "kept\n");
+    // The kernel agrees: a rename over it fails.
+    WriteFile("sticky/mine", "mine\n");
+    EXPECT_NE(rename("sticky/mine", "sticky/theirs"), 0);
+    EXPECT_EQ(errno, EPERM);
+    // One's own file there, a new name there, and any file in a sticky folder
+    // of one's own are replaced.
+    EXPECT_EQ(WriteFileSafely("sticky/mine", "new\n"), "");
+    EXPECT_EQ(ReadFile("sticky/mine"), "new\n");
+    EXPECT_EQ(WriteFileSafely("sticky/fresh", "new\n"), "");
+    EXPECT_EQ(WriteFileSafely("own/theirs", "new\n"), "");
+    EXPECT_EQ(ReadFile("own/theirs"), "new\n");
+    EXPECT_EQ(Names("sticky"), (std::vector<std::string>{"fresh", "mine", "theirs"}));
+  });
+}
+
 // Written whole or not at all: the target is replaced by a complete file,
 // keeps its permissions, and no temporary file stays; a name as long as a
 // folder takes (254 bytes) is written as well.
