@@ -202,6 +202,16 @@ inline bool DistanceAbove(double x1, double y1, double x2, double y2, int32_t li
   return ClippedDistance(x1, y1, x2, y2, limit) > limit;
 }
 
+// The sign of s = cos(a) dy - sin(a) dx, a the angle of heading h, dx = tx - x
+// and dy = ty - y, all in long double: -1 where (tx, ty) lies left of the
+// heading's line through (x, y) as seen on screen (y grows downwards), 1
+// right of it, 0 where s is 0.
+inline int HeadingCrossSign(double x, double y, int32_t h, double tx, double ty) {
+  const long double dx = static_cast<long double>(tx) - x, dy = static_cast<long double>(ty) - y;
+  const long double s = HeadingCos(h) * dy - HeadingSin(h) * dx;
+  return s < 0 ? -1 : s > 0 ? 1 : 0;
+}
+
 // ---- steering ------------------------------------------------------------------
 
 // Heading value d as steering compares it: a plain number in (-pi, pi] for d

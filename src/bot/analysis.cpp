@@ -245,7 +245,8 @@ std::set<int32_t> TopEvents(const TBotRules &bot) {
   std::set<int32_t> events;
   for (const TEventWord &w : EventWords)
     if (w.Kind == TEventWord::Raised ||
-        ((w.Kind == TEventWord::Start || w.Kind == TEventWord::Tick) && !bot.Automata.empty() &&
+        ((w.Kind == TEventWord::Start || w.Kind == TEventWord::Named || w.Kind == TEventWord::Tick) &&
+         !bot.Automata.empty() &&
          NamesEvent(bot.Automata[0], w.Event)))
       events.insert(w.Event);
   return events;

@@ -13,8 +13,8 @@
 #include "bot/automaton.h"
 
 // The events the top automaton of the bot gets, in order: those the CPU
-// player raises (bot/words.h), and e0 (at the start) and e1024 (every tick)
-// when its rules name them.
+// player raises (bot/words.h), and e0 (at the start), e8 and e9 (what became
+// of its missiles) and e1024 (every tick) when its rules name them.
 std::set<int32_t> TopEvents(const TBotRules &bot);
 
 struct TRuleAnalysis {

@@ -17,7 +17,7 @@ bool SameState(const TState &a, const TState &b) {
 }  // namespace
 
 bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b) {
-  if (a.Title != b.Title || a.Name != b.Name || a.Inputs != b.Inputs || !(a.Actions == b.Actions) ||
+  if (a.Title != b.Title || a.Name != b.Name || a.Inputs != b.Inputs || a.After != b.After || !(a.Actions == b.Actions) ||
       a.States.size() != b.States.size())
     return false;
   for (size_t s = 0; s < a.States.size(); ++s)
@@ -29,6 +29,13 @@ bool NamesEvent(const TAutomatonRules &automaton, int32_t e) {
   for (const TState &state : automaton.States)
     for (const TRule &rule : state.Rules)
       if (!rule.On.Every && rule.On.Has(e)) return true;
+  return false;
+}
+
+bool CountsTicks(const TBotRules &bot) {
+  for (const TAutomatonRules &a : bot.Automata)
+    for (TSource s : a.Inputs)
+      if (s == TSource::After) return true;
   return false;
 }
 

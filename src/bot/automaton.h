@@ -34,6 +34,11 @@ constexpr int32_t NoState = -1;
 // automaton handles without a log line.
 constexpr int32_t StartEvent = 0;
 constexpr int32_t TickEvent = 1024;
+// What became of a missile the bot fired: it struck the enemy (e8), or it
+// ended at a wall or left the arena (e9). Like e0 and e1024, the top
+// automaton gets them only when its rules name them.
+constexpr int32_t MissileStruckEvent = 8;
+constexpr int32_t MissileMissedEvent = 9;
 
 // How large a bot may be.
 constexpr int MaxAutomata = 8;
@@ -44,6 +49,7 @@ constexpr int MaxActions = 16;     // z1 .. z16
 constexpr int MaxPrimitives = 8;   // in one action
 constexpr int MaxRefs = 8;         // in one list of actions
 constexpr int MaxTerms = 8;        // terms joined by `or` in one guard
+constexpr int32_t MaxAfter = 1000000;  // N of `After N`
 
 // The events a rule reacts to: some of the events 0..31 and the tick event,
 // or every event.
@@ -165,6 +171,10 @@ enum class TSource : uint8_t {
   Blocked,       // the next step would hit a wall
   True,
   False,
+  EnemyLeft,     // the enemy lies left of the heading's line
+  EnemyRight,    // ... right of it
+  ClearShot,     // a missile fired now would strike the enemy as it stands
+  After,         // the automaton has been in its state at least N ticks
 };
 
 // What an action does, one primitive after another.
@@ -220,6 +230,8 @@ struct TAutomatonRules {
   std::array<TSource, MaxInputs + 1> Inputs{};       // [n]: the source of xn
   std::array<TActionDef, MaxActions + 1> Actions{};  // [n]: what zn does
   int Line = 0;
+  // [n]: N of `xn = After N` (1..MaxAfter); 0 for every other source.
+  std::array<int32_t, MaxInputs + 1> After{};
 };
 
 // A bot: its automata, the first the top one, and the text it was read from.
@@ -244,6 +256,10 @@ inline int32_t NestedIn(const TBotRules &bot, int a, int32_t state) {
 // names none. The top automaton gets e0 when its bot is created, and e1024
 // every tick, only when it names them.
 bool NamesEvent(const TAutomatonRules &automaton, int32_t e);
+
+// Whether some automaton of the bot binds an input to After N: only then
+// does the bot count each automaton's ticks in its state.
+bool CountsTicks(const TBotRules &bot);
 
 // The same tables (line numbers, text and file aside).
 bool SameAutomaton(const TAutomatonRules &a, const TAutomatonRules &b);

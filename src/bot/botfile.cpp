@@ -42,6 +42,7 @@ struct TReadAutomaton {
   std::string Title, Name;
   size_t Line = 0;
   std::array<TSource, MaxInputs + 1> Inputs{};
+  std::array<int32_t, MaxInputs + 1> After{};
   std::array<size_t, MaxInputs + 1> InputLines{};
   std::array<TActionDef, MaxActions + 1> Actions{};
   std::array<size_t, MaxActions + 1> ActionLines{};
@@ -123,7 +124,8 @@ bool IsUtf8(std::string_view text) {
 
 std::string SourceList() {
   std::string out;
-  for (const TSourceWord &w : SourceWords) out += (out.empty() ? "" : ", ") + std::string(w.Word);
+  for (const TSourceWord &w : SourceWords)
+    out += (out.empty() ? "" : ", ") + std::string(w.Word) + (w.Source == TSource::After ? " N" : "");
   return out;
 }
 
@@ -407,8 +409,27 @@ class TBotReader {
     const std::string_view word = TakeWord([] { return "a source (" + SourceList() + ")"; });
     const auto source = SourceNamed(word);
     if (!source) Fail("'" + Shown(word) + "' is no source: use " + SourceList());
-    End("the source");
+    int32_t after = 0;
+    if (*source == TSource::After) {
+      const std::string range = "1 to " + std::to_string(MaxAfter);
+      if (AtEnd()) Fail("After needs its number of ticks: 'After N', N from " + range);
+      if (tokens_[next_].Kind != TToken::Word)
+        Fail("expected the number of ticks after 'After' (" + range + "), found " + Found());
+      const std::string_view digits = tokens_[next_++].Text;
+      uint64_t ticks = 0;
+      switch (ParseDecimal(digits, MaxAfter, ticks)) {
+        case TDecimal::Ok: break;
+        case TDecimal::TooLarge: Fail("After " + Shown(digits) + ": the number of ticks is " + range);
+        default: Fail("expected the number of ticks after 'After' (decimal digits, " + range + "), found '" + Shown(digits) + "'");
+      }
+      if (ticks == 0) Fail("After " + Shown(digits) + ": the number of ticks is " + range);
+      after = static_cast<int32_t>(ticks);
+      End("After N");
+    } else if (!AtEnd()) {
+      Fail(Found() + " after the source " + std::string(word) + ", where the line should end (only After takes a number)");
+    }
     a.Inputs[static_cast<size_t>(n)] = *source;
+    a.After[static_cast<size_t>(n)] = after;
   }
 
   void ActionLine() {
@@ -689,6 +710,7 @@ class TBotReader {
       a.Name = bot->Strings.emplace_back(d.Name);
       a.States = states;
       a.Inputs = d.Inputs;
+      a.After = d.After;
       a.Actions = d.Actions;
       a.Line = static_cast<int>(d.Line);
       bot->Automata.push_back(a);

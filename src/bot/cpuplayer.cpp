@@ -7,13 +7,17 @@
 #include "base/geometry.h"
 #include "bot/automaton_log.h"
 #include "bot/builtin.h"
+#include "objects/missle.h"
 #include "objects/humanplayer.h"
 
 TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
     : TPlayer(game),
       bot_(bot ? std::move(bot) : BuiltinBotShared()),
       topStarts_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], StartEvent)),
-      topTicks_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], TickEvent)) {
+      topTicks_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], TickEvent)),
+      topStruck_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileStruckEvent)),
+      topMissed_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileMissedEvent)),
+      counts_(CountsTicks(*bot_)) {
   Number = game.NextNumber;
   Inc(game.NextNumber);
   Radius = 6;
@@ -32,6 +36,7 @@ TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
       Number(other.Number),
       Target(other.Target),
       State(other.State),
+      InState(other.InState),
       Unhurt(other.Unhurt),
       EnemyWasVisible(other.EnemyWasVisible),
       EnemyWasNear(other.EnemyWasNear),
@@ -39,7 +44,10 @@ TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
       LogPrefix(other.LogPrefix),
       bot_(other.bot_),
       topStarts_(other.topStarts_),
-      topTicks_(other.topTicks_) {}
+      topTicks_(other.topTicks_),
+      topStruck_(other.topStruck_),
+      topMissed_(other.topMissed_),
+      counts_(other.counts_) {}
 
 TCPUPlayer::~TCPUPlayer() = default;
 
@@ -55,6 +63,10 @@ void TCPUPlayer::Describe(TDescription &d) const {
   d.Add({TFact::Memory, 1, "EnemyWasVisible", 0, EnemyWasVisible});
   d.Add({TFact::Memory, 2, "EnemyWasNear", 0, EnemyWasNear});
   d.Add({TFact::Memory, 3, "TurnedLeft", 0, TurnedLeft});
+  // The counts are the memory only of a bot that reads them.
+  if (counts_)
+    for (size_t a = 0; a < bot_->Automata.size(); ++a)
+      d.Add({TFact::InState, static_cast<uint8_t>(a), bot_->Automata[a].Title, 0, InState[a]});
 }
 
 std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
@@ -196,7 +208,40 @@ bool TCPUPlayer::EnemyInSight() const {
   return memo_.Sight != 0;
 }
 
+bool TCPUPlayer::EnemyLeft() const {
+  const TPlayer *enemy = Game().PlayerAt(Target);
+  return enemy != nullptr && HeadingCrossSign(X, Y, Direction, enemy->X, enemy->Y) < 0;
+}
+
+bool TCPUPlayer::EnemyRight() const {
+  const TPlayer *enemy = Game().PlayerAt(Target);
+  return enemy != nullptr && HeadingCrossSign(X, Y, Direction, enemy->X, enemy->Y) > 0;
+}
+
+bool TCPUPlayer::ClearShot() const {
+  const TPlayer *enemy = Game().PlayerAt(Target);
+  if (enemy == nullptr) return false;
+  TShotMemo &m = shot_;
+  const TGame &game = Game();
+  if (m.Game != &game || m.X != Bits(X) || m.Y != Bits(Y) || m.Direction != Direction || m.EnemyX != Bits(enemy->X) ||
+      m.EnemyY != Bits(enemy->Y) || m.EnemyRadius != enemy->Radius) {
+    m.Clear = MissileWouldStrike(game.Map, X, Y, Direction, enemy->X, enemy->Y, enemy->Radius);
+    m.Game = &game;
+    m.X = Bits(X);
+    m.Y = Bits(Y);
+    m.Direction = Direction;
+    m.EnemyX = Bits(enemy->X);
+    m.EnemyY = Bits(enemy->Y);
+    m.EnemyRadius = enemy->Radius;
+  }
+  return m.Clear;
+}
+
 void TCPUPlayer::Tick() {
+  // Each automaton has been a tick longer in its state, before anything else.
+  if (counts_)
+    for (size_t a = 0; a < bot_->Automata.size(); ++a)
+      if (InState[a] < INT32_MAX) ++InState[a];
   // The tick event, first thing: to the top automaton when its rules name
   // e1024, then to the automaton nested in the state it is in after that.
   if (Target >= 0) {
@@ -252,39 +297,45 @@ void TCPUPlayer::OnEnemyKilled() {
 
 void TCPUPlayer::OnEnemyFired() { Event(EnemyFiredEvent); }
 
-namespace {
+void TCPUPlayer::OnMissileStruck() {
+  if (topStruck_) Event(MissileStruckEvent);
+}
 
-// The value of an input bound to this source, for the bot.
-bool ReadInput(const TCPUPlayer &bot, TSource source) {
-  switch (source) {
-    case TSource::Unhurt: return bot.Unhurt;
-    case TSource::EnemyInSight: return bot.EnemyInSight();
-    case TSource::EnemyNear: return bot.EnemyNear();
-    case TSource::Reloaded: return bot.ReloadCount >= ReloadTicks;
-    case TSource::Turning: return bot.TurnCount > 0;
-    case TSource::Blocked: return bot.NextStep().Blocked;
+void TCPUPlayer::OnMissileMissed() {
+  if (topMissed_) Event(MissileMissedEvent);
+}
+
+// The value of input xn of automaton a, whose rules these are.
+[[gnu::always_inline]] inline bool TCPUPlayer::ReadInput(int a, const TAutomatonRules &rules, int n) const {
+  switch (rules.Inputs[static_cast<size_t>(n)]) {
+    case TSource::Unhurt: return Unhurt;
+    case TSource::EnemyInSight: return EnemyInSight();
+    case TSource::EnemyNear: return EnemyNear();
+    case TSource::Reloaded: return ReloadCount >= ReloadTicks;
+    case TSource::Turning: return TurnCount > 0;
+    case TSource::Blocked: return NextStep().Blocked;
     case TSource::True: return true;
+    case TSource::EnemyLeft: return EnemyLeft();
+    case TSource::EnemyRight: return EnemyRight();
+    case TSource::ClearShot: return ClearShot();
+    case TSource::After: return InState[static_cast<size_t>(a)] >= rules.After[static_cast<size_t>(n)];
     case TSource::Unbound:
     case TSource::False: break;
   }
   return false;
 }
 
-}  // namespace
-
-bool TCPUPlayer::Input(int a, int n) const {
-  return ReadInput(*this, bot_->Automata[static_cast<size_t>(a)].Inputs[static_cast<size_t>(n)]);
-}
+bool TCPUPlayer::Input(int a, int n) const { return ReadInput(a, bot_->Automata[static_cast<size_t>(a)], n); }
 
 // Inlined into HandleEvent, where every rule with a guard asks it.
-[[gnu::always_inline]] inline bool TCPUPlayer::Holds(const TAutomatonRules &rules, const TGuard &guard) const {
+[[gnu::always_inline]] inline bool TCPUPlayer::Holds(int a, const TAutomatonRules &rules, const TGuard &guard) const {
   // Some term whose every input has the value it wants; each input is read
   // afresh, the inputs of a term in the order of their numbers.
   for (const TTerm &term : guard) {
     unsigned left = term.Mask;  // the inputs still to test, x1 in bit 0
     for (; left != 0; left &= left - 1) {
       const int bit = std::countr_zero(left);
-      if (ReadInput(*this, rules.Inputs[static_cast<size_t>(bit + 1)]) != (((term.Want >> bit) & 1u) != 0)) break;
+      if (ReadInput(a, rules, bit + 1) != (((term.Want >> bit) & 1u) != 0)) break;
     }
     if (left == 0) return true;
   }
@@ -305,7 +356,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
   for (size_t i = 0; i < current.Rules.size(); ++i) {
     const TRule &rule = current.Rules[i];
     if (!rule.On.Has(e)) continue;
-    if (!rule.Guard.empty() && !Holds(rules, rule.Guard)) continue;
+    if (!rule.Guard.empty() && !Holds(a, rules, rule.Guard)) continue;
     if (told) [[unlikely]]
       told->Applied(TRuleRun{Slot(), a, state, static_cast<int>(i), e});
     Run(a, rule.Actions, e, current.Nests);
@@ -318,6 +369,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     if (logged) Game().WriteLog(LogPrefix + TransitionLine(rules.Name, state, next));
     const int32_t from = state;
     state = next;
+    InState[static_cast<size_t>(a)] = 0;
     Game().Tell(TTransition{Slot(), a, from, next, e, chosen});
     const TState &entered = rules.States[static_cast<size_t>(next)];
     if (told) [[unlikely]]

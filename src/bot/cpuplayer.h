@@ -38,9 +38,20 @@ class TCPUPlayer : public TPlayer {
   void OnWounded() override;
   void OnEnemyKilled() override;
   void OnEnemyFired() override;
+  // e8 and e9, to a top automaton whose rules name them.
+  void OnMissileStruck() override;
+  void OnMissileMissed() override;
 
   bool EnemyNear() const;
   bool EnemyInSight() const;
+  // Where the enemy lies against the line of the heading: s = cos(a) dy -
+  // sin(a) dx in long double; left when s < 0, right when s > 0 (neither
+  // without an enemy).
+  bool EnemyLeft() const;
+  bool EnemyRight() const;
+  // A missile fired now would strike the enemy as it stands now
+  // (objects/missle.h: MissileWouldStrike), asked once per position.
+  bool ClearShot() const;
 
   // The start of the game, once all its players are in place: a top
   // automaton whose rules name e0 handles it (StartGame calls this).
@@ -65,6 +76,10 @@ class TCPUPlayer : public TPlayer {
   int Target = -1;
   // The current state of each automaton, by its index in the bot.
   std::array<int32_t, MaxAutomata> State{};
+  // The ticks since each automaton last changed state (0 at the start of
+  // the game and at each change; each of the bot's ticks adds 1 first of all,
+  // up to 2147483647), counted only by a bot that binds an input to After N.
+  std::array<int32_t, MaxAutomata> InState{};
   // True while the bot has not been wounded since it was last killed or
   // since its automata last set it (the built-in Monster automaton does on
   // entering its state 0).
@@ -82,7 +97,8 @@ class TCPUPlayer : public TPlayer {
  private:
   TCPUPlayer(const TCPUPlayer &other, TGame &into);
   void Event(int32_t e);
-  bool Holds(const TAutomatonRules &rules, const TGuard &guard) const;
+  bool Holds(int a, const TAutomatonRules &rules, const TGuard &guard) const;
+  bool ReadInput(int a, const TAutomatonRules &rules, int n) const;
   void Run(int a, const TRefs &refs, int32_t e, int32_t nested);
   void Do(TPrimitive p);
   void Steer();
@@ -118,11 +134,25 @@ class TCPUPlayer : public TPlayer {
   bool SightByWalk() const;
   bool NearByWalk() const;
 
+  // The last answer of ClearShot, with what it was asked for: a cache like
+  // memo_ (never described, never copied).
+  struct TShotMemo {
+    const TGame *Game = nullptr;  // nullptr: nothing kept
+    uint64_t X = 0, Y = 0, EnemyX = 0, EnemyY = 0;
+    int32_t Direction = 0, EnemyRadius = 0;
+    bool Clear = false;
+  };
+
   std::shared_ptr<const TBotRules> bot_;
-  // The top automaton's rules name e0, e1024: it gets them.
+  // The top automaton's rules name e0, e1024, e8, e9: it gets them.
   bool topStarts_ = false;
   bool topTicks_ = false;
+  bool topStruck_ = false;
+  bool topMissed_ = false;
+  // Some input is bound to After N: the bot counts InState.
+  bool counts_ = false;
   mutable TSenseMemo memo_;
+  mutable TShotMemo shot_;
 };
 
 // The first CPU player in the game, or nullptr.

@@ -12,6 +12,7 @@ TBotDraft DraftOf(const TBotRules &bot) {
     d.Title = std::string(a.Title);
     d.Name = std::string(a.Name);
     d.Inputs = a.Inputs;
+    d.After = a.After;
     d.Actions = a.Actions;
     for (const TState &s : a.States) {
       TDraftState &state = d.States.emplace_back();
@@ -109,7 +110,7 @@ std::string BotTextOf(const TBotDraft &draft, const std::vector<std::string> &co
     for (int n = 1; n <= MaxInputs; ++n) {
       const TSource source = a.Inputs[static_cast<size_t>(n)];
       if (source == TSource::Unbound) continue;
-      out += "  input x" + std::to_string(n) + " = " + std::string(WordOf(source).Word) + "\n";
+      out += "  input x" + std::to_string(n) + " = " + SourceText(source, a.After[static_cast<size_t>(n)]) + "\n";
     }
     for (int n = 1; n <= MaxActions; ++n) {
       const TActionDef &action = a.Actions[static_cast<size_t>(n)];

@@ -33,6 +33,7 @@ struct TDraftState {
 struct TDraftAutomaton {
   std::string Title, Name;
   std::array<TSource, MaxInputs + 1> Inputs{};       // [n]: the source of xn; Unbound: no line
+  std::array<int32_t, MaxInputs + 1> After{};        // [n]: N of `xn = After N`, else 0
   std::array<TActionDef, MaxActions + 1> Actions{};  // [n]: what zn does; no primitive: no line
   std::vector<TDraftState> States;
   bool operator==(const TDraftAutomaton &) const = default;

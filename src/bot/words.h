@@ -31,8 +31,9 @@ struct TEventWord {
     Raised,    // raised by the CPU player for the top automaton
     Unraised,  // a bot file may name it, but nothing raises it
     Tick,      // e1024, every tick; the top automaton's only when its rules name it
+    Named,     // raised by the CPU player for a top automaton whose rules name it
   } Kind;
-  std::string_view Meaning;  // of a raised or unraised event; "" for e0 and the tick
+  std::string_view Meaning;  // of a raised, named or unraised event; "" for e0 and the tick
 };
 // Every event a rule may name, in the order a bot file writes them.
 inline constexpr TEventWord EventWords[] = {
@@ -44,6 +45,8 @@ inline constexpr TEventWord EventWords[] = {
     {EnemyOutOfSightEvent, TEventWord::Raised, "enemy out of sight"},
     {EnemyKilledEvent, TEventWord::Raised, "enemy killed"},
     {KilledEvent, TEventWord::Raised, "killed"},
+    {MissileStruckEvent, TEventWord::Named, "its missile struck the enemy"},
+    {MissileMissedEvent, TEventWord::Named, "its missile missed: it ended at a wall or left the arena"},
     {TickEvent, TEventWord::Tick, ""},
 };
 inline constexpr size_t EventCount = std::size(EventWords);
@@ -108,6 +111,10 @@ inline constexpr TSourceWord SourceWords[] = {
     {TSource::Blocked, "Blocked", "a wall would stop the bot's next step forward (tested as the step tests it)"},
     {TSource::True, "true", "always True", 1},
     {TSource::False, "false", "always False", 0},
+    {TSource::EnemyLeft, "EnemyLeft", "the enemy is left of the line of the heading"},
+    {TSource::EnemyRight, "EnemyRight", "the enemy is right of the line of the heading"},
+    {TSource::ClearShot, "ClearShot", "a missile fired now would strike the enemy as it stands (no wall between)"},
+    {TSource::After, "After", "the automaton has been in its state for at least N ticks"},
 };
 
 // ---- primitives ---------------------------------------------------------------------
@@ -152,6 +159,18 @@ inline const TPrimitiveWord &WordOf(TPrimitive p) {
   for (const TPrimitiveWord &w : PrimitiveWords)
     if (w.Primitive == p) return w;
   return PrimitiveWords[0];
+}
+
+// An input's source as a bot file writes it: "EnemyNear", "After 4" (after:
+// N of After N).
+inline std::string SourceText(TSource s, int32_t after) {
+  std::string text(WordOf(s).Word);
+  if (s == TSource::After) text += " " + std::to_string(after);
+  return text;
+}
+// The source of input xn of the automaton.
+inline std::string SourceText(const TAutomatonRules &a, int n) {
+  return SourceText(a.Inputs[static_cast<size_t>(n)], a.After[static_cast<size_t>(n)]);
 }
 
 // A term of a guard as a bot file writes it: "x1 and not x2".

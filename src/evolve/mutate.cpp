@@ -15,25 +15,43 @@ bool Chance(TRandom &random, int in) { return random.Random(in) == 0; }
 
 // The sources that sense something, in the order of their table (true and
 // false are no news to a bot).
+// The search does not speak the bearing, the line of fire, the time in a
+// state or what became of a missile yet.
+constexpr bool Spoken(const TSourceWord &w) {
+  return w.Constant < 0 && w.Source != TSource::EnemyLeft && w.Source != TSource::EnemyRight &&
+         w.Source != TSource::ClearShot && w.Source != TSource::After;
+}
 constexpr size_t SensorCount = [] {
   size_t n = 0;
-  for (const TSourceWord &w : SourceWords) n += w.Constant < 0 ? 1 : 0;
+  for (const TSourceWord &w : SourceWords) n += Spoken(w) ? 1 : 0;
   return n;
 }();
 constexpr std::array<TSource, SensorCount> Sensors = [] {
   std::array<TSource, SensorCount> sensors{};
   size_t n = 0;
   for (const TSourceWord &w : SourceWords)
-    if (w.Constant < 0) sensors[n++] = w.Source;
+    if (Spoken(w)) sensors[n++] = w.Source;
   return sensors;
+}();
+constexpr size_t SpokenEventCount = [] {
+  size_t n = 0;
+  for (const TEventWord &w : EventWords) n += w.Kind != TEventWord::Named ? 1 : 0;
+  return n;
+}();
+constexpr std::array<int32_t, SpokenEventCount> SpokenEvents = [] {
+  std::array<int32_t, SpokenEventCount> events{};
+  size_t n = 0;
+  for (const TEventWord &w : EventWords)
+    if (w.Kind != TEventWord::Named) events[n++] = w.Event;
+  return events;
 }();
 
 TPrimitive AnyPrimitive(TRandom &random) { return PrimitiveWords[Pick(random, std::size(PrimitiveWords))].Primitive; }
 // Any event a rule may name, in the order of their table; the tick twice as
 // often as one of the others (one more choice after the table's).
 int32_t AnyEvent(TRandom &random) {
-  const size_t i = Pick(random, EventCount + 1);
-  return i < EventCount ? EventWords[i].Event : TickEvent;
+  const size_t i = Pick(random, SpokenEventCount + 1);
+  return i < SpokenEventCount ? SpokenEvents[i] : TickEvent;
 }
 
 // ---- where a change goes ----------------------------------------------------------

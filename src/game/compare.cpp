@@ -61,6 +61,7 @@ std::string FactValue(const TFact &fact, TDigits digits) {
 std::string FactWords(const TFact &fact, TDigits digits) {
   const std::string name(fact.Name);
   if (fact.Role == TFact::Automaton) return name + " state " + FactValue(fact, digits);
+  if (fact.Role == TFact::InState) return name + " ticks in its state " + FactValue(fact, digits);
   return name + " " + FactValue(fact, digits);
 }
 

@@ -19,6 +19,7 @@ struct TFact {
     Turn,        // TurnCount
     Automaton,   // the state of a bot's automaton; Index: its place in the bot
     Memory,      // a flag a bot remembers (Unhurt, its sensor memories, ...)
+    InState,     // the ticks a bot's automaton has been in its state; Index: its place
   };
   TRole Role = X;
   uint8_t Index = 0;

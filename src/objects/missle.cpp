@@ -14,7 +14,7 @@ constexpr long double FlightStep = 3.7L;
 }  // namespace
 
 TMissle::TMissle(TGame &game, TPlayer *shooter) : TGameObject(game), Shooter(shooter->Slot()) {
-  Radius = 3;
+  Radius = MissileRadius;
   Number = game.NextNumber;
   Inc(game.NextNumber);
   Direction = shooter->Direction;
@@ -76,11 +76,13 @@ void TMissle::Tick() {
   X = X + StepCos<FlightStep>(Direction);
   Y = Y + StepSin<FlightStep>(Direction);
   if (X < 0 || Y < 0) {
+    Missed();
     delete this;  // gone across the top or left edge, silently
     return;
   }
   if (Game().Map(TileOf(Round(Y)), TileOf(Round(X)))) {
     if (Game().Logging()) Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+    Missed();
     delete this;
     return;
   }
@@ -89,11 +91,36 @@ void TMissle::Tick() {
   // Both names are taken before anything is freed or hit.
   if (Game().Logging())
     Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
-  if (TPlayer *player = o->AsPlayer())
+  if (TPlayer *player = o->AsPlayer()) {
     player->Hit({Number, Shooter});
-  else
+    // The shooter hears of it after everything the hit did, before the
+    // missile is gone; a missile that strikes its own shooter tells nobody.
+    if (player->Slot() != Shooter)
+      if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileStruck();
+  } else {
     delete o;  // another missile
+  }
   delete this;  // nothing of this missile is touched again
+}
+
+void TMissle::Missed() {
+  if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileMissed();
+}
+
+bool MissileWouldStrike(const TMap &map, double x, double y, int32_t direction, double tx, double ty,
+                        int32_t targetRadius) {
+  const int32_t reach = CheckedAdd(targetRadius, MissileRadius);
+  double mx = x + HeadingCos(direction) * HalfLaunch * 2;
+  double my = y + HeadingSin(direction) * HalfLaunch * 2;
+  const long double dx = StepCos<FlightStep>(direction), dy = StepSin<FlightStep>(direction);
+  // The ring of walls around the arena ends every flight.
+  for (;;) {
+    mx = mx + dx;
+    my = my + dy;
+    if (mx < 0 || my < 0) return false;
+    if (map(TileOf(Round(my)), TileOf(Round(mx)))) return false;
+    if (!DistanceAbove(mx, my, tx, ty, reach)) return true;
+  }
 }
 
 void TMissle::Draw(TCanvas &canvas) {

@@ -5,8 +5,24 @@
 #include <cstdint>
 
 #include "objects/gameobject.h"
+#include "world/map.h"
 
 class TPlayer;
+
+// How far a missile reaches: it touches an object whose centre lies within
+// its radius and the object's.
+constexpr int32_t MissileRadius = 3;
+
+// Whether a missile fired now by a player at (x, y) with this heading would
+// strike a player of this radius whose centre stands at (tx, ty), as both
+// stand: the missile flown as a missile flies (launched 11.6 pixels ahead,
+// then 3.7 pixels a step, each position rounded to double when stored), and
+// after each step the flight's own tests in its order: across the top or left
+// edge (no), in a wall tile (no), within reach of the target (yes). The
+// launch point is not tested, as in flight; no other object is. Nothing is
+// created or written.
+bool MissileWouldStrike(const TMap &map, double x, double y, int32_t direction, double tx, double ty,
+                        int32_t targetRadius);
 
 class TMissle : public TGameObject {
  public:
@@ -29,4 +45,6 @@ class TMissle : public TGameObject {
   // where those do not hold every object or a reach would overflow.
   TGameObject *FirstTouched() const;
   TGameObject *FirstTouchedByWalk() const;
+  // Tells the shooter that this missile ended without striking anyone.
+  void Missed();
 };

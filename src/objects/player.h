@@ -28,6 +28,10 @@ class TPlayer : public TGameObject {
   virtual void OnWounded() {}
   virtual void OnEnemyKilled() {}
   virtual void OnEnemyFired() {}
+  // A missile this player fired struck another player, or ended at a wall
+  // or across the top or left edge.
+  virtual void OnMissileStruck() {}
+  virtual void OnMissileMissed() {}
 
   void PlaceAtRandom();
   void TurnLeft();

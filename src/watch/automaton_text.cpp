@@ -102,6 +102,7 @@ std::string EventMeaning(const TBotRules &bot, int a, int32_t e) {
       if (parent == 0) return "tick: every tick while in " + StateOf(bot, parent, parentState);
       return a == 0 ? "tick: every tick, before the automaton nested in its state gets it" : "tick: every tick";
     case TEventWord::Raised:
+    case TEventWord::Named:
     case TEventWord::Unraised: break;
   }
   return std::string(w->Meaning);
@@ -109,6 +110,11 @@ std::string EventMeaning(const TBotRules &bot, int a, int32_t e) {
 
 std::string InputMeaning(const TAutomatonRules &automaton, int input) {
   const TSourceWord &w = WordOf(automaton.Inputs[static_cast<size_t>(input)]);
+  if (w.Source == TSource::After) {
+    const int32_t n = automaton.After[static_cast<size_t>(input)];
+    return SourceText(automaton, input) + ": the automaton has been in its state for at least " + std::to_string(n) +
+           (n == 1 ? " tick" : " ticks");
+  }
   return std::string(w.Word) + ": " + std::string(w.Meaning);
 }
 

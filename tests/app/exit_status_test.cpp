@@ -399,23 +399,23 @@ TEST_F(ExitStatus, CheckPrintsTheAnalysisOfAGoodFileAndTheErrorOfABadOne) {
 // agree with their nouns.
 TEST_F(ExitStatus, CheckSaysEveryErrorAndTheWorkOfAnEvent) {
   std::ofstream(dir_ / "three.bot") << "automaton A \"a\"\n  action z1 = steer fire\n  state 0 \"s\"\n"
-                                       "    on e8\n    on e1 / z1 -> 2\n";
+                                       "    on e10\n    on e1 / z1 -> 2\n";
   const TRun three = Skirmo("--check ../three.bot");
   EXPECT_EQ(three.Status, 2);
   EXPECT_EQ(three.Out, "");
   EXPECT_EQ(three.Err,
             "../three.bot:2: 'steer fire': a comma is missing between 'steer' and 'fire'\n"
-            "../three.bot:4: e8 is no event: the events are e0 to e7 and e1024 (the tick)\n"
+            "../three.bot:4: e10 is no event: the events are e0 to e9 and e1024 (the tick)\n"
             "../three.bot:5: -> 2: automaton A has no state 2 (its only state is 0)\n");
 
   std::string many = "automaton A \"a\"\n  state 0 \"s\"\n";
-  for (int i = 0; i < 25; ++i) many += "    on e9\n";
+  for (int i = 0; i < 25; ++i) many += "    on e11\n";
   std::ofstream(dir_ / "many.bot") << many;
   const TRun full = Skirmo("--check ../many.bot");
   EXPECT_EQ(full.Status, 2);
   const std::vector<std::string> lines = Lines(full.Err);
   ASSERT_EQ(lines.size(), 21u);
-  EXPECT_EQ(lines[19], "../many.bot:22: e9 is no event: the events are e0 to e7 and e1024 (the tick)");
+  EXPECT_EQ(lines[19], "../many.bot:22: e11 is no event: the events are e0 to e9 and e1024 (the tick)");
   EXPECT_EQ(lines[20], "../many.bot: more errors after these 20; the check stops here");
 
   std::ofstream(dir_ / "one.bot") << "automaton A \"a\"\n  state 0 \"s\"\n    on e4 -> 0\n";

@@ -261,9 +261,9 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {OneState("    on e1 / pass\n"), "b.bot:3: pass in a rule of state 0, which nests no automaton"},
       {"automaton A \"a\"\n  state 0 \"s\" entry start\n",
        "b.bot:2: start in the entry of state 0, which nests no automaton"},
-      {OneState("    on e9 -> 0\n"), "b.bot:3: e9 is no event: the events are e0 to e7 and e1024 (the tick)"},
+      {OneState("    on e11 -> 0\n"), "b.bot:3: e11 is no event: the events are e0 to e9 and e1024 (the tick)"},
       {OneState("    on e1, e1 -> 0\n"), "b.bot:3: e1 is listed twice"},
-      {OneState("    on 5 U F\n"), "b.bot:3: expected an event (e0 to e7, e1024) or any, found '5'"},
+      {OneState("    on 5 U F\n"), "b.bot:3: expected an event (e0 to e9, e1024) or any, found '5'"},
       {OneState("    on e1 -> 0 / z1\n", "  action z1 = fire\n"), "b.bot:4: the actions '/ ...' come before '->'"},
       {OneState("    on e1 [x1 and x1] -> 0\n", "  input x1 = true\n"), "b.bot:4: x1 is tested twice in the guard"},
       {OneState("    on e1 [x1 or x2] -> 0\n", "  input x1 = true\n"),
@@ -280,7 +280,23 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {"automaton A \"a\"\n  input x9 = true\n", "b.bot:2: x9 is no input: inputs are x1 to x8"},
       {"automaton A \"a\"\n  input x1 = Unhrt\n",
        "b.bot:2: 'Unhrt' is no source: use Unhurt, EnemyInSight, EnemyNear, Reloaded, Turning, Blocked, true, "
-       "false"},
+       "false, EnemyLeft, EnemyRight, ClearShot, After N"},
+      // The words with a number, and without one.
+      {"automaton A \"a\"\n  input x1 = After 0\n", "b.bot:2: After 0: the number of ticks is 1 to 1000000"},
+      {"automaton A \"a\"\n  input x1 = After 1000001\n", "b.bot:2: After 1000001: the number of ticks is 1 to 1000000"},
+      {"automaton A \"a\"\n  input x1 = After 99999999999999999999999\n",
+       "b.bot:2: After 99999999999999999999999: the number of ticks is 1 to 1000000"},
+      {"automaton A \"a\"\n  input x1 = After\n",
+       "b.bot:2: After needs its number of ticks: 'After N', N from 1 to 1000000"},
+      {"automaton A \"a\"\n  input x1 = After 4x\n",
+       "b.bot:2: expected the number of ticks after 'After' (decimal digits, 1 to 1000000), found '4x'"},
+      {"automaton A \"a\"\n  input x1 = After -4\n",
+       "b.bot:2: unexpected '-' (outside quotes a line holds words, numbers and = , [ ] / : ->)"},
+      {"automaton A \"a\"\n  input x1 = After 4 5\n", "b.bot:2: '5' after After N, where the line should end"},
+      {"automaton A \"a\"\n  input x1 = EnemyLeft 3\n",
+       "b.bot:2: '3' after the source EnemyLeft, where the line should end (only After takes a number)"},
+      {"automaton A \"a\"\n  input x1 = ClearShot now\n",
+       "b.bot:2: 'now' after the source ClearShot, where the line should end (only After takes a number)"},
       {"automaton A \"a\"\n  input x1 = true\n  input x1 = false\n",
        "b.bot:3: x1 is bound twice in automaton A (first at line 2)"},
       {"automaton A \"a\"\n  action z17 = fire\n", "b.bot:2: z17 is no action: actions are z1 to z16"},
@@ -304,7 +320,7 @@ TEST(BotFile, ARefusalNamesTheLineAndWhatIsWrongWithIt) {
       {"automaton A \"a\xff\"\n", "b.bot:1: not UTF-8 text (a byte sequence that is no UTF-8 character)"},
       {"automaton A \"a\"\n  input x0 = true\n", "b.bot:2: x0 is no input: inputs are x1 to x8"},
       {OneState("    on e1 [x0] -> 0\n"), "b.bot:3: x0 is no input: inputs are x1 to x8"},
-      {OneState("    on e8 -> 0\n"), "b.bot:3: e8 is no event: the events are e0 to e7 and e1024 (the tick)"},
+      {OneState("    on e10 -> 0\n"), "b.bot:3: e10 is no event: the events are e0 to e9 and e1024 (the tick)"},
       {OneState("    on e1 -> 1\n"), "b.bot:3: -> 1: automaton A has no state 1 (its only state is 0)"},
       {OneState("    on e1 [x1 and not x8] -> 0\n", "  input x1 = true\n"),
        "b.bot:4: x8 is not bound in automaton A (no 'input x8 = ...' line)"},
@@ -365,7 +381,7 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
       "  input x9 = true\n"                   // 3: no such input
       "  state 0 \"s\" nests B\n"             // 4
       "    on e1 / z1 -> 3\n"                 // 5: no state 3
-      "    on e8 -> 0\n"                      // 6: no event e8
+      "    on e10 -> 0\n"                      // 6: no event e10
       "  state 1 \"t\" entry z4\n"            // 7: z4 unbound
       "    on e2 [x2] -> 0\n"                 // 8: x2 unbound
       "automaton B \"ä\"\n"                   // 9: not Windows-1251, read on as B
@@ -377,7 +393,7 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
                 "b.bot:2: 'steer fire': a comma is missing between 'steer' and 'fire'",
                 "b.bot:3: x9 is no input: inputs are x1 to x8",
                 "b.bot:5: -> 3: automaton A has no state 3 (its states are 0 to 1)",
-                "b.bot:6: e8 is no event: the events are e0 to e7 and e1024 (the tick)",
+                "b.bot:6: e10 is no event: the events are e0 to e9 and e1024 (the tick)",
                 "b.bot:7: z4 is not bound in automaton A (no 'action z4 = ...' line)",
                 "b.bot:8: x2 is not bound in automaton A (no 'input x2 = ...' line)",
                 "b.bot:9: the name \"ä\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)",
@@ -389,10 +405,10 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
   EXPECT_EQ(Refusal(text), check.Errors[0]);
 
   // A line the reader of text files refuses is one error among the others.
-  const std::string nul("automaton A \"a\"\n  state 0 \"s\"\n    on e1\0 -> 0\n    on e9\n", 56);
+  const std::string nul("automaton A \"a\"\n  state 0 \"s\"\n    on e1\0 -> 0\n    on e11\n", 57);
   EXPECT_EQ(CheckBot(nul, "b.bot").Errors,
             (std::vector<std::string>{"b.bot:3: binary data (a NUL byte)",
-                                      "b.bot:4: e9 is no event: the events are e0 to e7 and e1024 (the tick)"}));
+                                      "b.bot:4: e11 is no event: the events are e0 to e9 and e1024 (the tick)"}));
 
   // A good file: no error, the bot.
   const TBotCheck good = CheckBot(OneState("    on e1 -> 0\n"), "b.bot");
@@ -402,10 +418,10 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
 
   // At most 20, and the check says there are more.
   std::string many = OneState("");
-  for (int i = 0; i < 30; ++i) many += "    on e9\n";
+  for (int i = 0; i < 30; ++i) many += "    on e11\n";
   const TBotCheck full = CheckBot(many, "b.bot");
   ASSERT_EQ(full.Errors.size(), MaxReportedErrors);
-  EXPECT_EQ(full.Errors.back(), "b.bot:22: e9 is no event: the events are e0 to e7 and e1024 (the tick)");
+  EXPECT_EQ(full.Errors.back(), "b.bot:22: e11 is no event: the events are e0 to e9 and e1024 (the tick)");
   EXPECT_TRUE(full.More);
   EXPECT_EQ(CheckBotFile("missing.bot").Errors,
             (std::vector<std::string>{"missing.bot: cannot open: No such file or directory"}));

@@ -59,7 +59,7 @@ TEST(Vocabulary, EventsRunUpwardFromTheStartToTheTickAndEachKnowsItsPlace) {
     EXPECT_TRUE(w.Event == TickEvent || (w.Event >= 0 && w.Event < 32)) << w.Event;
     EXPECT_EQ(EventIndex(w.Event), i);
     EXPECT_EQ(EventWordOf(w.Event), &w);
-    const bool said = w.Kind == TEventWord::Raised || w.Kind == TEventWord::Unraised;
+    const bool said = w.Kind == TEventWord::Raised || w.Kind == TEventWord::Named || w.Kind == TEventWord::Unraised;
     EXPECT_EQ(!w.Meaning.empty(), said) << EventName(w.Event);
   }
   EXPECT_EQ(EventWordOf(TickEvent - 1), nullptr);
