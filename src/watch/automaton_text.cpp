@@ -192,10 +192,55 @@ std::string AtParen(int line) { return line > 0 ? " (line " + std::to_string(lin
 
 }  // namespace
 
+std::vector<TNeverFinding> NeverFindings(const TBotRules &bot, const TBotAnalysis &analysis) {
+  std::vector<TNeverFinding> findings;
+  for (size_t a = 0; a < bot.Automata.size(); ++a) {
+    const TAutomatonRules &automaton = bot.Automata[a];
+    const TAutomatonAnalysis &result = analysis.Automata[a];
+    if (!result.Nested) findings.push_back({a, automaton.Line, "it is nested nowhere: it never runs"});
+    for (size_t s = 0; s < automaton.States.size(); ++s) {
+      const TState &state = automaton.States[s];
+      if (result.States[s].Reachable) continue;
+      // Why: the rules that lead to it, and why none of them takes the automaton there.
+      std::string why;
+      for (size_t t = 0; t < automaton.States.size(); ++t)
+        for (size_t i = 0; i < automaton.States[t].Rules.size(); ++i) {
+          const TRule &rule = automaton.States[t].Rules[i];
+          if (rule.Next != static_cast<int32_t>(s) || t == s) continue;
+          const TRuleAnalysis &r = result.States[t].Rules[i];
+          const std::string which = rule.Line > 0 ? "line " + std::to_string(rule.Line) : "a rule of state " + std::to_string(t);
+          why += (why.empty() ? "" : "; ") + which + ": " +
+                 (!r.CanApply ? r.WhyNot : !r.ChoiceReplaced.empty() ? r.ChoiceReplaced : "its state is never entered");
+        }
+      findings.push_back({a, state.Line,
+                          "state " + std::to_string(s) + " \"" + std::string(state.Caption) + "\"" + AtParen(state.Line) +
+                              " can never be entered: " +
+                              (why.empty() ? "no rule leads to it" : "the rules that lead to it never do (" + why + ")")});
+    }
+    for (size_t s = 0; s < automaton.States.size(); ++s) {
+      if (!result.States[s].Reachable) continue;  // said above
+      const TState &state = automaton.States[s];
+      for (size_t i = 0; i < state.Rules.size(); ++i) {
+        const TRuleAnalysis &r = result.States[s].Rules[i];
+        const int line = state.Rules[i].Line;
+        const std::string label = At(line) + "state " + std::to_string(s) + ", " + RuleText(state.Rules[i]);
+        if (!r.CanApply) {
+          findings.push_back({a, line, label + " never applies: " + r.WhyNot});
+          continue;
+        }
+        if (!r.ChoiceReplaced.empty()) findings.push_back({a, line, label + " never changes the state: " + r.ChoiceReplaced});
+        for (const std::string &term : r.DeadTerms) findings.push_back({a, line, label + ": the term " + term});
+      }
+    }
+  }
+  return findings;
+}
+
 std::string CheckReport(const TBotRules &bot) {
   const TBotAnalysis analysis = AnalyzeBot(bot);
+  const std::vector<TNeverFinding> found = NeverFindings(bot, analysis);
   std::string out;
-  size_t findings = 0;
+  const size_t findings = found.size();
   std::string body;
   for (size_t a = 0; a < bot.Automata.size(); ++a) {
     const TAutomatonRules &automaton = bot.Automata[a];
@@ -210,50 +255,8 @@ std::string CheckReport(const TBotRules &bot) {
     std::string events;
     for (int32_t e : result.Events) events += (events.empty() ? "" : ", ") + EventName(e);
     body += "  events that reach it: " + (events.empty() ? std::string("none") : events) + "\n";
-    if (!result.Nested) {
-      body += "  it is nested nowhere: it never runs\n";
-      ++findings;
-    }
-    for (size_t s = 0; s < automaton.States.size(); ++s) {
-      const TState &state = automaton.States[s];
-      if (result.States[s].Reachable) continue;
-      ++findings;
-      // Why: the rules that lead to it, and why none of them takes the automaton there.
-      std::string why;
-      for (size_t t = 0; t < automaton.States.size(); ++t)
-        for (size_t i = 0; i < automaton.States[t].Rules.size(); ++i) {
-          const TRule &rule = automaton.States[t].Rules[i];
-          if (rule.Next != static_cast<int32_t>(s) || t == s) continue;
-          const TRuleAnalysis &r = result.States[t].Rules[i];
-          const std::string which = rule.Line > 0 ? "line " + std::to_string(rule.Line) : "a rule of state " + std::to_string(t);
-          why += (why.empty() ? "" : "; ") + which + ": " +
-                 (!r.CanApply ? r.WhyNot : !r.ChoiceReplaced.empty() ? r.ChoiceReplaced : "its state is never entered");
-        }
-      body += "  state " + std::to_string(s) + " \"" + std::string(state.Caption) + "\"" + AtParen(state.Line) +
-              " can never be entered: " + (why.empty() ? "no rule leads to it" : "the rules that lead to it never do (" + why + ")") +
-              "\n";
-    }
-    for (size_t s = 0; s < automaton.States.size(); ++s) {
-      if (!result.States[s].Reachable) continue;  // said above
-      const TState &state = automaton.States[s];
-      for (size_t i = 0; i < state.Rules.size(); ++i) {
-        const TRuleAnalysis &r = result.States[s].Rules[i];
-        const std::string label = At(state.Rules[i].Line) + "state " + std::to_string(s) + ", " + RuleText(state.Rules[i]);
-        if (!r.CanApply) {
-          body += "  " + label + " never applies: " + r.WhyNot + "\n";
-          ++findings;
-          continue;
-        }
-        if (!r.ChoiceReplaced.empty()) {
-          body += "  " + label + " never changes the state: " + r.ChoiceReplaced + "\n";
-          ++findings;
-        }
-        for (const std::string &term : r.DeadTerms) {
-          body += "  " + label + ": the term " + term + "\n";
-          ++findings;
-        }
-      }
-    }
+    for (const TNeverFinding &f : found)
+      if (f.Automaton == a) body += "  " + f.Words + "\n";
   }
   const std::string name = bot.File.empty() ? "the built-in bot" : std::string(bot.File);
   const TBotWork work = BotWork(bot);

@@ -40,6 +40,19 @@ std::vector<std::string> RuleMeaning(const TBotRules &bot, const TBotAnalysis &a
 // How the rules are applied, in one note.
 extern const char *const RulesNote;
 
+// One thing that can never happen in a bot, as `skirmo --check` says it:
+// automaton a is nested nowhere, a state is never entered, a rule never
+// applies or never changes the state, a term of a guard never holds; Line is
+// the line of the automaton, state or rule (0 for the built-in bot).
+struct TNeverFinding {
+  size_t Automaton = 0;
+  int Line = 0;
+  std::string Words;  // "line 7: state 1, on e5 never applies: ..."
+};
+// Each automaton's findings in turn: nested nowhere, then its states never
+// entered, then its rules.
+std::vector<TNeverFinding> NeverFindings(const TBotRules &bot, const TBotAnalysis &analysis);
+
 // What `skirmo --check` prints for a bot without errors: each automaton, the
 // events that reach it, and what can never happen in it (states never
 // entered, rules that never apply or never change the state, automata nested
