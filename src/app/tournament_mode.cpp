@@ -19,6 +19,7 @@
 #include "app/stop_signals.h"
 #include "base/safe_write.h"
 #include "base/textfile.h"
+#include "tournament/held_rows.h"
 #include "tournament/statistics.h"
 #include "tournament/table.h"
 #include "tournament/tournament.h"
@@ -105,8 +106,9 @@ TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, cons
 }
 
 struct TRun {
+  explicit TRun(const TTournament &t) : Csv(t) {}
   TTally Tally;
-  std::string Csv;
+  TCsvRows Csv;  // --csv's rows, held a few bytes a game
   TTournamentEnd End;
   double Seconds = 0;
 };
@@ -116,8 +118,7 @@ struct TRun {
 TRun Play(const TOptions &o, const TTournament &t,
           const std::function<bool(const TGameRecord &, const TTally &)> &decide,
           const std::function<std::string()> &progressMore = {}) {
-  TRun run;
-  if (!o.Csv.empty()) run.Csv = CsvHeader();
+  TRun run(t);
   TProgress progress(GameCount(t), progressMore);
   // Said at once, so that whoever waits for the games to start knows.
   if (!isatty(STDERR_FILENO))
@@ -127,7 +128,7 @@ TRun Play(const TOptions &o, const TTournament &t,
   hooks.Stop = &StopRequested;
   hooks.Finished = [&](const TGameRecord &g) {
     run.Tally.Add(g);
-    if (!o.Csv.empty()) run.Csv += CsvRow(g);
+    if (!o.Csv.empty()) run.Csv.Add(g);
     if (o.List) std::cout << ListLine(g) << "\n";
     const bool more = !decide || decide(g, run.Tally);
     progress.Done(run.Tally.Games());
@@ -172,7 +173,7 @@ std::string Shortfall(const TOptions &o, const TTournament &t, const TRun &run) 
 // Writes the CSV (before the table: a reader of stdout that went away with
 // Ctrl+C takes the table, not the rows, with it). Returns 1 when it could
 // not be written where asked, else 0.
-int WriteCsv(const std::string &path, const std::string &text) {
+int WriteCsv(const std::string &path, const TTextSource &text) {
   if (const std::string failure = SaveOrFallback(path, text, CsvOutput); !failure.empty()) {
     std::cerr << "skirmo: " << failure << "\n";
     return 1;
@@ -180,7 +181,14 @@ int WriteCsv(const std::string &path, const std::string &text) {
   return 0;
 }
 
-int WriteCsv(const TOptions &o, const TRun &run) { return o.Csv.empty() ? 0 : WriteCsv(o.Csv, run.Csv); }
+int WriteCsv(const std::string &path, const std::string &text) {
+  return WriteCsv(path, TTextSource([&text](const std::function<void(std::string_view)> &out) { out(text); }));
+}
+
+int WriteCsv(const TOptions &o, const TRun &run) {
+  if (o.Csv.empty()) return 0;
+  return WriteCsv(o.Csv, TTextSource([&run](const std::function<void(std::string_view)> &out) { run.Csv.Write(out); }));
+}
 
 // The games of CSVs in one: by seed, the rows of a seed in the order they
 // came, numbered from 0. A tournament plays round after round of seeds, so

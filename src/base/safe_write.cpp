@@ -306,3 +306,46 @@ std::string SaveOrFallback(const std::string &path, const std::string &text, con
   if (fallbackReason.empty()) return failed + "; it is in " + fallback;
   return failed + "; nor to a file of its own: " + fallbackReason + "; the " + kind.Noun + " is lost";
 }
+
+std::string WriteFileSafely(const std::string &path, const TTextSource &text) {
+  TSafeFile file;
+  if (std::string reason = file.Open(path); !reason.empty()) return reason;
+  text([&file](std::string_view bytes) { file.Write(bytes); });
+  return file.Commit();
+}
+
+std::string SaveOrFallback(const std::string &path, const TTextSource &text, const TOutputKind &kind,
+                           std::string *fallback) {
+  const std::string reason = WriteFileSafely(path, text);
+  if (reason.empty()) return "";
+  const std::string failed = NotSaved(kind, path, reason);
+  if (!kind.FallbackName) return failed;
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp && *tmp ? tmp : "/tmp";
+  const std::string pattern = folder + "/" + kind.FallbackName;
+  const size_t xs = pattern.rfind("XXXXXX");
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  std::string fallbackReason;
+  const int fd = mkstemps(buffer.data(), static_cast<int>(pattern.size() - xs - 6));
+  if (fd < 0) {
+    fallbackReason = "cannot create " + pattern + ": " + std::strerror(errno);
+  } else {
+    const std::string created = buffer.data();
+    int error = 0;
+    text([&](std::string_view bytes) {
+      size_t written = 0;
+      if (error == 0) error = WriteAll(fd, bytes.data(), bytes.size(), written);
+    });
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      fallbackReason = "cannot write " + created + ": " + std::strerror(error);
+      unlink(created.c_str());
+    } else {
+      if (fallback) *fallback = created;
+      return failed + "; it is in " + created;
+    }
+  }
+  return failed + "; nor to a file of its own: " + fallbackReason + "; the " + kind.Noun + " is lost";
+}

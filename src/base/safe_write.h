@@ -94,3 +94,15 @@ std::string NotSaved(const TOutputKind &kind, const std::string &path, const std
 // fallback file. Returns "" when path was written, else what the user is told:
 // "the CSV was not saved to t.csv: REASON; it is in FILE" (or why it is lost).
 std::string SaveOrFallback(const std::string &path, const std::string &text, const TOutputKind &kind);
+
+// Text made a piece at a time: it calls the function it is given with each
+// piece, in order; called again, it makes the same pieces again (once for
+// the target, once more for the fallback file). A text too large to hold
+// whole (a tournament's CSV) is written so.
+using TTextSource = std::function<void(const std::function<void(std::string_view)> &)>;
+std::string WriteFileSafely(const std::string &path, const TTextSource &text);
+// SaveOrFallback with text made a piece at a time; fallback, when given, is
+// set to the file of its own that took the text (left as it was when none
+// did).
+std::string SaveOrFallback(const std::string &path, const TTextSource &text, const TOutputKind &kind,
+                           std::string *fallback = nullptr);
