@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -382,6 +383,7 @@ TAutomataForm::TAutomataForm(const TSession &session, QWidget *parent)
   connect(pages_, &QTabBar::currentChanged, this, [this](int page) {
     graphs_->SetPage(page);
     ShowLegend();
+    TellShown();
   });
   auto *graphsPage = new QWidget(this);
   auto *graphsLayout = new QVBoxLayout(graphsPage);
@@ -446,6 +448,15 @@ void TAutomataForm::FollowBot() {
   }
   legendBot_ = bot->SharedBot();
   if (newBot) ShowLegend();
+  TellShown();
+}
+
+void TAutomataForm::TellShown() {
+  const int automaton = graphs_->Pages() > 1 ? graphs_->Page() : -1;
+  if (slot_ == shownSlot_ && automaton == shownAutomaton_) return;
+  shownSlot_ = slot_;
+  shownAutomaton_ = automaton;
+  emit AutomatonShown(slot_, automaton);
 }
 
 void TAutomataForm::ShowLegend() {
@@ -474,22 +485,79 @@ void TAutomataForm::Sample() {
     }
 }
 
+namespace {
+
+// A note's words as HTML, where an option with its words ("--bot FILE",
+// "--versus A B") is never broken across lines: a word joiner after its
+// dashes (a line may break after a hyphen) and no-break spaces inside.
+QString NoteHtml(const std::string &text) {
+  static const QRegularExpression option(QStringLiteral("--[a-z]+(?: [A-Z]+)*"));
+  const QString words = QString::fromStdString(text);
+  QString html;
+  qsizetype at = 0;
+  for (auto it = option.globalMatch(words); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    html += words.mid(at, match.capturedStart() - at).toHtmlEscaped();
+    QString kept = match.captured().toHtmlEscaped();
+    kept.replace(0, 2, QStringLiteral("--\u2060")).replace(QChar(' '), QChar::Nbsp);
+    html += kept;
+    at = match.capturedEnd();
+  }
+  return html + words.mid(at).toHtmlEscaped();
+}
+
+}  // namespace
+
 void TAutomataForm::ShowReload(const TSession::TReload &reload) {
+  lastReload_ = reload;
+  droppedAfter_.reset();
+  SayReload();
+  reload_->show();
+  FollowBot();
+  Sample();
+}
+
+void TAutomataForm::Branched(uint64_t tick) {
+  if (!lastReload_ || !lastReload_->Error.empty() || tick >= lastReload_->Tick) return;
+  if (droppedAfter_ && *droppedAfter_ <= tick) return;
+  droppedAfter_ = tick;
+  SayReload();
+}
+
+void TAutomataForm::SayReload() {
+  const TSession::TReload &reload = *lastReload_;
   QString text, tip;
   showDifference_->hide();
   copyExact_->hide();
   exact_.clear();
   if (!reload.Error.empty()) {
-    text = QStringLiteral("<b>Not reloaded:</b> %1. The old bot keeps playing.")
-               .arg(QString::fromStdString(reload.Error).toHtmlEscaped());
+    // Every error of the file, as --check lists them.
+    if (reload.Errors.size() <= 1) {
+      text = QStringLiteral("<b>Not reloaded:</b> %1.").arg(NoteHtml(reload.Error));
+    } else {
+      text = QStringLiteral("<b>Not reloaded</b>, for these errors:");
+      for (const std::string &error : reload.Errors) text += QStringLiteral("<br>") + NoteHtml(error);
+      text += QStringLiteral("<br>");
+    }
+    // Nothing changed: a game that ran runs on, a paused one stays paused.
+    text += session_.Paused() ? QStringLiteral(" The old bot stays; the game stays paused (P plays on).")
+                              : QStringLiteral(" The old bot keeps playing.");
+    if (reload.Errors.size() > 1) text.replace(QStringLiteral("<br> "), QStringLiteral("<br>"));
   } else {
     QString files;
     for (const std::string &f : reload.Files)
       files += (files.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(f).toHtmlEscaped();
     text = QStringLiteral("<b>Reloaded</b> %1 and played the game again to tick %2").arg(files).arg(reload.Tick);
-    if (reload.Shown != reload.Tick) text += QStringLiteral(", the last one played (tick %1 is shown)").arg(reload.Shown);
+    // The ticks after the one the game went on from are gone since.
+    const bool dropped = droppedAfter_.has_value();
+    const bool differenceKept = reload.FirstDifference && (!dropped || *reload.FirstDifference <= *droppedAfter_);
+    if (dropped)
+      text += QStringLiteral(", of which the ticks after tick %1 were dropped since, when P played on from there")
+                  .arg(*droppedAfter_);
+    else if (reload.Shown != reload.Tick)
+      text += QStringLiteral(", the last one played (tick %1 is shown)").arg(reload.Shown);
     text += QStringLiteral(": ");
-    if (reload.FirstDifference) {
+    if (differenceKept) {
       difference_ = *reload.FirstDifference;
       const QString cause = reload.Cause.empty() ? QString()
                                                  : QStringLiteral(" In that tick %1.")
@@ -504,17 +572,16 @@ void TAutomataForm::ShowReload(const TSession::TReload &reload) {
       showDifference_->setText(QStringLiteral("Show tick %1 (G)").arg(difference_));
       showDifference_->show();
       copyExact_->show();
+    } else if (reload.FirstDifference) {
+      text += QStringLiteral("it first differed at tick %1, among the ticks dropped.").arg(*reload.FirstDifference);
     } else {
       text += QStringLiteral("the same game to the last bit.");
     }
     if (!reload.NotReloaded.empty())
-      text += QStringLiteral(" <b>Not reloaded:</b> %1.").arg(QString::fromStdString(reload.NotReloaded).toHtmlEscaped());
+      text += QStringLiteral(" <b>Not reloaded:</b> %1.").arg(NoteHtml(reload.NotReloaded));
   }
   reload_->setText(text);
   reload_->setToolTip(tip.isEmpty() ? tip : QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
-  reload_->show();
-  FollowBot();
-  Sample();
 }
 
 void TAutomataForm::ShowOtherBot() {

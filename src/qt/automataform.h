@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qt/automata_graph.h"
@@ -118,8 +119,13 @@ class TAutomataForm : public QWidget {
   // that tick and one to copy it with the positions to the last bit (also
   // the note's tooltip).
   void ShowReload(const TSession::TReload &reload);
+  // The game went on from tick `tick` (P), dropping the later ticks: a
+  // reload's note says which of the ticks it played are gone.
+  void Branched(uint64_t tick);
   // The slot of the bot shown.
   int BotSlot() const { return slot_; }
+  // The automaton on the page shown, or -1 when all stand on one page.
+  int ShownAutomaton() const { return graphs_->Pages() > 1 ? graphs_->Page() : -1; }
   const TAutomataPicture &Picture() const { return picture_; }
   TGraphsView *Graphs() const { return graphs_; }
   // The tabs of the pages of the automata (hidden when they stand on one).
@@ -138,6 +144,9 @@ class TAutomataForm : public QWidget {
  signals:
   // An entry of the timeline was chosen: show the game right after the tick.
   void TickChosen(uint64_t tick);
+  // The window shows the automata of the bot in `slot`: automaton
+  // `automaton` on a page of its own, or all of them (-1).
+  void AutomatonShown(int slot, int automaton);
 
  private:
   // The graphs and the legend of the bot shown, when it changed.
@@ -146,6 +155,10 @@ class TAutomataForm : public QWidget {
   void Sample();
   // The legend of the bot shown (of the page's automaton, with pages).
   void ShowLegend();
+  // The note of the last reload, as the game stands now.
+  void SayReload();
+  // Says AutomatonShown when what is shown changed.
+  void TellShown();
 
   const TSession &session_;
   int slot_ = -1;
@@ -166,6 +179,11 @@ class TAutomataForm : public QWidget {
   QTextBrowser *legend_;
   TKeyRelay *relay_;
   std::shared_ptr<const TBotRules> legendBot_;  // the bot of the legend and the tabs
+  std::optional<TSession::TReload> lastReload_;
+  // The tick the game went on from since the last reload, dropping the
+  // later ticks of those it played (the earliest, after several).
+  std::optional<uint64_t> droppedAfter_;
+  int shownSlot_ = -2, shownAutomaton_ = -2;  // as last said by AutomatonShown
   TAutomataPicture picture_;
 };
 

@@ -28,6 +28,17 @@ enum class TKeyAction {
   StepOn,           // while paused: one tick forward
   StepBack,         // while paused: one tick back
   FirstDifference,  // show the tick where the reloaded bot first played otherwise
+  Speed1,           // play at 1x, 2x, 4x, 16x, or as fast as the machine can
+  Speed2,
+  Speed4,
+  Speed16,
+  SpeedFastest,
+  NextWound,        // while paused: show the next or the previous wound,
+  PreviousWound,    // kill, or transition of the automaton shown
+  NextKill,
+  PreviousKill,
+  NextTransition,
+  PreviousTransition,
 };
 
 struct TKeyBinding {
@@ -35,10 +46,10 @@ struct TKeyBinding {
   TKeyAction Action;
 };
 
-// A row of the table: one key, or two that do the two sides of one thing
-// ("Left / Right arrow": turn).
+// A row of the table: one key, or a few that do the sides of one thing
+// ("Left / Right arrow": turn; "1 / 2 / 3 / 4 / 5": the speeds).
 struct TKeyRow {
-  std::array<TKeyBinding, 2> Keys;
+  std::array<TKeyBinding, 5> Keys;
   int Count;              // of Keys
   std::string_view Name;  // as README.md's table names the key
   std::string_view Does;  // what it does, as README.md's table says
@@ -47,7 +58,7 @@ struct TKeyRow {
   bool Repeats = false;
 };
 
-inline constexpr std::array<TKeyRow, 11> GameKeys{{
+inline constexpr std::array<TKeyRow, 15> GameKeys{{
     {{{{VK_LEFT, TKeyAction::TurnLeft}, {VK_RIGHT, TKeyAction::TurnRight}}}, 2, "Left / Right arrow", "turn"},
     {{{{VK_UP, TKeyAction::StepForward}}}, 1, "Up arrow", "step forward"},
     {{{{VK_SPACE, TKeyAction::Fire}}}, 1, "Space", "fire (the gun reloads for 9 ticks after a shot)"},
@@ -66,6 +77,26 @@ inline constexpr std::array<TKeyRow, 11> GameKeys{{
      "while paused: one tick forward / back (held down, they step on)",
      true},
     {{{{'G', TKeyAction::FirstDifference}}}, 1, "G", "after F5: show the tick where the new bot first played otherwise"},
+    {{{{'1', TKeyAction::Speed1},
+       {'2', TKeyAction::Speed2},
+       {'3', TKeyAction::Speed4},
+       {'4', TKeyAction::Speed16},
+       {'5', TKeyAction::SpeedFastest}}},
+     5,
+     "1 / 2 / 3 / 4 / 5",
+     "play (or replay) at 1x, 2x, 4x, 16x, or as fast as the machine can"},
+    {{{{'W', TKeyAction::NextWound}, {'Q', TKeyAction::PreviousWound}}},
+     2,
+     "W / Q",
+     "while paused: show the next / previous wound"},
+    {{{{'K', TKeyAction::NextKill}, {'J', TKeyAction::PreviousKill}}},
+     2,
+     "K / J",
+     "while paused: show the next / previous kill"},
+    {{{{'T', TKeyAction::NextTransition}, {'R', TKeyAction::PreviousTransition}}},
+     2,
+     "T / R",
+     "while paused: show the next / previous transition of the automaton shown (see docs/playing.md)"},
 }};
 
 // What the key does, if it is in the table.

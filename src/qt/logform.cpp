@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ constexpr qint64 SettleMs = 3000;
 TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
     : QWidget(parent, Qt::Tool),
       LogMemo(new TLogMemoView(QStringLiteral("Program Log"), this)),
+      Status(new QLabel(this)),
       main_(mainForm),
       relay_(new TKeyRelay(this)) {
   setWindowTitle(QStringLiteral("Log"));
@@ -23,7 +25,12 @@ TLogForm::TLogForm(QWidget *mainForm, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(LogMemo);
+  layout->addWidget(LogMemo, 1);
+  layout->addWidget(Status);
+  Status->setObjectName(QStringLiteral("Status"));
+  Status->setWordWrap(true);
+  Status->setTextFormat(Qt::PlainText);
+  Status->setContentsMargins(4, 1, 4, 1);
 
   LogMemo->setObjectName(QStringLiteral("LogMemo"));
   LogMemo->setFrameShape(QFrame::NoFrame);
@@ -110,6 +117,10 @@ bool TLogForm::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TLogForm::ShowStatus(const QString &status) {
+  if (Status->text() != status) Status->setText(status);
 }
 
 void TLogForm::FormClose() { emit Closed(); }

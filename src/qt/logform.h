@@ -1,7 +1,10 @@
 #pragma once
 // The log window: a small resizable tool window under the main window whose
-// memo shows WriteLog's lines. Closing it says Closed (the game's windows
-// close the game then).
+// memo shows WriteLog's lines, with a status line under it that says how the
+// run stands in full (the tick, running, paused, looking back or ended, each
+// player's kills, who won), wrapped, where no window manager cuts it as it
+// may cut the main window's caption. Closing it says Closed (the game's
+// windows close the game then).
 //
 // The game's keys work here as in the main window: the log window keeps only
 // the keys for reading and copying its lines (Ctrl+C, Ctrl+A, PageUp,
@@ -16,6 +19,7 @@
 
 #include "qt/logmemo.h"
 
+class QLabel;
 class TKeyRelay;
 
 class TLogForm : public QWidget {
@@ -33,6 +37,9 @@ class TLogForm : public QWidget {
   void FormClose();
 
   TLogMemoView *LogMemo;
+  // The status line.
+  QLabel *Status;
+  void ShowStatus(const QString &status);
   // The keys this window hands on.
   TKeyRelay &KeyRelay() const { return *relay_; }
 

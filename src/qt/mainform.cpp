@@ -1,6 +1,7 @@
 #include "qt/mainform.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <cstdio>
@@ -15,6 +16,10 @@
 
 namespace {
 const QString Caption = QStringLiteral("Skirmo App");
+// The frame's interval at every speed but the fastest, which plays frame
+// after frame, each for this long before it is drawn.
+constexpr int FrameMs = 40;
+constexpr qint64 FastestFrameMs = 30;
 }  // namespace
 
 TMainForm::TMainForm(const TSession::TSetup &setup, QWidget *parent)
@@ -27,7 +32,7 @@ TMainForm::TMainForm(const TSession::TSetup &setup, QWidget *parent)
   // Every pixel of the client area comes from Buffer: no background to clear.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  MainTimer.setInterval(40);
+  MainTimer.setInterval(FrameMs);
   MainTimer.setTimerType(Qt::PreciseTimer);
   connect(&MainTimer, &QTimer::timeout, this, &TMainForm::MainTimerTimer);
   FormCreate();
@@ -69,18 +74,30 @@ void TMainForm::Draw() {
 
 void TMainForm::MainTimerTimer() {
   if (closed_ || session_->Paused()) return;
-  PlayFrame();
+  PlayFrame(speed_);
 }
 
-void TMainForm::PlayFrame() {
+void TMainForm::PlayFrame(int ticks) {
   const auto begin = TFrameStats::TClock::now();
   bool played = true;
-  Guarded([this, &played] {
-    const TSession::TPlayed tick = session_->PlayTick(KeyMaskOf(Keys));
-    played = tick.Played;
-    // The game's own error ended the tick: shown, and the frame is skipped.
-    if (tick.Error) errors_.Show(tick.Error->What);
-    if (!played || tick.Error) return;
+  Guarded([this, &played, ticks] {
+    QElapsedTimer frame;
+    frame.start();
+    for (int i = 0; ticks == FastestSpeed || i < ticks; ++i) {
+      const TSession::TPlayed tick = session_->PlayTick(KeyMaskOf(Keys));
+      // No tick at all: the script had run out before the frame.
+      if (!tick.Played) {
+        played = i > 0;
+        break;
+      }
+      // The game's own error ended the tick: shown, and the frame is skipped.
+      if (tick.Error) {
+        errors_.Show(tick.Error->What);
+        return;
+      }
+      if (session_->ReplayEnded() || (ticks == FastestSpeed && frame.elapsed() >= FastestFrameMs)) break;
+    }
+    if (!played) return;
     Draw();
     repaint();
   });
@@ -131,12 +148,12 @@ void TMainForm::MovedInTime() {
 }
 
 void TMainForm::TellViews() {
-  const std::string state = StateCaption(*session_);
+  const std::string state = StateCaption(*session_, speed_);
   setWindowTitle(state.empty() ? Caption : Caption + QStringLiteral(" - ") + QString::fromStdString(state));
   Guarded([this] { emit TickShown(session_->Shown(), session_->AtLatest(), StatusText()); });
 }
 
-QString TMainForm::StatusText() const { return QString::fromStdString(::StatusText(*session_)); }
+QString TMainForm::StatusText() const { return QString::fromStdString(::StatusText(*session_, speed_)); }
 
 QImage TMainForm::ShownImage() {
   if (closed_ || !Buffer) {
@@ -187,6 +204,17 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
     case TKeyAction::FirstDifference:
       if (firstDifference_) ShowTick(*firstDifference_);
       break;
+    case TKeyAction::Speed1: SetSpeed(1); break;
+    case TKeyAction::Speed2: SetSpeed(2); break;
+    case TKeyAction::Speed4: SetSpeed(4); break;
+    case TKeyAction::Speed16: SetSpeed(16); break;
+    case TKeyAction::SpeedFastest: SetSpeed(FastestSpeed); break;
+    case TKeyAction::NextWound: Jump(TSession::TMark::Wound, true); break;
+    case TKeyAction::PreviousWound: Jump(TSession::TMark::Wound, false); break;
+    case TKeyAction::NextKill: Jump(TSession::TMark::Kill, true); break;
+    case TKeyAction::PreviousKill: Jump(TSession::TMark::Kill, false); break;
+    case TKeyAction::NextTransition: Jump(TSession::TMark::Transition, true); break;
+    case TKeyAction::PreviousTransition: Jump(TSession::TMark::Transition, false); break;
     case TKeyAction::TurnLeft:
     case TKeyAction::TurnRight:
     case TKeyAction::StepForward:
@@ -205,12 +233,45 @@ void TMainForm::HandedKeyUp(int virtualKey) { FormKeyUp(virtualKey); }
 
 void TMainForm::ReleaseKeys() { Keys.Fill(false); }
 
+void TMainForm::SetSpeed(int speed) {
+  if (closed_ || speed == speed_) return;
+  speed_ = speed;
+  MainTimer.setInterval(speed == FastestSpeed ? 0 : FrameMs);
+  if (!session_->Paused()) MainTimer.start();
+  TellViews();
+}
+
+void TMainForm::SetJumpAutomaton(int slot, int automaton) {
+  jumpSlot_ = slot;
+  jumpAutomaton_ = automaton;
+}
+
+void TMainForm::Jump(TSession::TMark::TKind kind, bool forward) {
+  if (closed_ || !session_->Paused()) return;
+  const TSession::TMark mark{kind, kind == TSession::TMark::Transition ? jumpSlot_ : -1,
+                             kind == TSession::TMark::Transition ? jumpAutomaton_ : -1};
+  Guarded([&] {
+    if (!forward) {
+      session_->JumpBack(mark);
+      return;
+    }
+    if (const TSession::TJump jump = session_->JumpForward(mark, KeyMaskOf(Keys)); jump.Error)
+      errors_.Show(jump.Error->What);
+  });
+  if (session_->ReplayEnded()) ReplayAtItsEnd();
+  MovedInTime();
+}
+
 void TMainForm::ReloadBots() {
   if (closed_) return;
-  Pause();
   TSession::TReload reload;
   Guarded([this, &reload] { reload = session_->Reload(); });
-  if (reload.Error.empty()) firstDifference_ = reload.FirstDifference;
+  // A file refused changes nothing: a game that ran runs on with the old
+  // bot. Played again, the game stands paused at the tick shown before.
+  if (reload.Error.empty()) {
+    Pause();
+    firstDifference_ = reload.FirstDifference;
+  }
   MovedInTime();
   Guarded([this, &reload] { emit BotsReloaded(reload); });
 }
@@ -219,7 +280,13 @@ void TMainForm::TogglePause() {
   if (closed_) return;
   if (!session_->Paused()) {
     Pause();
-  } else if (session_->Resume()) {
+  } else if (const uint64_t from = session_->Shown(), latest = session_->Latest(); session_->Resume()) {
+    if (from < latest) {
+      // The ticks after the one shown are dropped: so is a first difference
+      // among them.
+      if (firstDifference_ && *firstDifference_ > from) firstDifference_.reset();
+      Guarded([this, from] { emit Branched(from); });
+    }
     MainTimer.start();
     if (Stats) Stats->SetPaused(false);
   }
@@ -230,7 +297,7 @@ void TMainForm::TogglePause() {
 void TMainForm::StepFrame() {
   if (closed_ || !session_->Paused()) return;
   if (session_->AtLatest()) {
-    PlayFrame();  // a new tick, the game staying paused
+    PlayFrame(1);  // a new tick, the game staying paused
     return;
   }
   Guarded([this] {

@@ -10,7 +10,10 @@
 // any other key, and the game reads only the four it plays with. F3 shows the
 // bots' sensors over the arena, F5 reloads the bots' files (BotsReloaded), G
 // shows the tick where a reloaded bot first plays otherwise, P pauses and
-// resumes, and while paused N steps one tick forward and B one tick back; F2
+// resumes, and while paused N steps one tick forward and B one tick back, and
+// W, K and T (Q, J and R) show the next (previous) wound, kill and transition
+// of the automaton shown; 1 to 5 set the speed (1x, 2x, 4x, 16x, as fast as
+// the machine can), for playing and replaying alike; F2
 // and F4, which concern the Automata window, are said by AutomataKey and
 // OtherBotKey. Looking back shows the game as it was, exactly; P then plays on
 // from the tick shown, and the ticks after it are dropped (the log says from
@@ -98,6 +101,18 @@ class TMainForm : public QWidget {
   // BotsReloaded says what it did and where the new game first differs from
   // the old one (G shows that tick).
   void ReloadBots();
+  // How fast the game plays: ticks a frame, or FastestSpeed (as many as fit
+  // in a frame's time, frame after frame).
+  void SetSpeed(int speed);
+  int Speed() const { return speed_; }
+  // While paused: the next (forward) or previous wound, kill or transition
+  // (of the automaton set by SetJumpAutomaton) shown, the ticks between
+  // played as going back plays them; past the latest tick, new ticks are
+  // played (TSession::JumpForward).
+  void Jump(TSession::TMark::TKind kind, bool forward);
+  // The transitions a jump looks for: of this bot (slot) and automaton; -1:
+  // any.
+  void SetJumpAutomaton(int slot, int automaton);
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }
   // What the key does by the table of keys (P, N, B, F2 ... G, and Escape),
@@ -131,6 +146,8 @@ class TMainForm : public QWidget {
   void OtherBotKey();
   // F5 has read the bots again (or refused a file): what it did.
   void BotsReloaded(const TSession::TReload &reload);
+  // P played on from tick `tick`, dropping the ticks after it.
+  void Branched(uint64_t tick);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -145,8 +162,9 @@ class TMainForm : public QWidget {
   void Guarded(F &&handler);
   // Stops the frame timer; paused time is no frame interval.
   void Pause();
-  // Plays a new tick and shows it; at the end of a replay, pauses.
-  void PlayFrame();
+  // Plays new ticks (at most `ticks`, or for a frame's time with
+  // FastestSpeed) and shows the last; at the end of a replay, pauses.
+  void PlayFrame(int ticks);
   // The replay stands at its last tick: paused, and said once on stderr.
   void ReplayAtItsEnd();
   void Draw();
@@ -160,4 +178,6 @@ class TMainForm : public QWidget {
   bool endSaid_ = false;  // the end of the replay was said on stderr
   bool showSensors_ = false;
   std::optional<uint64_t> firstDifference_;
+  int speed_ = 1;
+  int jumpSlot_ = -1, jumpAutomaton_ = -1;
 };

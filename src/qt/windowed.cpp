@@ -25,9 +25,15 @@ TGameWindows::TGameWindows(const TSession::TSetup &setup)
   connect(main_.get(), &TMainForm::GameClosed, this, [this] {
     if (automata_) automata_->hide();
   });
+  connect(main_.get(), &TMainForm::Branched, this, [this](uint64_t tick) {
+    if (automata_) automata_->Branched(tick);
+  });
   connect(main_.get(), &TMainForm::AutomataKey, this, &TGameWindows::ToggleAutomata);
   connect(main_.get(), &TMainForm::OtherBotKey, this, &TGameWindows::ShowOtherBot);
   connect(main_.get(), &TMainForm::BotsReloaded, this, &TGameWindows::ShowReload);
+  connect(main_.get(), &TMainForm::TickShown, log_.get(),
+          [log = log_.get()](uint64_t, bool, const QString &status) { log->ShowStatus(status); });
+  main_->TellViews();
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TGameWindows::FocusMoved);
 }
 
@@ -44,18 +50,23 @@ void TGameWindows::ShowAutomata() {
     automata_ = std::make_unique<TAutomataForm>(main_->Session());
     connect(main_.get(), &TMainForm::TickShown, automata_.get(), &TAutomataForm::ShowTick);
     connect(automata_.get(), &TAutomataForm::TickChosen, main_.get(), &TMainForm::ShowTick);
+    // Jumps to a transition look for those of the automata shown.
+    connect(automata_.get(), &TAutomataForm::AutomatonShown, main_.get(), &TMainForm::SetJumpAutomaton);
     TakeKeys(automata_->KeyRelay());
     automata_->PlaceBeside(main_->frameGeometry(), main_->frameGeometry().size() - main_->size());
   }
   automata_->show();
+  main_->SetJumpAutomaton(automata_->BotSlot(), automata_->ShownAutomaton());
   main_->TellViews();
 }
 
 void TGameWindows::ToggleAutomata() {
-  if (automata_ && automata_->isVisible())
+  if (automata_ && automata_->isVisible()) {
     automata_->hide();
-  else
+    main_->SetJumpAutomaton(-1, -1);  // hidden: transitions of every automaton
+  } else {
     ShowAutomata();
+  }
 }
 
 void TGameWindows::ShowOtherBot() {

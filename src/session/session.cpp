@@ -39,13 +39,18 @@ TSession::TRunState TSession::RunState() const {
   return AtLatest() ? TRunState::Paused : TRunState::LookingBack;
 }
 
-std::string TSession::Result() const {
-  uint64_t kills[2] = {0, 0};
+std::array<uint64_t, 2> TSession::Kills() const {
+  std::array<uint64_t, 2> kills{0, 0};
   const int64_t last = timeline_.LastUpTo(Shown());
   for (int64_t i = 0; i <= last; ++i) {
     const TTimelineEntry &e = timeline_[static_cast<size_t>(i)];
     if (e.Kind == TTimelineEntry::Killed && e.By <= 1 && e.By != e.Slot) ++kills[e.By];
   }
+  return kills;
+}
+
+std::string TSession::Result() const {
+  const std::array<uint64_t, 2> kills = Kills();
   auto name = [this](int slot) {
     const auto &bot = slot == 0 ? lineup_.Slot0 : lineup_.Slot1;
     const std::string file = bot && !bot->File.empty() ? std::string(bot->File) : std::string("builtin");
@@ -133,6 +138,52 @@ void TSession::OpenAt(uint64_t t) {
     if (!PlayTick(0, true).Played) break;
 }
 
+bool TSession::TMark::Matches(const TTimelineEntry &e) const {
+  switch (Kind) {
+    case Wound: return e.Kind == TTimelineEntry::Wounded;
+    case Kill: return e.Kind == TTimelineEntry::Killed;
+    case Transition:
+      return e.Kind == TTimelineEntry::Transition && (Slot < 0 || e.Slot == Slot) &&
+             (Automaton < 0 || e.Automaton == Automaton);
+  }
+  return false;
+}
+
+TSession::TJump TSession::JumpForward(const TMark &mark, unsigned held) {
+  TJump jump;
+  if (!paused_ || snapshots_.empty()) return jump;
+  // In the ticks played already.
+  for (size_t i = static_cast<size_t>(timeline_.LastUpTo(Shown()) + 1); i < timeline_.Size(); ++i)
+    if (mark.Matches(timeline_[i])) {
+      Show(timeline_[i].Tick);
+      jump.Found = true;
+      return jump;
+    }
+  // In new ticks: from the latest one on.
+  Show(Latest());
+  const uint64_t until = Latest() + JumpTicks;
+  while (Latest() < until) {
+    const size_t before = timeline_.Size();
+    const TPlayed tick = PlayTick(held);
+    if (!tick.Played) break;
+    if (tick.Error && !jump.Error) jump.Error = tick.Error;
+    for (size_t i = before; i < timeline_.Size(); ++i)
+      if (mark.Matches(timeline_[i])) jump.Found = true;
+    if (jump.Found || Ended()) break;
+  }
+  return jump;
+}
+
+bool TSession::JumpBack(const TMark &mark) {
+  if (!paused_ || snapshots_.empty() || Shown() == 0) return false;
+  for (int64_t i = timeline_.LastUpTo(Shown() - 1); i >= 0; --i)
+    if (mark.Matches(timeline_[static_cast<size_t>(i)])) {
+      Show(timeline_[static_cast<size_t>(i)].Tick);
+      return true;
+    }
+  return false;
+}
+
 void TSession::Branch() { GoOnFromShown(true); }
 
 std::string BranchLine(uint64_t t) { return "Игра продолжена с такта " + std::to_string(t); }
@@ -198,6 +249,13 @@ TSession::TReload TSession::Reload() {
       *bot = LoadBot(file);
     } catch (const EBotError &e) {
       result.Error = e.what();
+      // Every error of the file, as --check lists them.
+      const TBotCheck check = CheckBotFile(file);
+      result.Errors = check.Errors;
+      if (result.Errors.empty()) result.Errors.push_back(result.Error);  // the file changed meanwhile
+      if (check.More)
+        result.Errors.push_back(file + ": more errors after these " + std::to_string(check.Errors.size()) +
+                                "; the check stops here");
       return result;
     }
     result.Files.push_back(file);

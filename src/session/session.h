@@ -13,6 +13,7 @@
 // starts a new branch: what came after it is dropped from the history, the
 // snapshots and the timeline (and from the log window, while log.txt keeps
 // it), and the log says from which tick the game goes on.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,6 +96,9 @@ class TSession {
   // credit), as a tournament counts them: "Бот0 (a.bot) wins 2:1 against
   // Бот1 (builtin)", "a draw 1:1".
   std::string Result() const;
+  // The kills credited to the players in slots 0 and 1 up to the tick shown,
+  // counted as Result counts them.
+  std::array<uint64_t, 2> Kills() const;
 
   // What playing a tick did: whether a tick was played (none when the key
   // source has no more ticks), and the game's own error that ended it, if one
@@ -126,6 +130,33 @@ class TSession {
   // the ticks up to it are played without a word to the log; the timeline
   // has them.
   void OpenAt(uint64_t t);
+  // What a jump looks for on the timeline: a wound, a kill, or a transition
+  // of the bot in Slot (any bot: -1), of its automaton Automaton (any: -1).
+  struct TMark {
+    enum TKind { Wound, Kill, Transition };
+    TKind Kind = Wound;
+    int Slot = -1;
+    int Automaton = -1;
+    bool Matches(const TTimelineEntry &entry) const;
+  };
+  // A jump forward plays at most this many new ticks past the latest one
+  // (400 seconds of play) looking for what it wants.
+  static constexpr uint64_t JumpTicks = 10000;
+  // While paused: shows the game right after the next tick after the one
+  // shown in which such a thing happened, as going back does (the ticks
+  // played already are played again quietly). When none of the ticks played
+  // has one, new ticks are played with the keys held (and logged, as every
+  // new tick is) until one comes, the script of a replay runs out or
+  // JumpTicks have been played; the game then stays at the last tick played.
+  // The result: whether one was found, and the first error of a tick played.
+  struct TJump {
+    bool Found = false;
+    std::optional<TTickError> Error;
+  };
+  TJump JumpForward(const TMark &mark, unsigned held);
+  // The same back: the last tick before the one shown that has one; false
+  // (and nothing moves) when none has.
+  bool JumpBack(const TMark &mark);
   // Drops the ticks after the shown one, so that new ticks follow it. When
   // it drops any, the log says from which tick the game goes on (BranchLine),
   // and the log window lets the lines of the ticks dropped go.
@@ -137,6 +168,9 @@ class TSession {
   // What reloading the bots did.
   struct TReload {
     std::string Error;  // "FILE:LINE: reason" when a file was refused; nothing changed then
+    // Every error of the file refused, as `skirmo --check` lists them (its
+    // last line says when there are more); Error is the first.
+    std::vector<std::string> Errors;
     std::vector<std::string> Files;  // the files read again
     // Why a bot of the game was not read again (one carried by a recording
     // has no file of its own) and how to give it one; "" when none was left.

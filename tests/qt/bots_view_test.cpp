@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -37,9 +40,10 @@ namespace {
 
 std::string DataBot(const std::string &name) { return ReadFile(SKIRMO_DATA_DIR "/bots/" + name); }
 
-// A label's words, without their markup.
+// A label's words, without their markup and the word joiners that keep an
+// option on one line.
 std::string Words(const QLabel *label) {
-  return QTextDocumentFragment::fromHtml(label->text()).toPlainText().toStdString();
+  return QTextDocumentFragment::fromHtml(label->text()).toPlainText().remove(QChar(0x2060)).toStdString();
 }
 
 class BotsView : public TGameTest {
@@ -162,7 +166,7 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   Tap(form, Qt::Key_F5);
   EXPECT_EQ(Words(note), "Not reloaded: my.bot:" + std::to_string(line) +
                              ": -> 9: automaton Chase has no state 9 (its states are 0 to 1). "
-                             "The old bot keeps playing.");
+                             "The old bot stays; the game stays paused (P plays on).");
   EXPECT_FALSE(show->isVisible());
   EXPECT_EQ(form.Session().Lineup().Slot1->Text, hunter);
   EXPECT_EQ(form.Session().Shown(), 600u);
@@ -170,6 +174,113 @@ TEST_F(BotsView, F5ReloadsTheBotFileAndSaysWhereTheGameFirstDiffersOrWhyNot) {
   for (int i = 0; i < 5; ++i) form.MainTimerTimer();
   EXPECT_EQ(form.Session().Shown(), 605u);
   EXPECT_EQ(BotIn(1)->Bot().Automata[0].Title, "Hunter");
+}
+
+// A file with several errors: F5 lists every one, each on a line of its own
+// as --check does, and a game that was running runs on with the old bot,
+// not paused; one that was paused stays paused.
+TEST_F(BotsView, F5WithABrokenFileListsEveryErrorAndTheGameStaysAsTheNoteSays) {
+  const std::string hunter = DataBot("hunter.bot");
+  std::ofstream("my.bot", std::ios::binary) << hunter;
+  TMainForm &form = Open({nullptr, LoadBot("my.bot")});
+  form.MainTimer.start();
+  for (int i = 0; i < 50; ++i) form.MainTimerTimer();
+  const std::string broken = hunter + "    on e1 -> 9\n    on e99\n";
+  const size_t lines = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
+  std::ofstream("my.bot", std::ios::binary) << broken;
+  const TBotCheck check = CheckBotFile("my.bot");
+  ASSERT_EQ(check.Errors.size(), 2u);
+  EXPECT_EQ(check.Errors[0].rfind("my.bot:" + std::to_string(lines - 1) + ": ", 0), 0u) << check.Errors[0];
+  EXPECT_EQ(check.Errors[1].rfind("my.bot:" + std::to_string(lines) + ": ", 0), 0u) << check.Errors[1];
+
+  Tap(form, Qt::Key_F5);
+  TAutomataForm *view = windows_->Automata();
+  ASSERT_NE(view, nullptr);
+  const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + check.Errors[0] + "\n" + check.Errors[1] +
+                             "\nThe old bot keeps playing.");
+  EXPECT_FALSE(form.Paused()) << "the game runs on";
+  EXPECT_TRUE(form.MainTimer.isActive());
+  for (int i = 0; i < 5; ++i) form.MainTimerTimer();
+  EXPECT_EQ(form.Session().Shown(), 55u);
+  EXPECT_EQ(BotIn(1)->Bot().Automata[0].Title, "Hunter");
+
+  // Paused, it stays paused and says so.
+  Tap(form, Qt::Key_P);
+  Tap(form, Qt::Key_F5);
+  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + check.Errors[0] + "\n" + check.Errors[1] +
+                             "\nThe old bot stays; the game stays paused (P plays on).");
+  EXPECT_TRUE(form.Paused());
+  EXPECT_FALSE(form.MainTimer.isActive());
+  EXPECT_EQ(form.Session().Shown(), 55u);
+
+  // More errors than --check lists: its last line says so.
+  std::string many = hunter;
+  for (size_t i = 0; i < MaxReportedErrors + 3; ++i) many += "    on e1 -> 9\n";
+  std::ofstream("my.bot", std::ios::binary) << many;
+  Tap(form, Qt::Key_F5);
+  const std::string words = Words(note);
+  EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), static_cast<long>(MaxReportedErrors + 2)) << words;
+  EXPECT_NE(words.find("\nmy.bot: more errors after these 20; the check stops here\n"), std::string::npos) << words;
+}
+
+// After F5, P playing on from an earlier tick drops ticks the reload played:
+// the note says which, and a first difference among them is no longer shown.
+TEST_F(BotsView, AfterPDropsTheLaterTicksTheReloadsNoteSaysSo) {
+  std::ofstream("my.bot", std::ios::binary) << DataBot("builtin.bot");
+  const TScript script = AggressiveScript(21, 900);
+  TMainForm &form = Open({nullptr, LoadBot("my.bot")}, script.Seed, &script);
+  for (int i = 0; i < 600; ++i) form.MainTimerTimer();
+  std::ofstream("my.bot", std::ios::binary) << DataBot("hunter.bot");
+  Tap(form, Qt::Key_F5);
+  TAutomataForm *view = windows_->Automata();
+  ASSERT_NE(view, nullptr);
+  const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
+  ASSERT_TRUE(form.FirstDifference().has_value());
+  const uint64_t first = *form.FirstDifference();
+  const std::string said = Words(note);
+  const std::string differs = said.substr(said.find(": it first differs"));
+  // G, then P: the game goes on from the first difference; it is kept.
+  Tap(form, Qt::Key_G);
+  Tap(form, Qt::Key_P);
+  form.MainTimerTimer();
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600, of which the ticks after tick " +
+                             std::to_string(first) + " were dropped since, when P played on from there" + differs);
+  EXPECT_TRUE(ShowButton(*view)->isVisible());
+  EXPECT_EQ(form.FirstDifference(), first);
+  // From before it: the difference is gone with the ticks dropped.
+  ASSERT_GE(first, 1u);
+  form.ShowTick(first - 1);
+  Tap(form, Qt::Key_P);
+  EXPECT_EQ(Words(note), "Reloaded my.bot and played the game again to tick 600, of which the ticks after tick " +
+                             std::to_string(first - 1) + " were dropped since, when P played on from there: it first "
+                             "differed at tick " + std::to_string(first) + ", among the ticks dropped.");
+  EXPECT_FALSE(ShowButton(*view)->isVisible());
+  EXPECT_FALSE(form.FirstDifference().has_value());
+  const uint64_t shown = form.Session().Shown();
+  Tap(form, Qt::Key_P);
+  Tap(form, Qt::Key_G);
+  EXPECT_EQ(form.Session().Shown(), shown) << "G has nothing to show";
+}
+
+// The lines of a note's HTML laid out this wide.
+std::vector<std::string> LinesAt(const QString &html, int width) {
+  QTextDocument doc;
+  doc.setHtml(html);
+  doc.setTextWidth(width);
+  (void)doc.size();  // lays it out
+  std::vector<std::string> lines;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      QString text = block.text().mid(line.textStart(), line.textLength());
+      text.remove(QChar(0x2060)).replace(QChar::Nbsp, QChar(' '));
+      lines.push_back(text.toStdString());
+    }
+  }
+  return lines;
 }
 
 // A replay: F5 says of a bot carried by the recording that it has no file of
@@ -199,6 +310,16 @@ TEST_F(BotsView, F5InAReplaySaysABotCarriedByTheRecordingHasNoFileOfItsOwn) {
       EXPECT_EQ(Words(note),
                 "Not reloaded: the bot in slot 1 was carried by the recording rec.txt and has no file of its own "
                 "(replay it with --bot FILE to reload one). The old bot keeps playing.");
+      // However narrow, "--bot FILE" stays on one line (the words
+      // joined by characters that only keep them together).
+      for (int width = 100; width <= 600; width += 3)
+        for (const std::string &line : LinesAt(note->text(), width)) {
+          const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+          EXPECT_FALSE(trimmed.size() >= 2 && trimmed.substr(trimmed.size() - 2) == "--") << width << ": " << line;
+          if (line.find("--") != std::string::npos) {
+            EXPECT_NE(line.find("--bot FILE"), std::string::npos) << line;
+          }
+        }
       EXPECT_EQ(Words(shown), "Бот0 (slot 1): carried by the recording rec.txt");
       continue;
     }

@@ -162,7 +162,12 @@ TEST_F(LogForm, ResizableToolWindowWithALimeOnNavyMemo) {
     }
   EXPECT_TRUE(green) << "no lime text drawn";
   window_->resize(600, 300);
-  EXPECT_EQ(memo.geometry(), window_->rect());
+  // The memo fills the window but for the status line under it, as wide as it.
+  const QWidget *status = window_->findChild<QWidget *>(QStringLiteral("Status"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(memo.geometry(), QRect(0, 0, 600, 300 - status->height()));
+  EXPECT_EQ(status->geometry(), QRect(0, 300 - status->height(), 600, status->height()));
+  EXPECT_GT(status->height(), 0);
 }
 
 TEST_F(LogForm, SitsDirectlyUnderTheMainWindowAsWideAsIt) {
