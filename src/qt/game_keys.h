@@ -96,7 +96,7 @@ inline constexpr std::array<TKeyRow, 15> GameKeys{{
     {{{{'T', TKeyAction::NextTransition}, {'R', TKeyAction::PreviousTransition}}},
      2,
      "T / R",
-     "while paused: show the next / previous transition of the automaton shown (see docs/playing.md)"},
+     "while paused: show the next / previous transition of the automaton the Automata window shows"},
 }};
 
 // What the key does, if it is in the table.
