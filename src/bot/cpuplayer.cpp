@@ -297,12 +297,16 @@ void TCPUPlayer::OnEnemyKilled() {
 
 void TCPUPlayer::OnEnemyFired() { Event(EnemyFiredEvent); }
 
-void TCPUPlayer::OnMissileStruck() {
-  if (topStruck_) Event(MissileStruckEvent);
+void TCPUPlayer::OnMissileStruck(int32_t missile) {
+  if (!topStruck_ || Target < 0) return;
+  Game().Tell(TPlayEvent{TPlayEvent::Struck, Slot(), missile});
+  Event(MissileStruckEvent);
 }
 
-void TCPUPlayer::OnMissileMissed() {
-  if (topMissed_) Event(MissileMissedEvent);
+void TCPUPlayer::OnMissileMissed(int32_t missile) {
+  if (!topMissed_ || Target < 0) return;
+  Game().Tell(TPlayEvent{TPlayEvent::Missed, Slot(), missile});
+  Event(MissileMissedEvent);
 }
 
 // The value of input xn of automaton a, whose rules these are.

@@ -39,8 +39,8 @@ class TCPUPlayer : public TPlayer {
   void OnEnemyKilled() override;
   void OnEnemyFired() override;
   // e8 and e9, to a top automaton whose rules name them.
-  void OnMissileStruck() override;
-  void OnMissileMissed() override;
+  void OnMissileStruck(int32_t missile) override;
+  void OnMissileMissed(int32_t missile) override;
 
   bool EnemyNear() const;
   bool EnemyInSight() const;

@@ -26,10 +26,12 @@ class TPlayer;
 // What happens to a player, for those who watch the game: told as it happens,
 // before the notifications that it causes.
 struct TPlayEvent {
-  enum TKind : uint8_t { Shot, Wounded, Killed };
+  // Struck, Missed: a bot whose rules name e8 or e9 is about to handle it.
+  enum TKind : uint8_t { Shot, Wounded, Killed, Struck, Missed };
   TKind Kind;
-  int Slot;        // who fired, or who was hit
-  int32_t Number;  // Shot: the missile's number; Wounded: the lives left; Killed: 0
+  int Slot;        // who fired, or who was hit; Struck, Missed: the bot told
+  // Shot, Struck, Missed: the missile's number; Wounded: the lives left; Killed: 0
+  int32_t Number;
   // What hit the player (Wounded, Killed): a missile, with its number and the
   // slot of the player who fired it, or the body of the player in slot By.
   int32_t Missile = -1;  // -1: the bodies touched

@@ -96,7 +96,7 @@ void TMissle::Tick() {
     // The shooter hears of it after everything the hit did, before the
     // missile is gone; a missile that strikes its own shooter tells nobody.
     if (player->Slot() != Shooter)
-      if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileStruck();
+      if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileStruck(Number);
   } else {
     delete o;  // another missile
   }
@@ -104,7 +104,7 @@ void TMissle::Tick() {
 }
 
 void TMissle::Missed() {
-  if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileMissed();
+  if (TPlayer *shooter = Game().PlayerAt(Shooter)) shooter->OnMissileMissed(Number);
 }
 
 bool MissileWouldStrike(const TMap &map, double x, double y, int32_t direction, double tx, double ty,

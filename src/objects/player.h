@@ -30,8 +30,8 @@ class TPlayer : public TGameObject {
   virtual void OnEnemyFired() {}
   // A missile this player fired struck another player, or ended at a wall
   // or across the top or left edge.
-  virtual void OnMissileStruck() {}
-  virtual void OnMissileMissed() {}
+  virtual void OnMissileStruck(int32_t /*missile*/) {}
+  virtual void OnMissileMissed(int32_t /*missile*/) {}
 
   void PlaceAtRandom();
   void TurnLeft();

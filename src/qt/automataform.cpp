@@ -131,6 +131,13 @@ QString LegendHtml(const TBotRules &bot, const TBotAnalysis &analysis, int only)
     AppendEscaped(html, info.Meaning);
     html += "<br>";
   }
+  if (PerceivesMore(bot))
+    for (const TBotInputInfo &info : BotWordInputInfo) {
+      AppendEscaped(html, info.Name);
+      html += ": ";
+      AppendEscaped(html, info.Meaning);
+      html += "<br>";
+    }
   html += "</p>";
   return QString::fromStdString(html);
 }
@@ -290,7 +297,7 @@ void TGraphsView::paintEvent(QPaintEvent *) {
 }
 
 void TGraphsView::DrawInputs(QPainter &p) {
-  const QRectF area(0, InputsTop(), LogicalWidth, InputsHeight);
+  const QRectF area(0, InputsTop(), LogicalWidth, InputsHeight());
   p.fillRect(area, QColor(0xF2, 0xF2, 0xF2));
   p.setPen(GraphInk);
   p.drawLine(area.topLeft(), area.topRight());
@@ -302,17 +309,32 @@ void TGraphsView::DrawInputs(QPainter &p) {
                                 truth(in.EnemyNear),       truth(in.EnemyWasVisible),    truth(in.EnemyWasNear),
                                 truth(in.Blocked)};
   // In rows of InputColumns: a light, the name, the value.
-  for (int i = 0; i < 7; ++i) {
+  const auto draw = [&](int i, const char *label, bool lit, const std::string &text) {
     const qreal x = area.left() + 8 + InputColumnWidth * (i % InputColumns), y = area.top() + 6 + 19 * (i / InputColumns);
     p.setPen(GraphInk);
-    p.setBrush(picture_.HasAutomata && on[i] ? OnFill : OffFill);
+    p.setBrush(picture_.HasAutomata && lit ? OnFill : OffFill);
     p.drawRoundedRect(QRectF(x, y + 2, 12, 12), 3, 3);
     p.setFont(GraphFont(11, true));
-    const QString name = QString::fromLatin1(BotInputInfo[i].Name);
+    const QString name = QString::fromLatin1(label);
     p.drawText(QPointF(x + 16, y + 13), name);
     p.setFont(GraphFont(11));
     p.drawText(QPointF(x + 16 + QFontMetricsF(GraphFont(11, true)).horizontalAdvance(name) + 5, y + 13),
-               QString::fromStdString(value[i]));
+               QString::fromStdString(text));
+  };
+  for (int i = 0; i < 7; ++i) draw(i, BotInputInfo[i].Name, on[i], value[i]);
+  if (in.Perceives) {
+    // The third row, from its first column.
+    draw(8, BotWordInputInfo[0].Name, in.EnemyLeft, truth(in.EnemyLeft));
+    draw(9, BotWordInputInfo[1].Name, in.EnemyRight, truth(in.EnemyRight));
+    draw(10, BotWordInputInfo[2].Name, in.ClearShot, truth(in.ClearShot));
+    if (in.Counts) {
+      std::string counts;
+      for (int a = 0; a < in.Automata; ++a) {
+        if (a > 0) counts += '/';  // piece by piece: g++ 12 warns wrongly (-Wstringop-overflow) at -O3
+        counts += std::to_string(in.InState[static_cast<size_t>(a)]);
+      }
+      draw(11, BotWordInputInfo[3].Name, false, counts);
+    }
   }
   p.setFont(GraphFont(11));
   p.setPen(GraphFaint);

@@ -86,8 +86,9 @@ class TGraphsView : public QWidget {
   QPointF OffsetOnPage(size_t graph) const;
 
   qreal InputsTop() const;
-  qreal LogicalHeight() const { return InputsTop() + InputsHeight; }
-  static constexpr qreal InputsHeight = 70;
+  qreal LogicalHeight() const { return InputsTop() + InputsHeight(); }
+  // Two rows of inputs, three for a bot that perceives more.
+  qreal InputsHeight() const { return picture_.Inputs.Perceives ? 89 : 70; }
 
   std::shared_ptr<const TBotRules> bot_;
   TBotAnalysis analysis_;

@@ -46,8 +46,10 @@ void TScoreKeeper::Played(const TPlayEvent &e) {
       if (other) ++other->Kills;
       if (FirstKill == 0) FirstKill = tick_;
       break;
+    case TPlayEvent::Struck:
+    case TPlayEvent::Missed: return;  // what a bot heard of its missile: counted as its hit already, or no hit
   }
-  if (other && e.Kind != TPlayEvent::Shot && e.Missile >= 0) ++other->Hits;
+  if (other && e.Missile >= 0) ++other->Hits;
 }
 
 std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot1, uint32_t seed, uint64_t ticks,

@@ -14,6 +14,21 @@ const TBotInputInfo BotInputInfo[7] = {
     {"Blocked", "a wall would stop the bot's next step forward (tested as the step tests it)"},
 };
 
+const TBotInputInfo BotWordInputInfo[4] = {
+    {"EnemyLeft", "the enemy is left of the line of the bot's heading (turn-left turns toward it)"},
+    {"EnemyRight", "the enemy is right of the line of the bot's heading"},
+    {"ClearShot", "a missile fired now would strike the enemy as it stands: no wall in the way"},
+    {"InState", "the ticks each automaton has been in its state, in the order of the file (After N holds from N on)"},
+};
+
+bool PerceivesMore(const TBotRules &bot) {
+  for (const TAutomatonRules &a : bot.Automata)
+    for (TSource s : a.Inputs)
+      if (s == TSource::EnemyLeft || s == TSource::EnemyRight || s == TSource::ClearShot || s == TSource::After)
+        return true;
+  return false;
+}
+
 TAutomataPicture SampleAutomata(const TGame &game, const TTimeline *timeline, int slot, uint64_t tick) {
   TAutomataPicture p;
   p.Tick = tick;
@@ -32,5 +47,14 @@ TAutomataPicture SampleAutomata(const TGame &game, const TTimeline *timeline, in
   }
   p.Inputs = {bot->Unhurt,           bot->TurnCount,    bot->EnemyInSight(),      bot->EnemyNear(),
               bot->EnemyWasVisible, bot->EnemyWasNear, bot->NextStep().Blocked};
+  if (PerceivesMore(bot->Bot())) {
+    p.Inputs.Perceives = true;
+    p.Inputs.EnemyLeft = bot->EnemyLeft();
+    p.Inputs.EnemyRight = bot->EnemyRight();
+    p.Inputs.ClearShot = bot->ClearShot();
+    p.Inputs.Counts = CountsTicks(bot->Bot());
+    p.Inputs.Automata = p.Count;
+    if (p.Inputs.Counts) p.Inputs.InState = bot->InState;
+  }
   return p;
 }

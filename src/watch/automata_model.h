@@ -30,6 +30,13 @@ struct TBotInputs {
   bool EnemyWasVisible = false;
   bool EnemyWasNear = false;
   bool Blocked = false;  // a wall would stop its next step
+  // A bot that binds an input to EnemyLeft, EnemyRight, ClearShot or After N
+  // shows these too (Perceives); InState only when it binds After N (Counts).
+  bool Perceives = false;
+  bool EnemyLeft = false, EnemyRight = false, ClearShot = false;
+  bool Counts = false;
+  int Automata = 0;
+  std::array<int32_t, MaxAutomata> InState{};  // ticks each automaton has been in its state
   bool operator==(const TBotInputs &) const = default;
 };
 
@@ -39,6 +46,11 @@ struct TBotInputInfo {
   const char *Meaning;
 };
 extern const TBotInputInfo BotInputInfo[7];
+// Those a bot shows when it perceives more: EnemyLeft, EnemyRight, ClearShot
+// and the ticks in state (InState), in the order of TBotInputs.
+extern const TBotInputInfo BotWordInputInfo[4];
+// Whether some automaton of the bot binds an input to one of those words.
+bool PerceivesMore(const TBotRules &bot);
 
 struct TAutomatonLive {
   int32_t State = 0;

@@ -35,7 +35,9 @@ std::string Cause(const TGame &game, const TTimelineEntry &e) {
 bool Shows(unsigned kinds, const TTimelineEntry &entry) {
   switch (entry.Kind) {
     case TTimelineEntry::Transition: return (kinds & ShowTransitions) != 0;
-    case TTimelineEntry::Shot: return (kinds & ShowShots) != 0;
+    case TTimelineEntry::Shot:
+    case TTimelineEntry::Struck:
+    case TTimelineEntry::Missed: return (kinds & ShowShots) != 0;
     case TTimelineEntry::Wounded:
     case TTimelineEntry::Killed: return (kinds & ShowHits) != 0;
   }
@@ -52,6 +54,8 @@ void TTimeline::Played(const TPlayEvent &e) {
   if (!tick_) return;
   const auto kind = e.Kind == TPlayEvent::Shot      ? TTimelineEntry::Shot
                     : e.Kind == TPlayEvent::Wounded ? TTimelineEntry::Wounded
+                    : e.Kind == TPlayEvent::Struck  ? TTimelineEntry::Struck
+                    : e.Kind == TPlayEvent::Missed  ? TTimelineEntry::Missed
                                                     : TTimelineEntry::Killed;
   Add({*tick_, kind, Small(e.Slot), 0, 0, 0, 0, e.Number, e.Missile, Small(e.By)});
 }
@@ -116,6 +120,11 @@ std::string TTimeline::Text(const TGame &game, const TTimelineEntry &e) {
     case TTimelineEntry::Shot: return NameAt(game, e.Slot) + " fired Снаряд" + std::to_string(e.Number);
     case TTimelineEntry::Wounded: return NameAt(game, e.Slot) + " was wounded" + Cause(game, e) + ", " + Lives(e.Number);
     case TTimelineEntry::Killed: return NameAt(game, e.Slot) + " was killed" + Cause(game, e) + " and placed anew";
+    case TTimelineEntry::Struck:
+      return NameAt(game, e.Slot) + " heard e8: its Снаряд" + std::to_string(e.Number) + " struck the enemy";
+    case TTimelineEntry::Missed:
+      return NameAt(game, e.Slot) + " heard e9: its Снаряд" + std::to_string(e.Number) +
+             " missed (a wall, or off the arena)";
   }
   return "";
 }

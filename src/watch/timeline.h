@@ -17,14 +17,15 @@
 #include "objects/game.h"
 
 struct TTimelineEntry {
-  enum TKind : uint8_t { Transition, Shot, Wounded, Killed };
+  // Struck, Missed: the bot in Slot heard e8 or e9 of its missile Number.
+  enum TKind : uint8_t { Transition, Shot, Wounded, Killed, Struck, Missed };
   uint64_t Tick;   // the tick in which it happened, 1 for the first
   TKind Kind;
   uint8_t Slot;       // the player: the bot whose automaton moved, who fired, who was hit
   uint8_t Automaton;  // a transition's automaton, by its index in the bot
   int8_t From, To;    // a transition's states
   int8_t Rule;        // the index of the rule that chose To in the rules of From
-  int32_t Number;     // a transition's event; the missile of a shot; the lives left after a wound
+  int32_t Number;     // a transition's event; the missile of a shot, e8, e9; the lives left after a wound
   // Wounded, Killed: the missile that hit (-1: the bodies touched), and the
   // slot of its shooter or of the other body.
   int32_t Missile = -1;
@@ -34,7 +35,7 @@ struct TTimelineEntry {
 // Kinds to show: any mix of these bits.
 enum TTimelineKinds : unsigned {
   ShowTransitions = 1,
-  ShowShots = 2,
+  ShowShots = 2,  // and what a bot heard of its missiles (e8, e9)
   ShowHits = 4,  // wounds and kills
   ShowEverything = 7,
 };

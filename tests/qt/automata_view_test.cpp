@@ -96,6 +96,15 @@ TEST(AutomataInputs, EveryNameAndValueFitsItsColumn) {
     EXPECT_LT(width, TGraphsView::InputColumnWidth - 4) << info.Name;
   }
   EXPECT_LE(std::size(BotInputInfo), static_cast<size_t>(2 * TGraphsView::InputColumns)) << "two rows";
+  // The third row of a bot that perceives more: three lights, then the counts
+  // (as wide as "1000000/64").
+  for (const TBotInputInfo &info : BotWordInputInfo) {
+    const bool counts = &info == &BotWordInputInfo[3];
+    const qreal width = 16 + bold.horizontalAdvance(QString::fromLatin1(info.Name)) + 5 +
+                        plain.horizontalAdvance(counts ? QStringLiteral("1000000/64") : QStringLiteral("False"));
+    EXPECT_LT(width, TGraphsView::InputColumnWidth - 4) << info.Name;
+  }
+  EXPECT_LE(std::size(BotWordInputInfo), static_cast<size_t>(TGraphsView::InputColumns)) << "one row more";
   EXPECT_LE(8 + TGraphsView::InputColumns * TGraphsView::InputColumnWidth, TGraphsView::LogicalWidth);
 }
 

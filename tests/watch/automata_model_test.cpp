@@ -4,7 +4,9 @@
 // highlighted, and the bot's inputs.
 #include <gtest/gtest.h>
 
+#include "bot/botfile.h"
 #include "bot/cpuplayer.h"
+#include "objects/player.h"
 #include "duel_fixture.h"
 #include "watch/automata_model.h"
 #include "watch/timeline.h"
@@ -130,6 +132,55 @@ TEST_F(AutomataModel, WithoutABotOrItsEnemyThereIsNothingToShow) {
   human = nullptr;
   const TCPUPlayer *alone = new TCPUPlayer(game);
   EXPECT_FALSE(SampleAutomata(game, &timeline, alone->Slot(), 0).HasAutomata);
+}
+
+}  // namespace
+
+namespace {
+
+// A bot that binds the new words shows them too, at the tick shown, and the
+// timeline has what it heard of its missiles (e8, e9) among the shots.
+TEST_F(AutomataModel, ABotThatPerceivesMoreShowsItsNewInputsAndTheTimelineWhatItHeard) {
+  EXPECT_FALSE(Sample(0).Inputs.Perceives) << "the built-in bot shows the seven inputs it always did";
+  delete bot;
+  bot = new TCPUPlayer(game, ParseBot("automaton Top \"Верх\"\n"
+                                      "  input x1 = EnemyLeft\n"
+                                      "  input x2 = After 3\n"
+                                      "  action z1 = turn-left\n"
+                                      "  state 0 \"s\"\n"
+                                      "    on e9 / z1\n",
+                                      "p.bot"));
+  Put(bot, 100, 200, 0);
+  Put(human, 300, 150);  // ahead and above: left of the heading
+  TAutomataPicture p = Sample(0);
+  EXPECT_TRUE(p.Inputs.Perceives);
+  EXPECT_TRUE(p.Inputs.EnemyLeft);
+  EXPECT_FALSE(p.Inputs.EnemyRight);
+  EXPECT_FALSE(p.Inputs.ClearShot);
+  EXPECT_TRUE(p.Inputs.Counts);
+  EXPECT_EQ(p.Inputs.Automata, 1);
+  InTick(1, [&] { bot->Tick(); });
+  InTick(2, [&] { bot->Tick(); });
+  EXPECT_EQ(Sample(2).Inputs.InState[0], 2);
+  human->Y = 200;
+  EXPECT_TRUE(Sample(2).Inputs.ClearShot);
+
+  // Up and out across the top edge: e9, on the timeline as the bot heard it.
+  Put(bot, 100, 30, 16);
+  bot->ReloadCount = ReloadTicks;
+  InTick(3, [&] {
+    bot->Fire();
+    for (int i = 0; i < 20; ++i)
+      for (int s = game.HighestSlot(); s >= 0; --s)
+        if (TGameObject *o = game.GameObjects[static_cast<size_t>(s)]; o && !o->AsPlayer()) o->Tick();
+  });
+  ASSERT_GT(timeline.Size(), 0u);
+  const TTimelineEntry &heard = timeline[timeline.Size() - 1];
+  EXPECT_EQ(heard.Kind, TTimelineEntry::Missed);
+  EXPECT_TRUE(Shows(ShowShots, heard));
+  EXPECT_FALSE(Shows(ShowHits | ShowTransitions, heard));
+  EXPECT_EQ(TTimeline::Text(game, heard),
+            bot->GetName() + " heard e9: its Снаряд" + std::to_string(heard.Number) + " missed (a wall, or off the arena)");
 }
 
 }  // namespace
