@@ -7,11 +7,13 @@ SKIRMO_ROOT=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)
 
 # To build the game, and the font it shows the log in: the log window asks
 # for Arial, and where Arial is missing (as on Debian) for Liberation Sans,
-# made to Arial's metrics.
+# made to Arial's metrics; Graphviz's library, whose dot engine lays out the
+# Automata window's graphs.
 SKIRMO_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev        # Qt 6 Widgets; Qt's CMake files look for the OpenGL headers
   fonts-liberation2
+  libgraphviz-dev               # libgvc, libcgraph and the dot engine
 )
 
 # To build and run the tests: GoogleTest, the end-to-end tests (a virtual X

@@ -11,7 +11,7 @@ if (($# != 1)); then
   exit 2
 fi
 build=$1
-layers=(base log world objects bot game replay watch session tournament evolve)
+layers=(base log world objects bot game replay watch layout session tournament evolve)
 
 # Demangled names (extended regular expressions) that may be writable, and why.
 allowed=(
@@ -19,6 +19,9 @@ allowed=(
   '^std::__ioinit$'
   # The compiler's references to the exception-handling routine and types.
   '^DW\.ref\.'
+  # Graphviz keeps its layout engines' working state in the process: the one
+  # lock that makes its layouts one at a time.
+  '^\(anonymous namespace\)::GraphvizMutex$'
   # What the sanitizers add to a build of theirs.
   '^(__asan|___asan|__odr_asan|__ubsan|__tsan|__sancov|\.L)'
 )

@@ -12,9 +12,10 @@
 # builds, with -fsanitize=thread (optimised, with debug information: the
 # tests play long games), only the test programs whose tests run threads, and
 # runs those tests: two games played at once on two threads (TwoGames, in the
-# replay tests) and the tournaments (every Tournament test, one to four
-# threads). Any data race or other report fails its test. SKIRMO_TSAN_TESTS (a
-# ctest -R regex) overrides which tests run.
+# replay tests), the tournaments (every Tournament test, one to four
+# threads) and Graphviz's layouts asked for on four threads at once
+# (LayoutThreads, in the layout tests). Any data race or other report fails
+# its test. SKIRMO_TSAN_TESTS (a ctest -R regex) overrides which tests run.
 set -euo pipefail
 if (($# < 1)); then
   echo "usage: $0 BUILD_DIR [thread] [ctest options]" >&2
@@ -33,11 +34,11 @@ if [[ ${1:-} == thread ]]; then
     -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
-  cmake --build "$build" -j "$(nproc)" --target replay_tests tournament_tests
+  cmake --build "$build" -j "$(nproc)" --target replay_tests tournament_tests layout_tests
   # A report ends the test at once; second_deadlock_stack names both sides
   # of a lock-order problem.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
-  tests=${SKIRMO_TSAN_TESTS:-^(TwoGames|Tournament)\.}
+  tests=${SKIRMO_TSAN_TESTS:-^(TwoGames|Tournament|LayoutThreads)\.}
   cd "$build"
   # ThreadSanitizer needs the address space laid out as it expects: kernels
   # that randomise mmap over more bits than it knows make it stop at once

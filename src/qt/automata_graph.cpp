@@ -26,24 +26,12 @@ QPointF Unit(QPointF v) {
   return l > 0 ? v / l : QPointF(1, 0);
 }
 
-// Where the ray from the centre of a box toward `toward` leaves the box.
-QPointF BoxEdge(const QRectF &box, QPointF toward) {
-  const QPointF c = box.center();
-  const QPointF d = toward - c;
-  const qreal sx = d.x() != 0 ? box.width() / 2 / std::abs(d.x()) : 1e9;
-  const qreal sy = d.y() != 0 ? box.height() / 2 / std::abs(d.y()) : 1e9;
-  return c + d * std::min(sx, sy);
-}
-
+// The arrowhead as Graphviz leaves room for it: 10 long.
 QPolygonF Arrowhead(QPointF tip, QPointF direction) {
   const QPointF u = Unit(direction), n(-u.y(), u.x());
   QPolygonF head;
-  head << tip << tip - u * 9 + n * 4 << tip - u * 9 - n * 4;
+  head << tip << tip - u * 10 + n * 4 << tip - u * 10 - n * 4;
   return head;
-}
-
-std::string Caption(const TAutomatonRules &rules, int s) {
-  return std::to_string(s) + ": " + std::string(rules.States[static_cast<size_t>(s)].Caption);
 }
 
 // Why a rule never applies, or why its choice of the next state is always
@@ -54,24 +42,10 @@ std::string NoteOf(const TRuleAnalysis &r) {
   return "";
 }
 
-std::string EntryText(const TGraphShape &g, int s) {
-  const TState &state = g.Rules->States[static_cast<size_t>(s)];
-  std::string entry = RefsText(*g.Bot, state.Nests, state.Entry);
-  entry = entry.empty() ? "no entry action" : "entry: " + entry;
-  if (!g.Reachable[static_cast<size_t>(s)]) entry += " (never entered)";
-  return entry;
-}
-
-// The states at their places, a box each, wide enough for its words.
-void PlaceStates(TGraphShape &g, std::span<const TStatePlace> places) {
-  const QFontMetricsF caption(GraphFont(11, true)), entry(GraphFont(10));
-  const int n = static_cast<int>(g.Rules->States.size());
-  for (int s = 0; s < n; ++s) {
-    const TStatePlace place = places[static_cast<size_t>(s)];
-    const qreal w = std::max({qreal(90), caption.horizontalAdvance(QString::fromStdString(Caption(*g.Rules, s))) + 16,
-                              entry.horizontalAdvance(QString::fromStdString(EntryText(g, s))) + 16});
-    g.Boxes.emplace_back(place.X - w / 2, place.Y - BoxHeight / 2, w, BoxHeight);
-  }
+// A state's entry actions in words (and that it is never entered).
+std::string EntryOf(const TGraphShape &g, int s) {
+  if (static_cast<size_t>(s) < g.Entries.size()) return g.Entries[static_cast<size_t>(s)];
+  return StateEntry(*g.Bot, *g.Analysis, g.Automaton, s);
 }
 
 // One arrow per pair of states that a rule joins, a label line per rule, in
@@ -104,88 +78,6 @@ std::vector<TArrowShape> CollectArrows(const TGraphShape &g, const TAutomatonAna
   return out;
 }
 
-// A loop out of the box's edge on the side `out` and back into it.
-void ShapeLoop(TArrowShape &arrow, const QRectF &box, QPointF out) {
-  out = Unit(out);
-  const QPointF side(-out.y(), out.x());
-  const QPointF at = BoxEdge(box, box.center() + out * 1000);
-  const QPointF start = at + side * 9, end = at - side * 9;
-  const QPointF c1 = start + out * 44 + side * 16, c2 = end + out * 44 - side * 16;
-  arrow.Path = QPainterPath(start);
-  arrow.Path.cubicTo(c1, c2, end);
-  arrow.Tip = end;
-  arrow.TipDirection = end - c2;
-}
-
-// An arc from one box to another, bent by `bend` of its length to its left
-// (to its right when bend < 0).
-void ShapeArc(TArrowShape &arrow, const QRectF &from, const QRectF &to, qreal bend) {
-  const QPointF d = to.center() - from.center();
-  const QPointF normal = QPointF(d.y(), -d.x()) / Length(d);
-  const QPointF ctrl = (from.center() + to.center()) / 2 + normal * Length(d) * bend;
-  const QPointF start = BoxEdge(from, ctrl), end = BoxEdge(to, ctrl);
-  arrow.Path = QPainterPath(start);
-  arrow.Path.quadTo(ctrl, end);
-  arrow.Tip = end;
-  arrow.TipDirection = end - ctrl;
-}
-
-QSizeF LabelSize(const std::vector<std::string> &lines) {
-  const QFontMetricsF bold(GraphFont(11, true));  // a lit line is bold: room for it
-  qreal width = 0;
-  for (const std::string &line : lines) width = std::max(width, bold.horizontalAdvance(QString::fromStdString(line)));
-  return {width + 4, bold.lineSpacing() * static_cast<qreal>(lines.size())};
-}
-
-// The label of an arrow: the first place along it, nearest its middle, where
-// it touches nothing drawn or placed so far.
-void PlaceLabel(TGraphShape &g, TArrowShape &arrow, const QRectF &free, const std::vector<QPainterPath> &strokes,
-                const std::vector<QRectF> &strokeBounds, std::vector<QRectF> &taken) {
-  const QSizeF size = LabelSize(arrow.Lines);
-  auto clashes = [&](const QRectF &r) {
-    int n = free.contains(r) ? 0 : 100;
-    for (const QRectF &box : g.Boxes) n += r.intersects(box.adjusted(-3, -3, 3, 3));
-    for (const QRectF &other : taken) n += r.intersects(other.adjusted(-2, -2, 2, 2));
-    // A stroke whose bounds the label misses cannot touch it.
-    for (size_t i = 0; i < strokes.size(); ++i) n += strokeBounds[i].intersects(r) && strokes[i].intersects(r);
-    return n;
-  };
-  const bool loop = arrow.From == arrow.To;
-  QRectF best;
-  int bestClashes = 1 << 30;
-  // Near the arrow first, then nearer its middle: a label far from its arrow
-  // could be read as another's.
-  for (qreal d : {3.0, 8.0, 14.0, 22.0, 32.0})
-    for (qreal t : {0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.2, 0.8}) {
-      const QPointF at = arrow.Path.pointAtPercent(t);
-      const QPointF along = Unit(arrow.Path.pointAtPercent(std::min(1.0, t + 0.01)) -
-                                 arrow.Path.pointAtPercent(std::max(0.0, t - 0.01)));
-      QPointF normal(along.y(), -along.x());
-      // A loop's label goes outside it first; an arc's on its outer side first.
-      const QPointF mid = (arrow.Path.pointAtPercent(0) + arrow.Path.pointAtPercent(1)) / 2;
-      if (QPointF::dotProduct(normal, at - mid) < 0) normal = -normal;
-      for (QPointF n : {normal, -normal}) {
-        if (loop && n == -normal && t == 0.5) continue;  // not inside the loop
-        const qreal reach = std::abs(n.x()) * size.width() / 2 + std::abs(n.y()) * size.height() / 2;
-        const QPointF centre = at + n * (d + reach);
-        const QRectF r(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
-        const int c = clashes(r);
-        if (c < bestClashes) {
-          bestClashes = c;
-          best = r;
-        }
-        if (c == 0) {
-          arrow.Label = r;
-          taken.push_back(r);
-          return;
-        }
-      }
-  }
-  ++g.Crowded;
-  arrow.Label = best;
-  taken.push_back(best);
-}
-
 }  // namespace
 
 QFont GraphFont(int pixels, bool bold) {
@@ -205,24 +97,6 @@ QPainterPath ArrowStroke(const TArrowShape &arrow) {
 }
 
 QRectF StateRect(const TGraphShape &g, int state) { return g.Boxes.at(static_cast<size_t>(state)); }
-
-std::vector<TStatePlace> RingPlaces(int n, QSizeF size) {
-  std::vector<TStatePlace> places;
-  const QPointF centre(size.width() / 2, TitleHeight + (size.height() - TitleHeight - FootHeight) / 2);
-  // A ring of a few states leaves room at its sides for a box, its loop and
-  // the loop's label; a larger ring needs the width for its states.
-  const qreal rx = size.width() / 2 - (n <= 8 ? 120 : 90), ry = (size.height() - TitleHeight - FootHeight) / 2 - 34;
-  for (int s = 0; s < n; ++s) {
-    const qreal angle = n == 1 ? M_PI : M_PI + 2 * M_PI * s / n;
-    const QPointF at = centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
-    // A loop points away from the middle; at the top and the bottom of the
-    // ring, where the area ends just beyond the box, it points sideways.
-    QPointF out = n == 1 ? QPointF(0, 1) : Unit(at - centre);
-    if (n > 1 && std::abs(std::sin(angle)) > 0.9) out = QPointF(at.x() < centre.x() - 1 ? -1 : 1, 0);
-    places.push_back({at.x(), at.y(), out.x(), out.y()});
-  }
-  return places;
-}
 
 namespace {
 
@@ -251,12 +125,6 @@ constexpr qreal TableRowHeaderWidth = 196;
 constexpr qreal TableMaxColumn = 34;
 
 }  // namespace
-
-bool DrawnAsTable(const TAutomatonRules &rules) {
-  size_t count = 0;
-  for (const TState &state : rules.States) count += state.Rules.size();
-  return rules.States.size() > static_cast<size_t>(TableStates) || count > static_cast<size_t>(TableRules);
-}
 
 qreal TableHeight(int n) { return TitleHeight + TableHeaderHeight + TableRowHeight * n + 6 + FootHeight; }
 
@@ -309,8 +177,8 @@ QString GraphToolTip(const TGraphShape &g, QPointF at) {
   for (size_t s = 0; s < g.Boxes.size(); ++s)
     if (g.Boxes[s].contains(at)) {
       const TState &state = g.Rules->States[s];
-      QString text = QString::fromStdString(Caption(*g.Rules, static_cast<int>(s))) + '\n' +
-                     QString::fromStdString(EntryText(g, static_cast<int>(s)));
+      QString text = QString::fromStdString(StateCaption(*g.Rules, static_cast<int>(s))) + '\n' +
+                     QString::fromStdString(EntryOf(g, static_cast<int>(s)));
       if (state.Nests >= 0)
         text += QStringLiteral("\nnests ") + QString::fromStdString(std::string(g.Bot->Automata[static_cast<size_t>(state.Nests)].Title));
       return text;
@@ -318,57 +186,64 @@ QString GraphToolTip(const TGraphShape &g, QPointF at) {
   return {};
 }
 
-TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
-                        std::span<const TStatePlace> places) {
+namespace {
+
+// The window's fonts, for Graphviz to lay out every box and label at the
+// size it is drawn in.
+class TFontMeasure : public TTextMeasure {
+ public:
+  double Width(TGraphText kind, std::string_view text) const override {
+    return Metrics(kind).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  double LineHeight(TGraphText kind) const override { return Metrics(kind).lineSpacing(); }
+
+ private:
+  // A lit label line is bold: labels have room for it.
+  const QFontMetricsF &Metrics(TGraphText kind) const { return kind == TGraphText::Entry ? entry_ : bold_; }
+  QFontMetricsF bold_{GraphFont(11, true)}, entry_{GraphFont(10)};
+};
+
+QPointF At(TLayoutPoint p, QPointF offset) { return QPointF(p.X, p.Y) + offset; }
+QRectF At(const TLayoutRect &r, QPointF offset) { return QRectF(r.X, r.Y, r.Width, r.Height).translated(offset); }
+
+// The space around the graph in its area, beside the title and the words of
+// the last transition.
+constexpr qreal GraphMargin = 8;
+
+}  // namespace
+
+std::optional<TGraphShape> LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, qreal width) {
+  const TAutomatonLayout layout = LayOutAutomaton(bot, a, analysis, TFontMeasure());
+  if (!layout.Layout.Ok) return std::nullopt;
   TGraphShape g = ShapeOf(bot, a, analysis);
+  const TLayoutSize size = layout.Layout.Size;
+  g.Area = QRectF(0, 0, std::max(width, size.Width + 2 * GraphMargin),
+                  TitleHeight + GraphMargin + size.Height + GraphMargin + FootHeight);
+  const QPointF offset((g.Area.width() - size.Width) / 2, TitleHeight + GraphMargin);
+  g.Captions = layout.Captions;
+  g.Entries = layout.Entries;
+  for (const TLayoutRect &box : layout.Layout.Nodes) g.Boxes.push_back(At(box, offset));
   const TAutomatonAnalysis &result = analysis.Automata[static_cast<size_t>(a)];
-  g.Area = QRectF(QPointF(0, 0), size);
-  std::vector<TStatePlace> all(places.begin(), places.end());
-  if (all.size() < g.Rules->States.size()) {
-    all = RingPlaces(static_cast<int>(g.Rules->States.size()), size);
-    std::copy(places.begin(), places.end(), all.begin());
+  for (size_t i = 0; i < layout.Arrows.size(); ++i) {
+    const TRuleArrow &rule = layout.Arrows[i];
+    const TLayoutEdge &edge = layout.Layout.Edges[i];
+    TArrowShape arrow;
+    arrow.From = rule.From;
+    arrow.To = rule.To;
+    arrow.Rules = {rule.Rule};
+    arrow.Lines = {rule.Line};
+    const TRuleAnalysis &r = result.States[static_cast<size_t>(rule.From)].Rules[static_cast<size_t>(rule.Rule)];
+    arrow.Notes = {NoteOf(r)};
+    arrow.Never = {!r.CanApply};
+    arrow.Path = QPainterPath(At(edge.Curve[0], offset));
+    for (size_t k = 1; k + 2 < edge.Curve.size(); k += 3)
+      arrow.Path.cubicTo(At(edge.Curve[k], offset), At(edge.Curve[k + 1], offset), At(edge.Curve[k + 2], offset));
+    arrow.Tip = At(edge.Tip, offset);
+    arrow.TipDirection = arrow.Tip - At(edge.Curve.back(), offset);
+    arrow.Label = At(edge.Label, offset);
+    g.Arrows.push_back(std::move(arrow));
   }
-  PlaceStates(g, all);
-  g.Arrows = CollectArrows(g, result, true);
-  QPointF centre;
-  for (const QRectF &box : g.Boxes) centre += box.center() / static_cast<qreal>(g.Boxes.size());
-  for (TArrowShape &arrow : g.Arrows) {
-    const QRectF &from = g.Boxes[static_cast<size_t>(arrow.From)];
-    if (arrow.From == arrow.To) {
-      const size_t s = static_cast<size_t>(arrow.From);
-      const QPointF out = s < all.size() ? QPointF(all[s].LoopX, all[s].LoopY) : QPointF(0, 1);
-      ShapeLoop(arrow, from, out);
-      continue;
-    }
-    const bool bothWays = std::any_of(g.Arrows.begin(), g.Arrows.end(), [&](const TArrowShape &a) {
-      return a.From == arrow.To && a.To == arrow.From;
-    });
-    const QRectF &to = g.Boxes[static_cast<size_t>(arrow.To)];
-    // An arrow along the outside of the graph bends outward, both arrows of a
-    // pair of states, the one nearer and the other farther; an arrow through
-    // the middle bends to its left, so that the two of a pair part.
-    const QPointF d = to.center() - from.center();
-    const QPointF left = QPointF(d.y(), -d.x()) / Length(d);
-    const qreal outward = QPointF::dotProduct(left, (from.center() + to.center()) / 2 - centre);
-    qreal bend = bothWays ? 0.13 : 0.06;
-    if (std::abs(outward) > 0.15 * Length(d)) {
-      const qreal size = !bothWays ? 0.08 : arrow.From < arrow.To ? 0.06 : 0.2;
-      bend = outward > 0 ? size : -size;
-    }
-    ShapeArc(arrow, from, to, bend);
-  }
-  std::vector<QPainterPath> strokes;
-  std::vector<QRectF> strokeBounds;
-  for (const TArrowShape &arrow : g.Arrows) {
-    strokes.push_back(ArrowStroke(arrow));
-    strokeBounds.push_back(strokes.back().boundingRect());
-  }
-  const QRectF free = g.Area.adjusted(2, TitleHeight, -2, -FootHeight);
-  std::vector<QRectF> taken;
-  // Loops first: their labels have the fewest good places.
-  for (int pass = 0; pass < 2; ++pass)
-    for (TArrowShape &arrow : g.Arrows)
-      if ((arrow.From == arrow.To) == (pass == 0)) PlaceLabel(g, arrow, free, strokes, strokeBounds, taken);
+  for (const TOverlap &o : Overlaps(layout.Layout)) g.Crowded += o.Kind != TOverlap::StateOnState;
   return g;
 }
 
@@ -384,9 +259,13 @@ void DrawState(QPainter &p, const TGraphShape &g, int s, bool current) {
   p.drawRoundedRect(box, 10, 10);
   p.setPen(ink);
   p.setFont(GraphFont(11, true));
-  p.drawText(box.adjusted(0, 3, 0, -20), Qt::AlignCenter, QString::fromStdString(Caption(*g.Rules, s)));
+  // The caption over the entry actions, about the box's middle (a box beside
+  // many loops is higher).
+  const qreal middle = box.center().y();
+  p.drawText(QRectF(box.left(), middle - 17, box.width(), 17), Qt::AlignCenter,
+             QString::fromStdString(StateCaption(*g.Rules, s)));
   p.setFont(GraphFont(10));
-  p.drawText(box.adjusted(0, 20, 0, -3), Qt::AlignCenter, QString::fromStdString(EntryText(g, s)));
+  p.drawText(QRectF(box.left(), middle, box.width(), 17), Qt::AlignCenter, QString::fromStdString(EntryOf(g, s)));
 }
 
 void DrawArrow(QPainter &p, const TArrowShape &arrow, int litLine) {
@@ -435,7 +314,7 @@ void DrawTableState(QPainter &p, const TGraphShape &g, int s, bool current) {
   const QFont font = GraphFont(11, true);
   p.setFont(font);
   const QRectF text = box.adjusted(6, 0, -4, 0);
-  std::string caption = Caption(*g.Rules, s);
+  std::string caption = StateCaption(*g.Rules, s);
   if (g.Rules->States[static_cast<size_t>(s)].Nests >= 0)
     caption += " [" + std::string(g.Bot->Automata[static_cast<size_t>(g.Rules->States[static_cast<size_t>(s)].Nests)].Title) + "]";
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

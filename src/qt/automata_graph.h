@@ -1,30 +1,30 @@
 #pragma once
-// One automaton drawn as a state graph from its rule table: a box per state,
-// an arrow per pair of states that rules join (a loop for rules that stay),
-// and beside each arrow a label line per rule. The layout is made once, in a
-// logical area of its own; the window scales it to the space it has.
-//
-// Labels are placed where they touch no arrow, no state and no other label:
-// along their arrow, nearest its middle first, on either side.
+// One automaton drawn as a state graph from its rule table: a box per state
+// and an arrow per rule (a loop for a rule that stays) with the rule's label
+// line beside it, where Graphviz's dot engine puts them
+// (layout/automaton_layout.h), measured in the fonts they are drawn in. The
+// layout is made once per bot, in a logical area of its own; the window
+// scales it to the space it has.
 //
 // An automaton too large to be read as a graph (more than TableStates states,
-// or more than TableRules rules in all) is drawn as the table of its
-// transitions instead: a row per state (its caption; filled when current), a
-// column per next state, and in each cell how many rules lead there (grey
-// when none of them can ever apply; red when the last transition's rule is
-// among them). Pointing at a cell shows its rules in full, pointing at a
-// state its words (GraphToolTip).
+// or more than TableRules rules in all), or one that Graphviz could not lay
+// out, is drawn as the table of its transitions instead: a row per state
+// (its caption; filled when current), a column per next state, and in each
+// cell how many rules lead there (grey when none of them can ever apply; red
+// when the last transition's rule is among them). Pointing at a cell shows
+// its rules in full, pointing at a state its words (GraphToolTip).
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bot/analysis.h"
 #include "bot/automaton.h"
+#include "layout/automaton_layout.h"
 
 class QPainter;
 
@@ -33,15 +33,10 @@ inline const QColor GraphInk(0x20, 0x20, 0x20);
 inline const QColor GraphFaint(0x70, 0x70, 0x70);
 QFont GraphFont(int pixels, bool bold = false);
 
-// Where a state stands in the logical area, and the side its loop goes to.
-struct TStatePlace {
-  qreal X, Y;
-  qreal LoopX, LoopY;
-};
-
+// In a graph, one rule's arrow; in a table, the cell of a pair of states.
 struct TArrowShape {
   int From, To;
-  std::vector<int> Rules;  // index in the rules of From, one per label line
+  std::vector<int> Rules;  // index in the rules of From, one per label line (one in a graph)
   // Per rule, in a graph: its label line, and why it never applies or why its
   // choice is replaced ("" when neither). A table has none of them (they are
   // made when its cell is pointed at).
@@ -60,9 +55,11 @@ struct TGraphShape {
   std::string Title;  // "Attack "Атака", nested in Monster state 2"
   QRectF Area;  // the logical area, title included
   std::vector<QRectF> Boxes;  // in a table: the states' row headers
+  std::vector<std::string> Captions, Entries;  // per state, in a graph: "2: attacks", "entry: z1, z2"
   std::vector<bool> Reachable;  // per state: it can be entered (else drawn grey)
   std::vector<TArrowShape> Arrows;  // in a table: a cell per pair of states that rules join
-  // Labels for which no free place was found (none in our two graphs).
+  // Labels that lie on a state's box or on another label (none in a good
+  // layout).
   int Crowded = 0;
   // What the analysis found in the automaton (it must outlive the shape).
   const TAutomatonAnalysis *Analysis = nullptr;
@@ -70,21 +67,13 @@ struct TGraphShape {
   qreal ColumnsLeft = 0, ColumnWidth = 0, HeaderTop = 0;  // the table's columns
 };
 
-// The sizes beyond which an automaton is drawn as a table.
-constexpr int TableStates = 8;
-constexpr int TableRules = 32;
-bool DrawnAsTable(const TAutomatonRules &rules);
 // The height of the table of an automaton of n states.
 qreal TableHeight(int n);
 
-// Lays automaton a of the bot out in an area of the given size, its states
-// at places (where there are fewer places than states, the others go on a
-// ring); what the analysis finds can never happen is drawn grey.
-TGraphShape LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, QSizeF size,
-                        std::span<const TStatePlace> places);
-// Places for n states on a ring in an area of the given size, state 0 at the
-// left, the others clockwise; loops point outward.
-std::vector<TStatePlace> RingPlaces(int n, QSizeF size);
+// Lays automaton a of the bot out by Graphviz, in the middle of an area at
+// least `width` wide (wider when the graph is); what the analysis finds can
+// never happen is drawn grey. Nothing when Graphviz could not lay it out.
+std::optional<TGraphShape> LayOutGraph(const TBotRules &bot, int a, const TBotAnalysis &analysis, qreal width);
 // Lays automaton a of the bot out as the table of its transitions, in an
 // area of the given width (and TableHeight's height).
 TGraphShape LayOutTable(const TBotRules &bot, int a, const TBotAnalysis &analysis, qreal width);

@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "bot/analysis.h"
@@ -28,13 +29,6 @@
 #include "watch/timeline.h"
 
 namespace {
-
-// Where the built-in bot's states stand, and where their loops go; another
-// bot's states stand on a ring.
-constexpr qreal MonsterHeight = 250;
-constexpr qreal AttackHeight = 340;
-const TStatePlace MonsterPlaces[] = {{110, 140, -1, 0}, {390, 70, 1, -0.3}, {390, 200, 1, 0.3}};
-const TStatePlace AttackPlaces[] = {{120, 190, -1, 0}, {330, 65, 1, 0}, {540, 190, 1, 0}, {330, 280, 1, 0}};
 
 const QColor OnFill(0x30, 0xC0, 0x30);
 const QColor OffFill(0xC8, 0xC8, 0xC8);
@@ -163,31 +157,20 @@ void TGraphsView::SetBot(std::shared_ptr<const TBotRules> shared) {
   const TBotRules &bot = *bot_;
   graphs_.clear();
   offsets_.clear();
+  scales_.clear();
   analysis_ = AnalyzeBot(bot);
   const TBotAnalysis &analysis = analysis_;
   qreal top = 0;
   for (size_t a = 0; a < bot.Automata.size(); ++a) {
     const TAutomatonRules &rules = bot.Automata[a];
-    if (DrawnAsTable(rules)) {
-      graphs_.push_back(LayOutTable(bot, static_cast<int>(a), analysis, LogicalWidth));
-      offsets_.emplace_back(0, top);
-      top += graphs_.back().Area.height();
-      continue;
-    }
-    // The built-in bot's automata, wherever they come from, stand as drawn
-    // by hand; others on a ring.
-    std::span<const TStatePlace> places;
-    qreal height = rules.States.size() <= 3 ? 250 : rules.States.size() <= 6 ? 340 : 440;
-    if (SameAutomaton(rules, MonsterRules)) {
-      places = MonsterPlaces;
-      height = MonsterHeight;
-    } else if (SameAutomaton(rules, AttackRules)) {
-      places = AttackPlaces;
-      height = AttackHeight;
-    }
-    graphs_.push_back(LayOutGraph(bot, static_cast<int>(a), analysis, {LogicalWidth, height}, places));
+    // Laid out by Graphviz once per bot; a graph wider than the view is
+    // drawn smaller, a graph Graphviz cannot lay out as a table.
+    std::optional<TGraphShape> graph;
+    if (!DrawnAsTable(rules)) graph = LayOutGraph(bot, static_cast<int>(a), analysis, LogicalWidth);
+    graphs_.push_back(graph ? std::move(*graph) : LayOutTable(bot, static_cast<int>(a), analysis, LogicalWidth));
+    scales_.push_back(std::min<qreal>(1, LogicalWidth / graphs_.back().Area.width()));
     offsets_.emplace_back(0, top);
-    top += height;
+    top += graphs_.back().Area.height() * scales_.back();
   }
   inputsTop_ = top;
   paged_ = top > OnePageHeight;
@@ -214,13 +197,13 @@ std::vector<size_t> TGraphsView::OnPage() const {
 QPointF TGraphsView::OffsetOnPage(size_t graph) const { return paged_ ? QPointF() : offsets_[graph]; }
 
 qreal TGraphsView::InputsTop() const {
-  return paged_ ? graphs_[static_cast<size_t>(page_)].Area.height() : inputsTop_;
+  return paged_ ? graphs_[static_cast<size_t>(page_)].Area.height() * scales_[static_cast<size_t>(page_)] : inputsTop_;
 }
 
 QString TGraphsView::ToolTipAt(QPoint at) const {
   const QPointF logical = Scale().inverted().map(QPointF(at));
   for (size_t i : OnPage()) {
-    const QPointF local = logical - OffsetOnPage(i);
+    const QPointF local = (logical - OffsetOnPage(i)) / scales_[i];
     if (graphs_[i].Area.contains(local)) return GraphToolTip(graphs_[i], local);
   }
   return {};
@@ -256,6 +239,7 @@ void TGraphsView::DrawStill() {
   for (size_t i : OnPage()) {
     p.save();
     p.translate(OffsetOnPage(i));
+    p.scale(scales_[i], scales_[i]);
     DrawGraphStill(p, graphs_[i]);
     p.restore();
   }
@@ -283,6 +267,7 @@ void TGraphsView::paintEvent(QPaintEvent *) {
       if (i >= picture_.Automata.size()) continue;
       p.save();
       p.translate(OffsetOnPage(i));
+      p.scale(scales_[i], scales_[i]);
       DrawGraphLive(p, graphs_[i], LiveOf(picture_.Automata[i]));
       p.restore();
     }

@@ -57,8 +57,8 @@ class TGraphsView : public QWidget {
   static constexpr qreal OnePageHeight = 920;
 
   explicit TGraphsView(QWidget *parent = nullptr);
-  // The bot whose automata are drawn (laid out anew when it changes); the
-  // view holds it while it draws it.
+  // The bot whose automata are drawn (laid out anew when it changes, never
+  // per frame); the view holds it while it draws it.
   void SetBot(std::shared_ptr<const TBotRules> bot);
   void SetPicture(const TAutomataPicture &picture, const QString &status);
   // What can never happen in the bot's automata.
@@ -94,6 +94,7 @@ class TGraphsView : public QWidget {
   TBotAnalysis analysis_;
   std::vector<TGraphShape> graphs_;
   std::vector<QPointF> offsets_;  // where each graph stands on one page
+  std::vector<qreal> scales_;     // how much smaller each graph is drawn (1: as laid out)
   qreal inputsTop_ = 0;           // on one page
   bool paged_ = false;
   int page_ = 0;

@@ -1,5 +1,5 @@
-// The Automata window's parts: the graphs' labels clear of every arrow, state
-// and other label; a legend that says what everything means, from the
+// The Automata window's parts: the graphs' labels clear of every state, other
+// label and their own arrow; a legend that says what everything means, from the
 // tables; a place on the screen; the timeline list and its kinds.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@
 
 namespace {
 
-TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
+// Graphviz lays the built-in bot's graphs out with no label on a state, on
+// another label or on its own arrow (another arrow may cross it), and no
+// state on another.
+TEST(AutomataGraphs, LabelsLieOverNoStateNoOtherLabelAndNotTheirOwnArrow) {
   TGraphsView view;
   view.SetBot(BuiltinBotShared());
   ASSERT_EQ(view.Graphs(), 2);
@@ -37,13 +40,14 @@ TEST(AutomataGraphs, LabelsLieOverNoArrowNoStateAndNoOtherLabel) {
       labelled += g.Arrows[a].Lines.size();
       EXPECT_TRUE(g.Area.contains(label)) << a;
       for (size_t s = 0; s < g.Boxes.size(); ++s) EXPECT_FALSE(label.intersects(StateRect(g, int(s)))) << a << " on state " << s;
-      for (size_t b = 0; b < g.Arrows.size(); ++b) {
-        EXPECT_FALSE(ArrowStroke(g.Arrows[b]).intersects(label)) << "label " << a << " on arrow " << b;
+      EXPECT_FALSE(ArrowStroke(g.Arrows[a]).intersects(label)) << "label " << a << " on its arrow";
+      for (size_t b = 0; b < g.Arrows.size(); ++b)
         if (b != a) {
           EXPECT_FALSE(label.intersects(g.Arrows[b].Label)) << a << " on label " << b;
         }
-      }
     }
+    for (size_t s = 0; s < g.Boxes.size(); ++s)
+      for (size_t t = s + 1; t < g.Boxes.size(); ++t) EXPECT_FALSE(g.Boxes[s].intersects(g.Boxes[t])) << s << " on " << t;
     EXPECT_EQ(labelled, lines) << "a label line for every rule";
   }
 }

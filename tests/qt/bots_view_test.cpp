@@ -338,8 +338,9 @@ TEST_F(BotsView, F5InAReplaySaysABotCarriedByTheRecordingHasNoFileOfItsOwn) {
   }
 }
 
-// The labels of a graph clear of every arrow, state and other label, and a
-// label line for every rule.
+// The labels of a graph clear of every state and other label (Graphviz may
+// lead an arrow across a label), no state on another, and a label line for
+// every rule.
 void ExpectLabelsOverlapNothing(const TGraphShape &g) {
   SCOPED_TRACE(std::string(g.Rules->Title));
   EXPECT_EQ(g.Crowded, 0);
@@ -351,13 +352,13 @@ void ExpectLabelsOverlapNothing(const TGraphShape &g) {
     EXPECT_TRUE(g.Area.contains(label)) << a;
     for (size_t s = 0; s < g.Boxes.size(); ++s)
       EXPECT_FALSE(label.intersects(StateRect(g, int(s)))) << a << " on state " << s;
-    for (size_t b = 0; b < g.Arrows.size(); ++b) {
-      EXPECT_FALSE(ArrowStroke(g.Arrows[b]).intersects(label)) << "label " << a << " on arrow " << b;
+    for (size_t b = 0; b < g.Arrows.size(); ++b)
       if (b != a) {
         EXPECT_FALSE(label.intersects(g.Arrows[b].Label)) << a << " on label " << b;
       }
-    }
   }
+  for (size_t s = 0; s < g.Boxes.size(); ++s)
+    for (size_t t = s + 1; t < g.Boxes.size(); ++t) EXPECT_FALSE(g.Boxes[s].intersects(g.Boxes[t])) << s << " on " << t;
   EXPECT_EQ(lines, rules);
 }
 
@@ -377,8 +378,8 @@ int DarkestInBox(const TGraphShape &g, int state) {
   return darkest;
 }
 
-// Every bot shipped (the coward has three automata), laid out on rings but
-// for the built-in bot's: every label clear; a state that can never be
+// Every bot shipped (the coward has three automata), laid out by Graphviz:
+// every label clear; a state that can never be
 // entered is drawn in grey, and said to be.
 TEST_F(BotsView, TheAutomataWindowDrawsAnyBotAndMarksWhatCanNeverBeEntered) {
   TGraphsView view;
@@ -393,6 +394,11 @@ TEST_F(BotsView, TheAutomataWindowDrawsAnyBotAndMarksWhatCanNeverBeEntered) {
     for (int i = 0; i < view.Graphs(); ++i) ExpectLabelsOverlapNothing(view.Graph(i));
   }
   EXPECT_GE(shipped, 5);
+  // A new user's bot of seven states, in the window's own fonts.
+  view.SetBot(LoadBot(SKIRMO_DATA_DIR "/../tests/data/newcomer.bot"));
+  ASSERT_EQ(view.Graphs(), 1);
+  EXPECT_FALSE(view.Graph(0).Table);
+  ExpectLabelsOverlapNothing(view.Graph(0));
   view.SetBot(LoadBot(SKIRMO_DATA_DIR "/bots/coward.bot"));
   ASSERT_EQ(view.Graphs(), 3);
   EXPECT_EQ(view.Graph(1).Rules->Title, "Flee");
