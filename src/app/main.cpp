@@ -12,6 +12,7 @@
 #include "app/cmdline.h"
 #include "app/program.h"
 #include "app/standard_streams.h"
+#include "app/stop_signals.h"
 #include "app/evolve_mode.h"
 #include "app/tournament_mode.h"
 #include "base/decimal.h"
@@ -66,6 +67,9 @@ int Headless(const TOptions &o) {
   TLineup lineup;
   const TScript script = ScriptOf(o.Headless, o, lineup);
   CheckOutput("--trace", o.Trace, o);
+  // From here on a signal ends the game after its tick, and what was played
+  // is kept: log.txt's lines, the trace's rows.
+  CatchStopSignals(std::nullopt);
   const auto start = std::chrono::steady_clock::now();
   THeadlessResult result;
   std::string traceFailure;
@@ -77,7 +81,7 @@ int Headless(const TOptions &o) {
     log.Lost = "the run goes on, and the messages that miss the file are lost (the exit status will be 1)";
     std::optional<TTraceWriter> trace;
     if (!o.Trace.empty()) trace.emplace(o.Trace);
-    result = RunHeadless(script, &log, trace ? &*trace : nullptr, lineup);
+    result = RunHeadless(script, &log, trace ? &*trace : nullptr, lineup, nullptr, {}, &StopRequested);
     log.Flush();
     logIncomplete = log.Incomplete();
     if (trace) traceFailure = trace->Close();
@@ -86,11 +90,17 @@ int Headless(const TOptions &o) {
     return 1;
   }
   if (!traceFailure.empty()) std::cerr << "skirmo: " << traceFailure << "\n";
+  if (result.Stopped)
+    std::cerr << "skirmo: stopped by " << SignalWords(StopSignal.load()) << " after tick " << result.Ticks << " of "
+              << script.TickCount() << ": log.txt has the messages of the ticks played"
+              << (o.Trace.empty() || !traceFailure.empty() ? "" : ", and the trace " + o.Trace + " their rows") << "\n";
   if (o.Stats)
     std::cerr << HeadlessStatsReport(result.Ticks,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   // log.txt and the trace are what a headless run is for: lines they lack
-  // (reported when they were lost) make the run a failure.
+  // (reported when they were lost) make the run a failure. A signal has its
+  // own status.
+  if (const int signal = SignalStatus()) return signal;
   return logIncomplete || !traceFailure.empty() ? 1 : 0;
 }
 
@@ -143,6 +153,10 @@ int Windowed(const char *programName, const TOptions &o) {
   }
   // A game that could not be saved is found out before it is played.
   CheckOutput("--record", o.Record, o);
+  // Ctrl+C, SIGTERM and SIGHUP (a terminal closed) close the windows as
+  // Escape does: the game as played is saved all the same.
+  CatchStopSignals(std::nullopt);
+  run.StopFd = StopSignalDescriptor();
   std::optional<TScript> recording;
   run.Recording = &recording;
   TFrameStats stats;
@@ -153,12 +167,19 @@ int Windowed(const char *programName, const TOptions &o) {
 
   int status = RunWindowed(programName, run);
   // A game that never started (no display) leaves an earlier recording as it was.
+  bool saved = false;
   if (!o.Record.empty() && recording) {
     const std::string failure = SaveOrFallback(o.Record, FormatScript(*recording));
+    saved = failure.empty();
     if (!failure.empty()) {
       std::cerr << "skirmo: " << failure << "\n";
       if (status == 0) status = 1;
     }
+  }
+  if (const int signal = SignalStatus()) {
+    std::cerr << "skirmo: stopped by " << SignalWords(StopSignal.load())
+              << (saved ? "; the game as played is saved to " + o.Record : "") << "\n";
+    status = signal;
   }
   if (o.Stats) std::cerr << stats.Report();
   return status;

@@ -1,8 +1,11 @@
 #include "base/printf.h"
 #include "app/stop_signals.h"
 
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,11 +19,20 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 namespace {
 
+// The pipe of StopSignalDescriptor: its ends, -1 until made.
+std::atomic<int> WakeRead{-1}, WakeWrite{-1};
+
 void OnStopSignal(int sig) {
   int none = 0;
   StopSignal.compare_exchange_strong(none, sig);
   SignalRequested.store(true);
   StopRequested.store(true);
+  if (const int fd = WakeWrite.load(); fd >= 0) {
+    const int saved = errno;
+    // A full pipe is readable already.
+    [[maybe_unused]] const ssize_t n = write(fd, "", 1);
+    errno = saved;
+  }
 }
 
 void OnAlarm(int) {
@@ -45,6 +57,16 @@ void CatchStopSignals(const std::optional<double> &seconds) {
   timer.it_value.tv_usec = static_cast<suseconds_t>((*seconds - whole) * 1e6);
   if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
   setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+int StopSignalDescriptor() {
+  if (WakeRead.load() < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    WakeRead.store(ends[0]);
+    WakeWrite.store(ends[1]);
+  }
+  return WakeRead.load();
 }
 
 int SignalStatus() {

@@ -23,6 +23,12 @@ extern std::atomic<bool> TimeUp;
 // system calls go on (SA_RESTART).
 void CatchStopSignals(const std::optional<double> &seconds);
 
+// A descriptor that becomes readable at a stopping signal (the handler
+// writes a byte to it), for a loop that waits on descriptors rather than
+// looking at the flags: the windows' event loop. Made at the first call,
+// which comes before CatchStopSignals.
+int StopSignalDescriptor();
+
 // The exit status a stopping signal asks for (128 + its number), or 0.
 int SignalStatus();
 // A signal in words: "Ctrl+C (SIGINT)", "SIGTERM", "SIGHUP".

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -189,6 +190,11 @@ int RunWindowed(const char *programName, const TWindowedRun &run) {
       std::fprintf(stderr, "skirmo: seed %u (skirmo --seed %u gives this arena again)\n", run.Seed, run.Seed);
 
     TWindows windows = OpenWindows(app, run);
+    std::unique_ptr<QSocketNotifier> stop;
+    if (run.StopFd >= 0) {
+      stop = std::make_unique<QSocketNotifier>(run.StopFd, QSocketNotifier::Read);
+      QObject::connect(stop.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
     status = app.exec();
     CloseWindows(windows, run);
   }

@@ -91,6 +91,9 @@ struct TWindowedRun {
   // Set when the windows close: the game as finally played (its seed and the
   // keys of every tick), when a game was started.
   std::optional<TScript> *Recording = nullptr;
+  // A descriptor that becomes readable when the game is to end (a signal):
+  // the windows close then as Escape closes them. -1: none.
+  int StopFd = -1;
 };
 
 int RunWindowed(const char *programName, const TWindowedRun &run);

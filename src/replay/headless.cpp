@@ -37,7 +37,8 @@ void TTickErrorReport::End() {
 }
 
 THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *trace, const TLineup &lineup,
-                            std::ostream *errors, const std::function<void(TGame &)> &started) {
+                            std::ostream *errors, const std::function<void(TGame &)> &started,
+                            const std::atomic<bool> *stop) {
   THeadlessResult result;
   const TGameSinks sinks{log, nullptr};
   TGame game;
@@ -46,14 +47,16 @@ THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *
   if (trace) trace->WriteTick(game);
   TScriptPlayer player(script);
   TTickErrorReport report(errors ? *errors : std::cerr);
-  PlayTicks(
+  const TRunEnd end = PlayTicks(
       game, sinks, UINT64_MAX, [&player](unsigned &keys) { return player.Next(keys); },
       [&](const TGame &played, const TTickError *error) {
         // As in the window: the error ends this tick (the objects after the
         // one that raised it are not ticked in it), the game goes on.
         if (error) report.Add(*error);
         if (trace) trace->WriteTick(played);
+        return !stop || !stop->load(std::memory_order_relaxed);
       });
+  result.Stopped = end == TRunEnd::Stopped;
   report.End();
   result.Errors = report.Errors();
   result.Ticks = game.Ticks;

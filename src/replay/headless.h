@@ -3,6 +3,7 @@
 // windowed one does, then every tick of the script is played with its keys;
 // the game's messages go to its log sink (log.txt, as the windowed game
 // writes it).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -19,6 +20,7 @@ class TTraceWriter;
 struct THeadlessResult {
   uint64_t Ticks = 0;
   uint64_t Errors = 0;  // ticks ended by an error (reported on stderr)
+  bool Stopped = false;  // ended by stop before the script's last tick
 };
 
 // The errors that ended ticks, told without a flood: the first error of each
@@ -50,7 +52,10 @@ class TTickErrorReport {
 // object after the start (tick 0) and after every tick, or nullptr. errors:
 // where the errors that end ticks are told (TTickErrorReport; std::cerr when
 // nullptr). started, when given, sees the game once it has started, before
-// its first tick (a test sets a counter near its limit there).
+// its first tick (a test sets a counter near its limit there). stop, when
+// given, is looked at after every tick: once it is set (by a signal) the
+// game ends after the tick played (Stopped).
 THeadlessResult RunHeadless(const TScript &script, TLogSink *log, TTraceWriter *trace = nullptr,
                             const TLineup &lineup = {}, std::ostream *errors = nullptr,
-                            const std::function<void(TGame &)> &started = {});
+                            const std::function<void(TGame &)> &started = {},
+                            const std::atomic<bool> *stop = nullptr);

@@ -3,8 +3,9 @@
 // system), a file-size limit, an output in a folder with the sticky bit, a
 // check of a run without playing it (--dry-run), and the CSVs of a
 // tournament's seed ranges merged into the CSV of the tournament played at
-// once. Nothing finished is lost: the files are written as always, the
-// failure is said where it can be, and the exit status is 1.
+// once; a signal that ends a game in its windows or a headless run. Nothing
+// finished is lost: the files are written as always, the failure is said
+// where it can be, and the exit status is 1 (or the signal's).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/script.h"
 #include "test_files.h"
 #include "unprivileged.h"
 
@@ -406,6 +408,120 @@ TEST_F(OutputEdges, TheCsvsOfSeedRangesMergeIntoTheCsvOfTheTournamentPlayedAtOnc
   const TRun run = Skirmo({"--table", "once.csv", "merged.csv", "--csv", "merged.csv"});
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Err, "skirmo: --csv merged.csv: the same file as the CSV merged.csv, which the run reads\n");
+}
+
+// ---- signals in the game modes ------------------------------------------------------
+
+// Starts skirmo with the arguments in the test's folder, stdout and stderr
+// to out.txt and err.txt; with a window, on Qt's offscreen platform.
+pid_t StartSkirmo(const fs::path &dir, const std::vector<std::string> &args, bool windows) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (windows)
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+    std::vector<char *> argv{const_cast<char *>(SKIRMO_EXE)};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SKIRMO_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until a file exists and holds bytes (ten seconds at most).
+bool AppearsIn(const fs::path &file) {
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code e;
+    if (fs::file_size(file, e) > 0 && !e) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// The exit status of a child that should end soon (ten seconds at most,
+// then it is killed and the test fails), or -1 when a signal ended it.
+int EndOf(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "still running ten seconds after the signal";
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::pair<int, const char *> StopSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "Ctrl+C (SIGINT)"}};
+
+// A game in its windows with --record, ended by SIGTERM, SIGHUP (a terminal
+// closed) or Ctrl+C, closes as Escape would close it: the recording of the
+// game as played is saved (replacing the older one), log.txt keeps its
+// lines, the signal is said, and the exit status is 128 + its number.
+TEST_F(OutputEdges, ASignalEndsAWindowedGameAndSavesItsRecording) {
+  for (const auto &[sig, words] : StopSignals) {
+    SCOPED_TRACE(words);
+    fs::remove(dir_ / "log.txt");
+    std::ofstream(dir_ / "game.txt") << "an older recording\n";
+    // The turret fires from the start: lines in log.txt show that the game
+    // is under way.
+    const pid_t pid =
+        StartSkirmo(dir_, {"--record", "game.txt", "--seed", "3", "--versus", "builtin", BotPath("turret.bot")}, true);
+    ASSERT_TRUE(AppearsIn(dir_ / "log.txt")) << ReadFile(dir_ / "err.txt");
+    kill(pid, sig);
+    EXPECT_EQ(EndOf(pid), 128 + sig);
+    const std::string err = ReadFile(dir_ / "err.txt");
+    EXPECT_TRUE(err.ends_with("skirmo: stopped by " + std::string(words) + "; the game as played is saved to game.txt\n"))
+        << err;
+    const TScript recording = LoadScript((dir_ / "game.txt").string());
+    EXPECT_EQ(recording.Seed, 3u);
+    EXPECT_GT(recording.TickCount(), 0u);
+    ASSERT_TRUE(recording.Bots[1]);
+    EXPECT_TRUE(ReadFile(dir_ / "log.txt").ends_with("\r\n"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"err.txt", "game.txt", "log.txt", "out.txt"}));
+  }
+}
+
+// A --headless run ended by a signal stops after the tick under way: log.txt
+// gets every line of the ticks played (whole lines), the trace their rows and
+// is put in place (no temporary file is left), the signal and the tick are
+// said, and the exit status is 128 + its number.
+TEST_F(OutputEdges, ASignalEndsAHeadlessRunAndSavesItsTrace) {
+  std::ofstream(dir_ / "long.txt") << "seed 7\n1000000000 LF\n";
+  for (const auto &[sig, words] : StopSignals) {
+    SCOPED_TRACE(words);
+    fs::remove(dir_ / "log.txt");
+    std::ofstream(dir_ / "t.csv") << "an older trace\n";
+    const pid_t pid = StartSkirmo(dir_, {"--headless", "long.txt", "--trace", "t.csv"}, false);
+    // log.txt is written 64 KiB at a time.
+    ASSERT_TRUE(AppearsIn(dir_ / "log.txt")) << ReadFile(dir_ / "err.txt");
+    kill(pid, sig);
+    EXPECT_EQ(EndOf(pid), 128 + sig);
+    const std::string err = ReadFile(dir_ / "err.txt");
+    const std::string start = "skirmo: stopped by " + std::string(words) + " after tick ";
+    ASSERT_TRUE(err.starts_with(start)) << err;
+    const uint64_t tick = std::stoull(err.substr(start.size()));
+    EXPECT_EQ(err, start + std::to_string(tick) +
+                       " of 1000000000: log.txt has the messages of the ticks played, and the trace t.csv their rows\n");
+    const std::string trace = ReadFile(dir_ / "t.csv");
+    ASSERT_GT(trace.size(), 100u);
+    EXPECT_TRUE(trace.starts_with("tick,slot,"));
+    const size_t last = trace.rfind('\n', trace.size() - 2) + 1;
+    EXPECT_EQ(trace.substr(last, trace.find(',', last) - last), std::to_string(tick)) << "the trace's last tick";
+    EXPECT_TRUE(ReadFile(dir_ / "log.txt").ends_with("\r\n"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"err.txt", "log.txt", "long.txt", "out.txt", "t.csv"}));
+  }
 }
 
 }  // namespace
