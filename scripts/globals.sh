@@ -22,6 +22,9 @@ allowed=(
   # Graphviz keeps its layout engines' working state in the process: the one
   # lock that makes its layouts one at a time.
   '^\(anonymous namespace\)::GraphvizMutex$'
+  # The built-in bot's tables compiled for the runner: made once, on first
+  # use, from tables compiled into the program, and never changed after.
+  '^(guard variable for )?BuiltinDispatch\(\)::compiled$'
   # What the sanitizers add to a build of theirs.
   '^(__asan|___asan|__odr_asan|__ubsan|__tsan|__sancov|\.L)'
 )

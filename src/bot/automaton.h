@@ -234,6 +234,8 @@ struct TAutomatonRules {
   std::array<int32_t, MaxInputs + 1> After{};
 };
 
+struct TBotDispatch;
+
 // A bot: its automata, the first the top one, and the text it was read from.
 struct TBotRules {
   std::span<const TAutomatonRules> Automata;
@@ -242,6 +244,10 @@ struct TBotRules {
   // Carried by a recording, whose name File is: the bot has no file of its
   // own to be read again from.
   bool Carried = false;
+  // These tables compiled for the runner (bot/dispatch.h: CompileDispatch),
+  // made once and kept by whoever makes and keeps the tables; nullptr: each
+  // CPU player given the bot compiles them itself.
+  const TBotDispatch *Dispatch = nullptr;
 };
 
 // The automaton nested in a state, for the rules of automaton a of the bot;

@@ -9,6 +9,7 @@
 
 #include "base/decimal.h"
 #include "bot/analysis.h"
+#include "bot/dispatch.h"
 #include "bot/words.h"
 #include "log/cp1251.h"
 
@@ -23,6 +24,7 @@ struct TLoadedBot {
   std::deque<std::vector<TRule>> Rules;    // per state
   std::deque<std::vector<TState>> States;  // per automaton
   std::vector<TAutomatonRules> Automata;
+  std::shared_ptr<const TBotDispatch> Dispatch;  // Bot's, compiled
   TBotRules Bot;
 };
 
@@ -718,6 +720,8 @@ class TBotReader {
     bot->Bot.Automata = bot->Automata;
     bot->Bot.Text = bot->Text;
     bot->Bot.File = bot->File;
+    bot->Dispatch = CompileDispatch(bot->Bot);
+    bot->Bot.Dispatch = bot->Dispatch.get();
     return std::shared_ptr<const TBotRules>(bot, &bot->Bot);
   }
 

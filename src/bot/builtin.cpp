@@ -1,6 +1,7 @@
 #include "bot/builtin.h"
 
 #include "bot/builtin_text.h"
+#include "bot/dispatch.h"
 
 namespace {
 
@@ -88,4 +89,9 @@ constinit const TBotRules BuiltinBot{Automata, BuiltinBotText, ""};
 std::shared_ptr<const TBotRules> BuiltinBotShared() {
   // No owner: the tables live as long as the program.
   return std::shared_ptr<const TBotRules>(std::shared_ptr<const TBotRules>(), &BuiltinBot);
+}
+
+const TBotDispatch &BuiltinDispatch() {
+  static const std::shared_ptr<const TBotDispatch> compiled = CompileDispatch(BuiltinBot);
+  return *compiled;
 }

@@ -18,3 +18,5 @@ inline constexpr const char *BuiltinBotWord = "builtin";
 
 // The built-in bot as the CPU players hold a bot: shared, never freed.
 std::shared_ptr<const TBotRules> BuiltinBotShared();
+// The built-in bot's tables compiled for the runner, once.
+const TBotDispatch &BuiltinDispatch();

@@ -8,6 +8,7 @@
 #include "bot/automaton_log.h"
 #include "bot/builtin.h"
 #include "objects/missle.h"
+#include "bot/dispatch.h"
 #include "objects/humanplayer.h"
 
 TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
@@ -17,7 +18,10 @@ TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
       topTicks_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], TickEvent)),
       topStruck_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileStruckEvent)),
       topMissed_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileMissedEvent)),
-      counts_(CountsTicks(*bot_)) {
+      counts_(CountsTicks(*bot_)),
+      dispatch_(bot_->Dispatch             ? std::shared_ptr<const TBotDispatch>(bot_, bot_->Dispatch)
+                : bot_.get() == &BuiltinBot ? std::shared_ptr<const TBotDispatch>(bot_, &BuiltinDispatch())
+                                            : CompileDispatch(*bot_)) {
   Number = game.NextNumber;
   Inc(game.NextNumber);
   Radius = 6;
@@ -47,7 +51,8 @@ TCPUPlayer::TCPUPlayer(const TCPUPlayer &other, TGame &into)
       topTicks_(other.topTicks_),
       topStruck_(other.topStruck_),
       topMissed_(other.topMissed_),
-      counts_(other.counts_) {}
+      counts_(other.counts_),
+      dispatch_(other.dispatch_) {}
 
 TCPUPlayer::~TCPUPlayer() = default;
 
@@ -256,17 +261,28 @@ void TCPUPlayer::Tick() {
     Dec(TurnCount);
   }
   Inc(ReloadCount);
-  // Each sensor is asked afresh where it is named: events may move the bot.
-  if (EnemyInSight() && !EnemyWasVisible) {
+  // Each sensor is asked afresh where it is named once an event has run
+  // since it was last asked (events may move the bot); before that, what it
+  // said still holds.
+  const bool sight = EnemyInSight();
+  bool raised = false;
+  if (sight && !EnemyWasVisible) {
     TurnCount = 0;
     EnemyWasVisible = true;
     Event(EnemyInSightEvent);
-  } else if (!EnemyInSight() && EnemyWasVisible) {
+    raised = true;
+  } else if (!sight && EnemyWasVisible) {
     EnemyWasVisible = false;
     Event(EnemyOutOfSightEvent);
+    raised = true;
   }
-  if (EnemyNear() && !EnemyInSight() && !EnemyWasNear) Event(EnemyFiredEvent);
-  EnemyWasNear = EnemyNear();
+  const bool near = EnemyNear();
+  bool fired = false;
+  if (near && !(raised ? EnemyInSight() : sight) && !EnemyWasNear) {
+    Event(EnemyFiredEvent);
+    fired = true;
+  }
+  EnemyWasNear = fired ? EnemyNear() : near;
   CheckContacts();
 }
 
@@ -332,14 +348,26 @@ void TCPUPlayer::OnMissileMissed(int32_t missile) {
 bool TCPUPlayer::Input(int a, int n) const { return ReadInput(a, bot_->Automata[static_cast<size_t>(a)], n); }
 
 // Inlined into HandleEvent, where every rule with a guard asks it.
-[[gnu::always_inline]] inline bool TCPUPlayer::Holds(int a, const TAutomatonRules &rules, const TGuard &guard) const {
-  // Some term whose every input has the value it wants; each input is read
-  // afresh, the inputs of a term in the order of their numbers.
-  for (const TTerm &term : guard) {
+[[gnu::always_inline]] inline bool TCPUPlayer::Holds(int a, const TAutomatonRules &rules, const TCompiledRule &rule,
+                                                     TInputsRead &read) const {
+  // Some term whose every input has the value it wants; the inputs of a term
+  // are tested in the order of their numbers. An input already read since
+  // the last action ran is known (nothing has changed it since); any other
+  // is read where a test comes to it, and then known.
+  if ((rule.Reads & ~read.Known) == 0) {
+    for (const TTerm &term : rule.Guard)
+      if (((read.Values ^ term.Want) & term.Mask) == 0) return true;
+    return false;
+  }
+  for (const TTerm &term : rule.Guard) {
     unsigned left = term.Mask;  // the inputs still to test, x1 in bit 0
     for (; left != 0; left &= left - 1) {
-      const int bit = std::countr_zero(left);
-      if (ReadInput(a, rules, bit + 1) != (((term.Want >> bit) & 1u) != 0)) break;
+      const unsigned bit = left & (0u - left);
+      if ((read.Known & bit) == 0) {
+        if (ReadInput(a, rules, std::countr_zero(bit) + 1)) read.Values |= bit;
+        read.Known |= bit;
+      }
+      if (((read.Values ^ term.Want) & bit) != 0) break;
     }
     if (left == 0) return true;
   }
@@ -348,48 +376,51 @@ bool TCPUPlayer::Input(int a, int n) const { return ReadInput(a, bot_->Automata[
 
 void TCPUPlayer::HandleEvent(int a, int32_t e) {
   const TAutomatonRules &rules = bot_->Automata[static_cast<size_t>(a)];
+  const TCompiledAutomaton &automaton = dispatch_->Automata[static_cast<size_t>(a)];
   int32_t &state = State[static_cast<size_t>(a)];
   // The tick event writes no line, and a game that says nothing builds none.
   const bool logged = e != TickEvent && Game().Logging();
   // Who is told of the rules that apply: nobody, unless F5 asks why.
   TRuleWatcher *const told = Game().Sinks().Rules;
-  if (logged) Game().WriteLog(LogPrefix + StartLine(rules.Name, state, e));
-  const TState &current = rules.States[static_cast<size_t>(state)];
+  const std::string_view name = rules.Name;
+  if (logged) Game().WriteLog(LogPrefix + StartLine(name, state, e));
+  const int32_t nests = automaton.States[static_cast<size_t>(state)].Nests;
   int32_t next = NoState;
   int chosen = -1;
-  for (size_t i = 0; i < current.Rules.size(); ++i) {
-    const TRule &rule = current.Rules[i];
-    if (!rule.On.Has(e)) continue;
-    if (!rule.Guard.empty() && !Holds(a, rules, rule.Guard)) continue;
+  TInputsRead read;
+  for (const uint32_t index : automaton.RulesFor(state, e)) {
+    const TCompiledRule &rule = automaton.Rules[index];
+    if (!rule.Guard.empty() && !Holds(a, rules, rule, read)) continue;
     if (told) [[unlikely]]
-      told->Applied(TRuleRun{Slot(), a, state, static_cast<int>(i), e});
-    Run(a, rule.Actions, e, current.Nests);
+      told->Applied(TRuleRun{Slot(), a, state, rule.Rule, e});
+    if (rule.Actions.Count != 0) {
+      Run(automaton.OpsOf(rule.Actions), e, nests);
+      read = {};  // the actions may have changed any input
+    }
     if (rule.Next != NoState) {
       next = rule.Next;
-      chosen = static_cast<int>(i);
+      chosen = rule.Rule;
     }
   }
   if (next != NoState && next != state) {
-    if (logged) Game().WriteLog(LogPrefix + TransitionLine(rules.Name, state, next));
+    if (logged) Game().WriteLog(LogPrefix + TransitionLine(name, state, next));
     const int32_t from = state;
     state = next;
     InState[static_cast<size_t>(a)] = 0;
     Game().Tell(TTransition{Slot(), a, from, next, e, chosen});
-    const TState &entered = rules.States[static_cast<size_t>(next)];
+    const TCompiledState &entered = automaton.States[static_cast<size_t>(next)];
     if (told) [[unlikely]]
       told->Applied(TRuleRun{Slot(), a, next, TRuleRun::Entry, e});
-    Run(a, entered.Entry, e, entered.Nests);
+    Run(automaton.OpsOf(entered.Entry), e, entered.Nests);
   }
-  if (logged) Game().WriteLog(LogPrefix + FinishLine(rules.Name, e, state));
+  if (logged) Game().WriteLog(LogPrefix + FinishLine(name, e, state));
 }
 
-void TCPUPlayer::Run(int a, const TRefs &refs, int32_t e, int32_t nested) {
-  for (const TRef &ref : refs) switch (ref.Kind) {
-      case TRef::Action:
-        for (TPrimitive p : bot_->Automata[static_cast<size_t>(a)].Actions[ref.Number]) Do(p);
-        break;
-      case TRef::Pass: HandleEvent(nested, e); break;
-      case TRef::Start: HandleEvent(nested, StartEvent); break;
+void TCPUPlayer::Run(std::span<const TOp> ops, int32_t e, int32_t nested) {
+  for (const TOp &op : ops) switch (op.Kind) {
+      case TOp::Primitive: Do(op.What); break;
+      case TOp::Pass: HandleEvent(nested, e); break;
+      case TOp::Start: HandleEvent(nested, StartEvent); break;
     }
 }
 

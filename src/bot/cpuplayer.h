@@ -8,9 +8,11 @@
 // anything.
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "bot/automaton.h"
+#include "bot/dispatch.h"
 #include "bot/words.h"
 #include "objects/player.h"
 
@@ -97,9 +99,14 @@ class TCPUPlayer : public TPlayer {
  private:
   TCPUPlayer(const TCPUPlayer &other, TGame &into);
   void Event(int32_t e);
-  bool Holds(int a, const TAutomatonRules &rules, const TGuard &guard) const;
+  // The inputs of an automaton read while it handles an event, since the
+  // last action it ran (bit n - 1: xn): which, and their values.
+  struct TInputsRead {
+    unsigned Known = 0, Values = 0;
+  };
+  bool Holds(int a, const TAutomatonRules &rules, const TCompiledRule &rule, TInputsRead &read) const;
   bool ReadInput(int a, const TAutomatonRules &rules, int n) const;
-  void Run(int a, const TRefs &refs, int32_t e, int32_t nested);
+  void Run(std::span<const TOp> ops, int32_t e, int32_t nested);
   void Do(TPrimitive p);
   void Steer();
   void ForgetSensors();
@@ -151,6 +158,9 @@ class TCPUPlayer : public TPlayer {
   bool topMissed_ = false;
   // Some input is bound to After N: the bot counts InState.
   bool counts_ = false;
+  // The bot's tables compiled for HandleEvent: the bot's own, or made for
+  // this player (and shared with its copies) when the bot has none.
+  std::shared_ptr<const TBotDispatch> dispatch_;
   mutable TSenseMemo memo_;
   mutable TShotMemo shot_;
 };

@@ -225,6 +225,32 @@ TEST_F(BotLanguage, EntryPassHandsOnTheEventOfTheTransitionNotE0) {
   EXPECT_EQ(bot->Direction, 1) << "the inner automaton's rule on e3 ran, not its rule on e0";
 }
 
+// ---- inputs between rules -------------------------------------------------------------
+
+// A rule's actions may change what the next rule's guard reads: an input is
+// read again after any action has run, and only then.
+TEST_F(BotLanguage, AnInputIsReadAgainAfterEveryActionThatRan) {
+  Use("automaton Top \"Верх\"\n"
+      "  input x1 = Unhurt\n"
+      "  action z1 = clear-unhurt\n"
+      "  action z2 = set-unhurt\n"
+      "  action z3 = turn-left\n"
+      "  state 0 \"s\"\n"
+      "    on e2 [x1] / z1\n"        // holds, and clears Unhurt
+      "    on e2 [x1] / z3\n"        // no longer holds
+      "    on e2 [x1 or not x1]\n"   // holds, runs nothing
+      "    on e2 [not x1] / z2\n"    // holds, and sets Unhurt again
+      "    on e2 [not x1] / z3\n"    // no longer holds
+      "    on e2 [x1] -> 1\n"        // holds
+      "  state 1 \"t\"\n");
+  bot->Unhurt = true;
+  bot->Direction = 5;
+  bot->HandleEvent(0, WoundedEvent);
+  EXPECT_TRUE(bot->Unhurt);
+  EXPECT_EQ(bot->Direction, 5) << "neither turn ran";
+  EXPECT_EQ(bot->State[0], 1);
+}
+
 // ---- Blocked ----------------------------------------------------------------------------
 
 // Blocked is what MoveForward decides, for every heading, along the walls of

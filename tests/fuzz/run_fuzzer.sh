@@ -47,7 +47,7 @@ build_fuzzer "$build/script_fuzzer" "$here/script_fuzzer.cpp" "$root/src/replay/
 # The bot loader, its analysis and its report in words, the writer of bot
 # files; a bot carried by a recording (the script parser).
 build_fuzzer "$build/bot_fuzzer" "$here/bot_fuzzer.cpp" "$root/src/bot/botfile.cpp" "$root/src/bot/analysis.cpp" \
-  "$root/src/bot/draft.cpp" "$root/src/bot/automaton.cpp" "$root/src/watch/automaton_text.cpp" \
+  "$root/src/bot/draft.cpp" "$root/src/bot/automaton.cpp" "$root/src/bot/dispatch.cpp" "$root/src/watch/automaton_text.cpp" \
   "$root/src/log/cp1251.cpp" "$root/src/base/decimal.cpp" "$root/src/base/printf.cpp" "$root/src/base/textfile.cpp" "$root/src/replay/script.cpp"
 # The CSV records over the reader of text files.
 build_fuzzer "$build/csv_fuzzer" "$here/csv_fuzzer.cpp" "$root/src/base/csv.cpp" "$root/src/base/textfile.cpp"
