@@ -32,7 +32,7 @@ const std::vector<TMode> &Modes() {
                     "--ticks"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
       {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
-      {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at"}},
+      {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at", "--edit"}},
   };
   return modes;
 }
@@ -107,7 +107,7 @@ const std::vector<TOptionSpec> &OptionTable() {
       {"--dry-run", Nothing},
       {"--table", Values, 1},   {"--evolve", Values, 1},  {"--out", Value},        {"--from", Value},
       {"--generations", Value}, {"--population", Value},  {"--keep", Value},       {"--help", Nothing},
-      {"--version", Nothing},
+      {"--version", Nothing},   {"--edit", Value},
   };
   return table;
 }
@@ -211,6 +211,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--trace") o.Trace = one;
     else if (name == "--at") atText = one;
     else if (name == "--bot") o.Bot = one;
+    else if (name == "--edit") o.Edit = one;
     else if (name == "--bot-text") o.BotText = true;
     else if (name == "--check") o.Check = one;
     else if (name == "--versus") {
@@ -282,6 +283,10 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
   const bool windows = o.Evolve.empty() && o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
                        o.Check.empty() && !o.BotText && !o.Dot;
   if (windows && o.TicksGiven && o.Versus.empty()) throw ECommandLineError("--ticks needs --versus");
+  if (!o.Edit.empty() && !o.Bot.empty())
+    throw ECommandLineError("--edit names the bot: --bot cannot be added");
+  if (!o.Edit.empty() && !o.Versus.empty())
+    throw ECommandLineError("--versus names both bots: --edit cannot be added");
   if (!o.Versus.empty() && !o.Bot.empty())
     throw ECommandLineError("--versus names both bots: --bot cannot be added");
   if (seedText) o.Seed = ParseSeed(*seedText);
@@ -328,6 +333,8 @@ std::string UsageText() {
          "  --dot                  print the bot's automata (--bot FILE's, or the built-in\n"
          "                         one's) as a Graphviz graph and exit\n"
          "  --automata             show the Automata window from the start (F2)\n"
+         "  --edit FILE            play against the bot of FILE with the bot editor open\n"
+         "                         (F6): the game is played again as you type\n"
          "  --stats                print frame statistics on stderr at exit\n"
          "\n"
          "  --tournament BOT BOT [BOT ...]\n"

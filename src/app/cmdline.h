@@ -25,6 +25,7 @@ struct TOptions {
   // replay's length once it is loaded (AtTick).
   std::optional<std::string> At;
   std::string Bot;       // --bot FILE: the bot in slot 1
+  std::string Edit;      // --edit FILE: the bot of FILE (when it reads) and the bot editor with it
   bool BotText = false;  // --bot-text: print the built-in bot's file and exit
   std::string Check;     // --check FILE: check a bot file and explain it
   // --versus A B: two bots, no human; "builtin" names the built-in bot.

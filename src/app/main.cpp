@@ -120,6 +120,15 @@ int Windowed(const char *programName, const TOptions &o) {
     }
   } else {
     if (!o.Bot.empty()) run.Lineup.Slot1 = BotOf(o.Bot);
+    if (!o.Edit.empty()) {
+      // A file that does not read (yet) opens in the editor all the same,
+      // the built-in bot playing until it does.
+      try {
+        run.Lineup.Slot1 = LoadBot(o.Edit);
+      } catch (const EBotError &) {
+      }
+      run.Edit = o.Edit;
+    }
     if (!o.Versus.empty()) run.Lineup = VersusOf(o);
     if (o.Seed) {
       run.Seed = *o.Seed;

@@ -39,6 +39,7 @@ enum class TKeyAction {
   PreviousKill,
   NextTransition,
   PreviousTransition,
+  Editor,           // show or hide the bot editor
 };
 
 struct TKeyBinding {
@@ -58,7 +59,7 @@ struct TKeyRow {
   bool Repeats = false;
 };
 
-inline constexpr std::array<TKeyRow, 15> GameKeys{{
+inline constexpr std::array<TKeyRow, 16> GameKeys{{
     {{{{VK_LEFT, TKeyAction::TurnLeft}, {VK_RIGHT, TKeyAction::TurnRight}}}, 2, "Left / Right arrow", "turn"},
     {{{{VK_UP, TKeyAction::StepForward}}}, 1, "Up arrow", "step forward"},
     {{{{VK_SPACE, TKeyAction::Fire}}}, 1, "Space", "fire (the gun reloads for 9 ticks after a shot)"},
@@ -70,6 +71,10 @@ inline constexpr std::array<TKeyRow, 15> GameKeys{{
      1,
      "F5",
      "read the bot's file again and play the game again against it (see \"Write your own bot\")"},
+    {{{{VK_F6, TKeyAction::Editor}}},
+     1,
+     "F6",
+     "show or hide the bot editor: the bot's text, its errors as you type, the game played again as you type"},
     {{{{'P', TKeyAction::Pause}}}, 1, "P", "pause; again: play on from the tick shown"},
     {{{{'N', TKeyAction::StepOn}, {'B', TKeyAction::StepBack}}},
      2,

@@ -200,6 +200,7 @@ void TMainForm::ViewKey(int virtualKey, bool autoRepeat) {
     case TKeyAction::Automata: emit AutomataKey(); break;
     case TKeyAction::Sensors: ToggleSensors(); break;
     case TKeyAction::OtherBot: emit OtherBotKey(); break;
+    case TKeyAction::Editor: emit EditorKey(); break;
     case TKeyAction::Reload: ReloadBots(); break;
     case TKeyAction::FirstDifference:
       if (firstDifference_) ShowTick(*firstDifference_);
@@ -272,6 +273,21 @@ void TMainForm::ReloadBots() {
     Pause();
     firstDifference_ = reload.FirstDifference;
   }
+  MovedInTime();
+  Guarded([this, &reload] { emit BotsReloaded(reload); });
+}
+
+void TMainForm::PlayAgainst(std::shared_ptr<const TBotRules> bot, int slot, const std::string &words) {
+  if (closed_ || !bot) return;
+  Pause();
+  TLineup lineup = session_->Lineup();
+  (slot == 0 ? lineup.Slot0 : lineup.Slot1) = std::move(bot);
+  TSession::TReload reload;
+  Guarded([this, &reload, &lineup, &words] {
+    reload = session_->Reload(lineup);
+    reload.Files = {words};
+  });
+  if (reload.Error.empty()) firstDifference_ = reload.FirstDifference;
   MovedInTime();
   Guarded([this, &reload] { emit BotsReloaded(reload); });
 }

@@ -113,6 +113,10 @@ class TMainForm : public QWidget {
   // The transitions a jump looks for: of this bot (slot) and automaton; -1:
   // any.
   void SetJumpAutomaton(int slot, int automaton);
+  // The same with a bot edited in the window instead of its file (the bot
+  // editor's text, which reads without errors) in the slot the editor
+  // edits; the file on disk is not read. BotsReloaded says what it did.
+  void PlayAgainst(std::shared_ptr<const TBotRules> bot, int slot, const std::string &words);
   // The first tick at which the game of the last reload differs, if any.
   std::optional<uint64_t> FirstDifference() const { return firstDifference_; }
   // What the key does by the table of keys (P, N, B, F2 ... G, and Escape),
@@ -144,6 +148,8 @@ class TMainForm : public QWidget {
   // hidden, or to show the other bot.
   void AutomataKey();
   void OtherBotKey();
+  // F6: the bot editor is to be shown or hidden.
+  void EditorKey();
   // F5 has read the bots again (or refused a file): what it did.
   void BotsReloaded(const TSession::TReload &reload);
   // P played on from tick `tick`, dropping the ticks after it.

@@ -13,4 +13,5 @@ constexpr int VK_F2 = 113;
 constexpr int VK_F3 = 114;
 constexpr int VK_F4 = 115;
 constexpr int VK_F5 = 116;
+constexpr int VK_F6 = 117;
 // Letters 'A'..'Z' are 65..90 and digits '0'..'9' are 48..57, as in ASCII.

@@ -3,16 +3,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "log/writelog.h"
 #include "qt/automataform.h"
+#include "bot/builtin.h"
+#include "qt/bot_editor.h"
 #include "qt/first_frame.h"
 #include "qt/keymap.h"
 #include "qt/logform.h"
@@ -35,10 +39,14 @@ TGameWindows::TGameWindows(const TSession::TSetup &setup)
   connect(main_.get(), &TMainForm::TickShown, log_.get(),
           [log = log_.get()](uint64_t, bool, const QString &status) { log->ShowStatus(status); });
   main_->TellViews();
+  connect(main_.get(), &TMainForm::EditorKey, this, &TGameWindows::ToggleEditor);
+  main_->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TGameWindows::FocusMoved);
 }
 
-TGameWindows::~TGameWindows() = default;
+TGameWindows::~TGameWindows() {
+  if (main_) main_->removeEventFilter(this);
+}
 
 void TGameWindows::TakeKeys(TKeyRelay &relay) {
   connect(&relay, &TKeyRelay::KeyDown, main_.get(), &TMainForm::HandedKeyDown);
@@ -77,12 +85,92 @@ void TGameWindows::ShowOtherBot() {
 void TGameWindows::ShowReload(const TSession::TReload &reload) {
   ShowAutomata();
   if (automata_) automata_->ShowReload(reload);
+  if (editor_ && editing_) {
+    QString words;
+    if (!reload.Error.empty())
+      words = QStringLiteral("The game was not played again: %1.").arg(QString::fromStdString(reload.Error));
+    else if (reload.FirstDifference)
+      words = QStringLiteral("The game was played again against this text to tick %1: it first differs at tick %2 "
+                             "(the Automata window says why; G shows it).")
+                  .arg(reload.Tick)
+                  .arg(*reload.FirstDifference);
+    else
+      words = QStringLiteral("The game was played again against this text to tick %1: the same game to the last bit.")
+                  .arg(reload.Tick);
+    editor_->SetGameWords(words);
+  }
+}
+
+void TGameWindows::ShowEditor() {
+  if (main_->Closed()) return;
+  if (!editor_) {
+    editor_ = std::make_unique<TBotEditor>();
+    const TLineup &lineup = main_->Session().Lineup();
+    const std::shared_ptr<const TBotRules> &bot = EditedSlot == 0 ? lineup.Slot0 : lineup.Slot1;
+    if (!bot) {
+      const std::string_view text = BuiltinBotShared()->Text;
+      editor_->ShowText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        QStringLiteral("builtin"), true);
+    } else {
+      // A bot carried by a recording has no file of its own: its text opens
+      // as a new bot's.
+      const bool own = !bot->Carried;
+      editor_->ShowText(QString::fromUtf8(bot->Text.data(), static_cast<qsizetype>(bot->Text.size())),
+                        own ? QString::fromUtf8(bot->File.data(), static_cast<qsizetype>(bot->File.size())) : QString());
+    }
+    connect(editor_.get(), &TBotEditor::KeyDown, main_.get(), &TMainForm::HandedKeyDown);
+    connect(editor_.get(), &TBotEditor::KeyUp, main_.get(), &TMainForm::HandedKeyUp);
+    connect(editor_.get(), &TBotEditor::EditorKey, this, &TGameWindows::ToggleEditor);
+    connect(editor_.get(), &TBotEditor::BotEdited, this, [this](std::shared_ptr<const TBotRules> edited) {
+      const QString path = editor_->Path();
+      const std::string words =
+          "the edited text of " + (path.isEmpty() ? std::string(NewBotName) : path.toStdString());
+      editing_ = true;
+      main_->PlayAgainst(std::move(edited), EditedSlot, words);
+      editing_ = false;
+    });
+    const QRect frame = main_->frameGeometry();
+    editor_->move(frame.left(), std::max(0, frame.top()));
+  }
+  editor_->show();
+  editor_->raise();
+  editor_->activateWindow();
+}
+
+void TGameWindows::ToggleEditor() {
+  if (editor_ && editor_->isVisible())
+    editor_->hide();
+  else
+    ShowEditor();
+}
+
+void TGameWindows::Edit(const std::string &path) {
+  ShowEditor();
+  if (!editor_) return;
+  const QString name = QString::fromStdString(path);
+  if (editor_->Path() == name) return;  // the game's bot already
+  if (!std::filesystem::exists(path)) {
+    editor_->New(name);
+    return;
+  }
+  editor_->Open(name);
+}
+
+bool TGameWindows::eventFilter(QObject *watched, QEvent *event) {
+  // The game does not close while the editor holds changes not saved, unless
+  // the person at it says so.
+  if (watched == main_.get() && event->type() == QEvent::Close && editor_ && !main_->Closed() &&
+      !editor_->MayClose(QStringLiteral("quit"))) {
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TGameWindows::FocusMoved(QWindow *focus) {
   if (main_->Closed()) return;
   const auto ours = [focus](const QWidget *w) { return w && w->windowHandle() == focus; };
-  if (focus && (ours(main_.get()) || ours(log_.get()) || ours(automata_.get()))) return;
+  if (focus && (ours(main_.get()) || ours(log_.get()) || ours(automata_.get()) || ours(editor_.get()))) return;
   // The release of a key held now would go to a window that keeps it.
   main_->ReleaseKeys();
 }
@@ -151,6 +239,8 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   main.show();
   w.firstFrame = std::make_unique<TFirstFrame>(main, w.windows->Log(), run.Stats);
   if (run.ShowAutomata) w.firstFrame->ShowThen([windows = w.windows.get()] { windows->ShowAutomata(); });
+  if (!run.Edit.empty())
+    w.firstFrame->ShowThen([windows = w.windows.get(), path = run.Edit] { windows->Edit(path); });
   main.raise();
   main.activateWindow();
   return w;

@@ -16,7 +16,12 @@
 //  - the tick the main window shows goes to the Automata window, and a tick
 //    chosen there (the timeline, the reload's button) to the main window;
 //  - closing the log window closes the game; closing the game hides the
-//    Automata window.
+//    Automata window;
+//  - F6 shows or hides the bot editor (TBotEditor), made when first shown
+//    with the text of the bot in slot 1; its text, once it reads without
+//    errors, is played against as F5 plays against a file, and its F2 to F5
+//    go to the main window; the game does not close while the editor holds
+//    changes that are not saved, unless the person at it says so.
 //
 // RunWindowed is the program with its windows: the application object, the
 // windows, and the event loop until the main window closes. Where no display
@@ -26,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "game/start.h"
 #include "replay/script.h"
@@ -33,6 +39,7 @@
 
 class QWindow;
 class TAutomataForm;
+class TBotEditor;
 class TFrameStats;
 class TKeyRelay;
 class TLogFile;
@@ -57,6 +64,17 @@ class TGameWindows : public QObject {
   // first time), or hides it when it is on the screen (F2).
   void ShowAutomata();
   void ToggleAutomata();
+  // Shows the bot editor (made the first time, with the text of the bot it
+  // edits), or hides it (F6). Edit opens the file in it (skirmo --edit FILE):
+  // a file that does not read as a bot opens all the same, to be mended; a
+  // missing one opens as a new bot to be saved there.
+  void ShowEditor();
+  void ToggleEditor();
+  void Edit(const std::string &path);
+  // nullptr until first shown.
+  TBotEditor *Editor() const { return editor_.get(); }
+  // The slot of the bot the editor edits.
+  static constexpr int EditedSlot = 1;
 
  private:
   void TakeKeys(TKeyRelay &relay);
@@ -64,12 +82,15 @@ class TGameWindows : public QObject {
   void ShowReload(const TSession::TReload &reload);
   // The focus went to another window (nullptr: none of this program's).
   void FocusMoved(QWindow *focus);
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
   // In this order: the Automata window watches the game, the log window the
   // main window's place; both go first.
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TLogForm> log_;
   std::unique_ptr<TAutomataForm> automata_;
+  std::unique_ptr<TBotEditor> editor_;
+  bool editing_ = false;  // the reload under way is the editor's text
 };
 
 struct TWindowedRun {
@@ -82,6 +103,7 @@ struct TWindowedRun {
   // so that the arena can be had again with --seed.
   bool AnnounceSeed = false;
   bool ShowAutomata = false;  // the Automata window from the start
+  std::string Edit;           // --edit FILE: the bot editor from the start, with FILE
   // The replay is a game of two bots to its tick limit, as a tournament
   // plays it (--versus A B --seed S --ticks T): its end says who won.
   bool Match = false;
