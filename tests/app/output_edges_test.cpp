@@ -45,6 +45,46 @@ struct TRun {
 
 size_t LineCount(const std::string &text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
+// Starts skirmo with the arguments in dir, stdout and stderr to the
+// descriptors (closed here), stdin from /dev/null, without a display; with
+// windows, on Qt's offscreen platform.
+pid_t Spawn(const fs::path &dir, const std::vector<std::string> &args, int out, int err, bool windows = false) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (windows)
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+    std::vector<char *> argv{const_cast<char *>(SKIRMO_EXE)};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SKIRMO_EXE, argv.data());
+    _exit(127);
+  }
+  close(out);
+  close(err);
+  return pid;
+}
+
+// Waits for the child to end (seconds at most: then it is killed and the
+// test fails); its wait status.
+int Reap(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < 100 * seconds && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "still running after " << seconds << " s";
+  }
+  return status;
+}
+
 class OutputEdges : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,31 +113,8 @@ class OutputEdges : public ::testing::Test {
     const int outFd = Open(out, outFile), errFd = Open(err, errFile);
     EXPECT_GE(outFd, 0);
     EXPECT_GE(errFd, 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      dup2(outFd, 1);
-      dup2(errFd, 2);
-      const int in = open("/dev/null", O_RDONLY);
-      dup2(in, 0);
-      std::vector<char *> argv{const_cast<char *>(SKIRMO_EXE)};
-      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      execv(SKIRMO_EXE, argv.data());
-      _exit(127);
-    }
-    close(outFd);
-    close(errFd);
+    const int status = Reap(Spawn(dir_, args, outFd, errFd), 60);
     TRun run;
-    int status = 0;
-    for (int i = 0; i < 6000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "still running after a minute";
-    }
     if (WIFEXITED(status)) run.Status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.Signal = WTERMSIG(status);
     run.Out = ReadFile(outFile);
@@ -194,6 +211,16 @@ TEST_F(OutputEdges, StandardErrorThatCannotBeWrittenKeepsTheResult) {
   EXPECT_EQ(run.Signal, 0);
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Out.find("The evolved bot is in e.bot"), std::string::npos) << run.Out;
+  EXPECT_EQ(Skirmo({"--check", "e.bot"}).Status, 0) << "the evolved bot was written whole";
+
+  // Both into a reader that went away (`2>&1 | head -1`): nothing can be
+  // said, and the bot is written all the same.
+  fs::remove(dir_ / "e.bot");
+  run = Skirmo({"--evolve", turret, "--generations", "2", "--population", "2", "--games", "2", "--ticks", "200", "--out",
+                "e.bot"},
+               TEnd::Closed, TEnd::Closed);
+  EXPECT_EQ(run.Signal, 0);
+  EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(Skirmo({"--check", "e.bot"}).Status, 0) << "the evolved bot was written whole";
 }
 
@@ -413,30 +440,10 @@ TEST_F(OutputEdges, TheCsvsOfSeedRangesMergeIntoTheCsvOfTheTournamentPlayedAtOnc
 // ---- signals in the game modes ------------------------------------------------------
 
 // Starts skirmo with the arguments in the test's folder, stdout and stderr
-// to out.txt and err.txt; with a window, on Qt's offscreen platform.
+// to out.txt and err.txt.
 pid_t StartSkirmo(const fs::path &dir, const std::vector<std::string> &args, bool windows) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (windows)
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    else
-      unsetenv("QT_QPA_PLATFORM");
-    std::vector<char *> argv{const_cast<char *>(SKIRMO_EXE)};
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SKIRMO_EXE, argv.data());
-    _exit(127);
-  }
-  return pid;
+  return Spawn(dir, args, open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+               open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), windows);
 }
 
 // Waits until a file exists and holds bytes (ten seconds at most).
@@ -449,16 +456,10 @@ bool AppearsIn(const fs::path &file) {
   return false;
 }
 
-// The exit status of a child that should end soon (ten seconds at most,
-// then it is killed and the test fails), or -1 when a signal ended it.
+// The exit status of a child that should end soon (ten seconds at most), or
+// -1 when a signal ended it.
 int EndOf(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "still running ten seconds after the signal";
-  }
+  const int status = Reap(pid, 10);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
