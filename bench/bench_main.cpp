@@ -86,6 +86,8 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
     {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
     {"BM_TournamentGame", "tournament game, two shipped bots, 3,000 ticks, one thread"},
+    {"BM_EveryNewInputAgainstTheProwler/asks:0", "the prowler against itself, 3,000 ticks"},
+    {"BM_EveryNewInputAgainstTheProwler/asks:1", "  a bot asking every input on every event, against it"},
     {"BM_ReloadHourLongGame/other:0/shown:90000", "F5 at tick 90,000, the same bot file read again (no difference)"},
     {"BM_ReloadHourLongGame/other:1/shown:90000", "F5 at tick 90,000, hunter.bot instead (first difference found)"},
     {"BM_ReloadHourLongGame/other:0/shown:1000", "F5 in a 90,000-tick game at tick 1,000 shown, the same bot"},
@@ -170,6 +172,9 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       if (key == "BM_BotFileHeadless" && m.Counters.count("file_ticks_per_s"))
         derived = "compiled " + Thousands(m.Counters.at("compiled_ticks_per_s")) + ", file " +
                   Thousands(m.Counters.at("file_ticks_per_s")) + " ticks/s";
+      if (key.rfind("BM_EveryNewInputAgainstTheProwler/", 0) == 0 && m.Counters.count("games_per_s"))
+        derived = Thousands(m.Counters.at("games_per_s")) + " games/s, " +
+                  Format("%.1f shots a game", m.Counters.at("shots_per_game"));
       if (key == "BM_TournamentGame" && m.Counters.count("games_per_s"))
         derived = Thousands(m.Counters.at("games_per_s")) + " games/s, " + Thousands(m.Counters.at("ticks_per_s")) +
                   " ticks/s";
@@ -292,6 +297,8 @@ int main(int argc, char **argv) {
 
   // A recording made across a branch, for scripts/same_game.sh (bench_support.h).
   if (argc == 4 && std::strcmp(argv[1], BranchRecordingFlag) == 0) return WriteBranchRecording(argv[2], argv[3]);
+  // What becomes of the bots' shots (bench/words_bench.cpp).
+  if (argc >= 3 && std::strcmp(argv[1], ShotFatesFlag) == 0) return PrintShotFates(argc - 2, argv + 2);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   benchmark::Initialize(&argc, argv);

@@ -32,3 +32,8 @@ int RunHeadlessPeakChild();
 //   skirmo_bench --skirmo_write_branch_recording SCRIPT OUT
 inline constexpr const char *BranchRecordingFlag = "--skirmo_write_branch_recording";
 int WriteBranchRecording(const std::string &scriptPath, const std::string &outPath);
+
+// What becomes of the shots of each bot in the games of every pair of them
+// (bench/words_bench.cpp): `skirmo_bench --skirmo_shot_fates BOT...`.
+inline constexpr const char *ShotFatesFlag = "--skirmo_shot_fates";
+int PrintShotFates(int count, char **names);

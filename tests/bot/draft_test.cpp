@@ -49,7 +49,7 @@ TEST(BotDraft, EveryBotTheReaderAcceptsReadsBackAsTheSameBot) {
     // Written again from the bot read back: the same text.
     EXPECT_EQ(BotTextOf(DraftOf(*again)), BotTextOf(DraftOf(*bot)));
   }
-  EXPECT_EQ(read, 14u) << "the 6 shipped bots, the 7 good ones of the corpus and the largest";
+  EXPECT_EQ(read, 16u) << "the 8 shipped bots, the 7 good ones of the corpus and the largest";
   EXPECT_TRUE(SameBot(BuiltinBot, *Rewritten(BuiltinBot)));
 }
 

@@ -63,7 +63,7 @@ TEST(Mutation, EveryChildIsABotTheLoaderAcceptsAndReadsBackAsItself) {
       parent = k % 100 == 99 ? start : child.Bot;
     }
   }
-  EXPECT_EQ(children, 4000u);
+  EXPECT_EQ(children, 5000u);  // 500 from each of the 10 parents
   EXPECT_LT(unchanged, 10u) << "a child is its parent only when no change of it reads";
   for (TMutation m : Mutations) EXPECT_GT(made[m], 100u) << MutationName(m);
 }
