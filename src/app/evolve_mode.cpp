@@ -1,7 +1,11 @@
 #include "base/printf.h"
 #include "app/evolve_mode.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "base/safe_write.h"
 #include "bot/botfile.h"
 #include "bot/draft.h"
+#include "evolve/mutate.h"
 #include "evolve/search.h"
 #include "tournament/statistics.h"
 #include "tournament/table.h"
@@ -69,26 +74,157 @@ std::string KeptPath(const std::string &dir, uint64_t generation) {
   return dir + (dir.ends_with("/") ? "" : "/") + name;
 }
 
-// --keep DIR: the folder, made when missing; refused when it cannot be, or
-// when a file of it could not be written.
-void PrepareKeep(const TOptions &o) {
-  if (o.Keep.empty()) return;
-  struct stat st {};
-  if (stat(o.Keep.c_str(), &st) != 0) {
-    // Made, with the folders on the way.
-    std::string path;
-    for (size_t at = 0; at != std::string::npos;) {
-      const size_t slash = o.Keep.find('/', at + 1);
-      path = o.Keep.substr(0, slash);
-      at = slash;
-      if (stat(path.c_str(), &st) == 0) continue;
-      if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        throw ERefused{"skirmo: --keep " + o.Keep + ": cannot create the folder " + path + ": " + std::strerror(errno)};
+// The folders of --keep DIR that are missing, the outermost first; refused
+// (and nothing made) when one on the way is no folder, or when the folder
+// that would hold them takes no new entry.
+std::vector<std::string> MissingKeepFolders(const std::string &keep) {
+  std::vector<std::string> missing;
+  std::string existing = keep.starts_with("/") ? "/" : ".";
+  for (size_t at = 0; at != std::string::npos;) {
+    const size_t slash = keep.find('/', at + 1);
+    const std::string path = keep.substr(0, slash);
+    at = slash;
+    if (path.empty() || path.ends_with("/")) continue;
+    struct stat st {};
+    if (!missing.empty() || stat(path.c_str(), &st) != 0) {
+      if (missing.empty() && errno != ENOENT)
+        throw ERefused{"skirmo: --keep " + keep + ": " + path + ": " + std::strerror(errno)};
+      missing.push_back(path);
+      continue;
     }
-    stat(o.Keep.c_str(), &st);
+    if (!S_ISDIR(st.st_mode)) throw ERefused{"skirmo: --keep " + keep + ": " + path + " is not a folder"};
+    existing = path;
   }
-  if (!S_ISDIR(st.st_mode)) throw ERefused{"skirmo: --keep " + o.Keep + ": not a folder"};
-  CheckOutput("--keep", KeptPath(o.Keep, 1), o);
+  if (!missing.empty()) {
+    // A name in the folder that would take the first new one, checked as an
+    // output is (a file is made there and removed again).
+    const std::string probe = existing + "/" + missing.front().substr(missing.front().rfind('/') + 1);
+    if (const std::string reason = CheckOutputFile(probe); !reason.empty())
+      throw ERefused{"skirmo: --keep " + keep + ": cannot create the folder " + missing.front() + ": " + reason};
+  }
+  return missing;
+}
+
+// No generation's file may be a bot file the run reads: a file of the --keep
+// folder named as a generation of this search (1 to --generations), the
+// same file as one of the bots, is refused before play, not when that
+// generation comes.
+void CheckKeptFiles(const TOptions &o) {
+  DIR *dir = opendir(o.Keep.c_str());
+  if (!dir) return;
+  std::vector<std::pair<std::string, struct stat>> bots;
+  std::vector<std::string> names = o.Evolve;
+  names.push_back(o.From);
+  for (const std::string &name : names) {
+    struct stat st {};
+    if (name != BuiltinBotWord && stat(name.c_str(), &st) == 0) bots.emplace_back(name, st);
+  }
+  std::string refused;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!name.starts_with("generation-") || !name.ends_with(".bot")) continue;
+    const std::string digits = name.substr(11, name.size() - 15);
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const uint64_t g = std::stoull(digits);
+    if (g < 1 || g > o.Generations) continue;
+    const std::string path = KeptPath(o.Keep, g);
+    if (path.substr(path.rfind('/') + 1) != name) continue;  // not how a generation's file is named
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) continue;
+    for (const auto &[bot, b] : bots)
+      if (b.st_dev == st.st_dev && b.st_ino == st.st_ino && refused.empty())
+        refused = "skirmo: --keep " + o.Keep + ": " + path + ", the file of generation " + std::to_string(g) +
+                  ", is the bot file " + bot + ", which the run reads";
+  }
+  closedir(dir);
+  if (!refused.empty()) throw ERefused{refused};
+}
+
+// --keep DIR, checked before play without making anything: its folder, or
+// the folders to make, and the files of its generations.
+std::vector<std::string> CheckKeep(const TOptions &o) {
+  if (o.Keep.empty()) return {};
+  std::vector<std::string> missing = MissingKeepFolders(o.Keep);
+  if (missing.empty()) {
+    CheckOutput("--keep", KeptPath(o.Keep, 1), o);
+    CheckKeptFiles(o);
+  }
+  return missing;
+}
+
+// Makes the folders of --keep that are missing, once every check has passed;
+// refused, with the folders made taken away again, when one cannot be.
+void MakeKeep(const TOptions &o, const std::vector<std::string> &missing) {
+  std::vector<std::string> made;
+  for (const std::string &path : missing) {
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int error = errno;
+      for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
+      throw ERefused{"skirmo: --keep " + o.Keep + ": cannot create the folder " + path + ": " + std::strerror(error)};
+    }
+    made.push_back(path);
+  }
+}
+
+// The memory the process may take, and what sets it: the smallest of
+// ulimit -v, ulimit -d and the machine's memory.
+uint64_t MemoryAllowed(std::string &what) {
+  uint64_t allowed = UINT64_MAX;
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) {
+    allowed = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+    what = "the machine's memory";
+  }
+  const struct {
+    int Resource;
+    const char *Words;
+  } limits[] = {{RLIMIT_AS, "ulimit -v"}, {RLIMIT_DATA, "ulimit -d"}};
+  for (const auto &l : limits) {
+    struct rlimit r {};
+    if (getrlimit(l.Resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY && r.rlim_cur < allowed) {
+      allowed = r.rlim_cur;
+      what = l.Words;
+    }
+  }
+  return allowed;
+}
+
+// "2.5 MB".
+std::string MegabytesText(uint64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
+// A population that cannot fit is refused before play. A member holds its
+// tables and its text; while the next generation is bred, the last one's
+// ranking and the best bots so far hold their texts and tables too, so a
+// search needs about P x (2 x tables + 4 x text) at its peak, and it may
+// take seven eighths of what the process may use. The tables are
+// measured as the bot it starts from is read again (the allocator's count);
+// where that count is not kept (a sanitizer's allocator), they are taken as
+// eight times the text, as a bot's tables are. Children that grow past the
+// bot they came from can still run out later: that ends the search with the
+// last generation played.
+void CheckPopulation(const TOptions &o, const TEvolveSettings &s) {
+  const std::string text = PlainText(*s.From.Bot);
+  const size_t before = mallinfo2().uordblks;
+  std::shared_ptr<const TBotRules> again = ParseBot(text, s.From.Name);
+  const size_t after = mallinfo2().uordblks;
+  uint64_t tables = after > before ? after - before : 0;
+  if (tables == 0) tables = 8 * text.size();
+  again.reset();
+  const uint64_t bot = 2 * tables + 4 * text.size();
+  std::string what;
+  const uint64_t allowed = MemoryAllowed(what);
+  // An eighth is left for the games, the threads and the allocator's own.
+  const uint64_t fit = allowed / 8 * 7 / bot;
+  if (bot == 0 || static_cast<uint64_t>(s.Population) <= fit) return;
+  throw ERefused{"skirmo: --population " + std::to_string(s.Population) + ": a generation of bots like " + o.From +
+                 " needs about " + MegabytesText(bot * s.Population) + " (some " + MegabytesText(bot) +
+                 " a bot: its tables and its text, held twice over while the next generation is bred), more than the " +
+                 MegabytesText(allowed) + " that " + what + " allows; at most " + std::to_string(fit) +
+                 " such bots fit"};
 }
 
 }  // namespace
@@ -110,7 +246,9 @@ int EvolveMode(const TOptions &o) {
   s.Ticks = o.Ticks;
   s.Jobs = o.Jobs.value_or(DefaultJobs());
   CheckOutput("--out", o.Out, o);
-  PrepareKeep(o);
+  CheckPopulation(o, s);
+  const std::vector<std::string> missingKeep = CheckKeep(o);
+  MakeKeep(o, missingKeep);
   const std::string command = Command(o, s);
   const uint64_t perGeneration = s.Population * s.Opponents.size() * s.Games;
   std::fprintf(stderr, "skirmo: evolving a bot from %s against %s: %s of %s, %s of %s a generation, on %s\n",
@@ -224,16 +362,22 @@ int EvolveMode(const TOptions &o) {
     std::cerr << "skirmo: the evolved bot's file does not read back as the bot: " << e.what() << "\n";
     return 1;
   }
-  if (const std::string failure = SaveOrFallback(o.Out, text, EvolvedOutput); !failure.empty()) {
+  // The file that holds the bot: --out, or the file of its own that took it
+  // when --out could not; none when both failed, and then no command names
+  // a file (--out holds an older bot, or none).
+  std::string savedAt = o.Out;
+  const TTextSource source = [&text](const std::function<void(std::string_view)> &out) { out(text); };
+  if (const std::string failure = SaveOrFallback(o.Out, source, EvolvedOutput, &savedAt); !failure.empty()) {
     std::cerr << "skirmo: " << failure << "\n";
     status = 1;
+    if (savedAt == o.Out) savedAt.clear();
   } else {
     std::cout << "The evolved bot is in " << o.Out << " (skirmo --check " << ShellWord(o.Out) << " explains it).\n";
   }
-  if (skipped.empty())
+  if (skipped.empty() && !savedAt.empty())
     for (const THeldOutRow &row : held.Rows)
       if (row.WonSlot >= 0) {
-        const std::string me = ShellWord(o.Out), other = ShellWord(row.Opponent);
+        const std::string me = ShellWord(savedAt), other = ShellWord(row.Opponent);
         std::cout << "A held-out game it won against " << row.Opponent << ": skirmo --versus "
                   << (row.WonSlot == 0 ? me + " " + other : other + " " + me) << " --seed " << row.WonSeed
                   << " --ticks " << s.Ticks << "\n";

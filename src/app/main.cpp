@@ -254,6 +254,11 @@ int Main(int argc, char **argv) {
   } catch (const ERefused &e) {
     std::cerr << e.Message << "\n";
     return 2;
+  } catch (const std::bad_alloc &) {
+    // Where a mode could not save what it had finished it says so itself;
+    // here nothing was left to save. Said without making a string.
+    std::cerr << "skirmo: memory ran out (std::bad_alloc); the run ends here\n";
+    return 1;
   }
 }
 

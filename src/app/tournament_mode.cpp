@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -127,8 +128,15 @@ TRun Play(const TOptions &o, const TTournament &t,
   TRunHooks hooks;
   hooks.Stop = &StopRequested;
   hooks.Finished = [&](const TGameRecord &g) {
-    run.Tally.Add(g);
+    // The CSV and the table hold the same games, also when memory runs
+    // out in between.
     if (!o.Csv.empty()) run.Csv.Add(g);
+    try {
+      run.Tally.Add(g);
+    } catch (const std::bad_alloc &) {
+      if (!o.Csv.empty()) run.Csv.DropLast();
+      throw;
+    }
     if (o.List) std::cout << ListLine(g) << "\n";
     const bool more = !decide || decide(g, run.Tally);
     progress.Done(run.Tally.Games());

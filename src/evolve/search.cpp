@@ -113,7 +113,7 @@ TEvolveResult Evolve(const TEvolveSettings &s, const TEvolveHooks &hooks) {
     add(child.Bot, child.Text, 1);
   }
 
-  for (uint64_t g = 1; g <= s.Generations; ++g) {
+  for (uint64_t g = 1; g <= s.Generations; ++g) try {
     const uint32_t first = SeedRange(random, HeldOutSeeds, pairs);
     const auto start = std::chrono::steady_clock::now();
     const TTournamentEnd end = PlayGeneration(members, s, first, pairs, hooks);
@@ -153,6 +153,14 @@ TEvolveResult Evolve(const TEvolveSettings &s, const TEvolveHooks &hooks) {
       TChild child = ChildOf(*gen.Ranked[std::min(a, b)].Bot, random, taken);
       add(child.Bot, child.Text, g + 1);
     }
+  } catch (const std::bad_alloc &) {
+    // Breeding the next generation ran out of memory: the last one played
+    // stands, as at a stop.
+    members.clear();
+    texts.clear();
+    result.End = TTournamentEnd::ThreadFailed;
+    result.Failure = "memory ran out (std::bad_alloc) while breeding generation " + std::to_string(g + 1);
+    break;
   }
   return result;
 }

@@ -45,6 +45,24 @@ TGameRecord TCsvRows::Record(uint64_t index, const uint8_t *&at) const {
 
 void TCsvRows::Add(const TGameRecord &game) {
   const size_t start = bytes_.size();
+  try {
+    Append(game, start);
+  } catch (...) {
+    bytes_.resize(start);
+    throw;
+  }
+  last_ = start;
+  ++games_;
+}
+
+void TCsvRows::DropLast() {
+  if (last_ == SIZE_MAX) return;
+  bytes_.resize(last_);
+  last_ = SIZE_MAX;
+  --games_;
+}
+
+void TCsvRows::Append(const TGameRecord &game, size_t start) {
   bytes_.push_back(!game.Contact ? ContactUnknown : *game.Contact ? Contact : NoContact);
   for (const TSideCounts &s : game.Sides)
     for (uint32_t v : {s.Kills, s.Deaths, s.WoundsDealt, s.WoundsTaken, s.Shots, s.Hits}) Put(bytes_, v);
@@ -60,7 +78,6 @@ void TCsvRows::Add(const TGameRecord &game) {
     Put(bytes_, row.size());
     bytes_.insert(bytes_.end(), row.begin(), row.end());
   }
-  ++games_;
 }
 
 void TCsvRows::Write(const std::function<void(std::string_view)> &out) const {

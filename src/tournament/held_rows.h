@@ -18,7 +18,10 @@ class TCsvRows {
  public:
   // The games come in the plan's order of t (PlannedGame), from the first.
   explicit TCsvRows(const TTournament &t) : tournament_(t) {}
+  // Memory that runs out leaves the games added before as they were.
   void Add(const TGameRecord &game);
+  // Takes back the game added last (once).
+  void DropLast();
   uint64_t Games() const { return games_; }
   // The bytes held for the rows.
   size_t Bytes() const { return bytes_.capacity(); }
@@ -27,7 +30,9 @@ class TCsvRows {
 
  private:
   TGameRecord Record(uint64_t index, const uint8_t *&at) const;
+  void Append(const TGameRecord &game, size_t start);
   const TTournament &tournament_;
   std::vector<uint8_t> bytes_;
   uint64_t games_ = 0;
+  size_t last_ = SIZE_MAX;  // where the game added last starts
 };

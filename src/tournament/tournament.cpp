@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -148,6 +149,7 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
   TTournamentEnd end;
   bool decided = false;
   std::exception_ptr failure;
+  bool outOfMemory = false;
   auto work = [&] {
     try {
       for (;;) {
@@ -186,6 +188,14 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
         }
         moved.notify_all();
       }
+    } catch (const std::bad_alloc &) {
+      // Memory ran out in a game or in reporting one: the games reported
+      // stand, as at a stop, and the caller says so and saves them.
+      const std::lock_guard<std::mutex> guard(lock);
+      outOfMemory = true;
+      limit = std::min(limit, end.Reported);
+      halt = true;
+      moved.notify_all();
     } catch (...) {
       const std::lock_guard<std::mutex> guard(lock);
       if (!failure) failure = std::current_exception();
@@ -211,6 +221,11 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
   if (end.Kind != TTournamentEnd::ThreadFailed) work();
   for (std::thread &thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
+  if (outOfMemory && end.Kind != TTournamentEnd::ThreadFailed) {
+    end.Kind = TTournamentEnd::ThreadFailed;
+    end.Failure = "memory ran out (std::bad_alloc) after " + std::to_string(end.Reported) + " of " +
+                  std::to_string(total) + " games";
+  }
   if (end.Kind == TTournamentEnd::ThreadFailed) return end;
   end.Kind = decided ? TTournamentEnd::Decided : end.Reported == total ? TTournamentEnd::Complete : TTournamentEnd::Stopped;
   return end;

@@ -109,7 +109,7 @@ struct TTournamentEnd {
     Complete,      // every game of the plan was played
     Stopped,       // the stop flag was set
     Decided,       // the caller ended it (Finished returned false)
-    ThreadFailed,  // a thread could not be started; Failure says why
+    ThreadFailed,  // a thread could not be started, or memory ran out; Failure says why
   };
   TKind Kind = Complete;
   uint64_t Reported = 0;  // the games reported: the plan's first ones

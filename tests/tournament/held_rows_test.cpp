@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,63 @@ TEST(HeldRows, AGameItsPlanDoesNotGiveBackKeepsItsRow) {
   EXPECT_EQ(Text(held), rows);
   // Nothing: the header alone.
   EXPECT_EQ(Text(TCsvRows(t)), CsvHeader());
+}
+
+TEST(HeldRows, MemoryThatRunsOutEndsATournamentWithTheGamesReported) {
+  // Memory runs out in reporting game 5 (or in playing it): games 0 to 4
+  // stand, as at a stop, on any number of threads, and nothing is thrown.
+  for (unsigned jobs : {1u, 4u}) {
+    TTournament t;
+    t.Entrants = {{"builtin", BuiltinBotShared()}, {"b.bot", BuiltinBotShared()}};
+    t.Games = 40;
+    t.Ticks = 10;
+    t.Jobs = jobs;
+    std::vector<uint64_t> reported;
+    TRunHooks hooks;
+    hooks.Finished = [&](const TGameRecord &g) {
+      if (g.Index == 5) throw std::bad_alloc();
+      reported.push_back(g.Index);
+      return true;
+    };
+    const TTournamentEnd end = RunTournament(t, hooks);
+    EXPECT_EQ(end.Kind, TTournamentEnd::ThreadFailed) << jobs;
+    EXPECT_EQ(end.Reported, 5u) << jobs;
+    EXPECT_EQ(end.Failure, "memory ran out (std::bad_alloc) after 5 of 40 games") << jobs;
+    EXPECT_EQ(reported, (std::vector<uint64_t>{0, 1, 2, 3, 4})) << jobs;
+  }
+  // Any other failure still goes on to the caller.
+  TTournament t;
+  t.Entrants = {{"builtin", BuiltinBotShared()}, {"b.bot", BuiltinBotShared()}};
+  t.Games = 4;
+  t.Ticks = 10;
+  TRunHooks hooks;
+  hooks.Finished = [](const TGameRecord &) -> bool { throw std::logic_error("a fault"); };
+  EXPECT_THROW(RunTournament(t, hooks), std::logic_error);
+}
+
+TEST(HeldRows, ARowThatCouldNotBeAddedLeavesTheOthersAsTheyWere) {
+  TTournament t;
+  t.Entrants = {{"builtin", BuiltinBotShared()}, {"b.bot", BuiltinBotShared()}};
+  t.Games = 4;
+  t.Ticks = 10;
+  TCsvRows held(t);
+  std::string rows = CsvHeader();
+  TRunHooks hooks;
+  uint64_t n = 0;
+  hooks.Finished = [&](const TGameRecord &g) {
+    held.Add(g);
+    // The last game taken back, as when the table could not count it.
+    if (++n == 4) {
+      held.DropLast();
+      held.DropLast();  // once
+    } else {
+      rows += CsvRow(g);
+    }
+    return true;
+  };
+  ASSERT_EQ(RunTournament(t, hooks).Kind, TTournamentEnd::Complete);
+  EXPECT_EQ(held.Games(), 3u);
+  EXPECT_EQ(Text(held), rows);
 }
 
 }  // namespace
