@@ -92,7 +92,14 @@ std::vector<std::string> MissingKeepFolders(const std::string &keep) {
       missing.push_back(path);
       continue;
     }
-    if (!S_ISDIR(st.st_mode)) throw ERefused{"skirmo: --keep " + keep + ": " + path + " is not a folder"};
+    if (!S_ISDIR(st.st_mode)) {
+      if (slash == std::string::npos || keep.find_first_not_of('/', slash) == std::string::npos)
+        throw ERefused{"skirmo: --keep " + keep + ": not a folder"};
+      // The folder in it, as making it would say.
+      const size_t next = keep.find('/', keep.find_first_not_of('/', slash));
+      throw ERefused{"skirmo: --keep " + keep + ": cannot create the folder " + keep.substr(0, next) + ": " +
+                     std::strerror(ENOTDIR)};
+    }
     existing = path;
   }
   if (!missing.empty()) {

@@ -152,7 +152,7 @@ TEST_F(Bounds, KeepRefusesBeforePlayAndMakesNothingForARunItRefuses) {
   std::ofstream(dir_ / "run" / "f") << "x";
   TRun run = Skirmo("--evolve builtin " + search + " --keep f/a/b");
   EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Err, "skirmo: --keep f/a/b: f is not a folder\n");
+  EXPECT_EQ(run.Err, "skirmo: --keep f/a/b: cannot create the folder f/a: Not a directory\n");
   run = Skirmo("--evolve builtin --from " + Largest + " --population 100000 --generations 1 --out e.bot --keep k/a/b");
   EXPECT_EQ(run.Status, 2) << run.Err;
   EXPECT_NE(run.Err.find("skirmo: --population 100000: "), std::string::npos) << run.Err;
