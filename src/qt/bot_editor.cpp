@@ -287,6 +287,7 @@ void TBotEditor::ShowText(const QString &text, const QString &path, bool readOnl
   readOnly_ = readOnly;
   lastHanded_.clear();
   gameWords_.clear();
+  state_.clear();
   {
     const QSignalBlocker quiet(text_);
     text_->setPlainText(text);
@@ -359,6 +360,7 @@ void TBotEditor::ShowTitle() {
   QString title = QStringLiteral("Skirmo bot editor - ") + (path_.isEmpty() ? QStringLiteral("new bot") : path_);
   if (readOnly_) title += QStringLiteral(" (read-only: Save As makes a copy)");
   if (Modified()) title += QStringLiteral(" *");
+  if (!state_.isEmpty()) title += QStringLiteral(" - ") + state_;
   setWindowTitle(title);
 }
 
@@ -405,12 +407,19 @@ void TBotEditor::Poll() {
                          .arg(errors)
                          .arg(more_ ? QStringLiteral(" or more") : QString())
                          .arg(errors == 1 && !more_ ? QStringLiteral("error") : QStringLiteral("errors")));
+    state_ = status_->text();
+    state_.chop(1);
+    ShowTitle();
   } else {
     const size_t never = marks_.size();
     QString words = QStringLiteral("No errors");
     if (never > 0)
       words += QStringLiteral("; %1 %2 that can never happen (grey)").arg(never).arg(never == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
     status_->setText(words + (gameWords_.isEmpty() ? QStringLiteral(".") : QStringLiteral(". ") + gameWords_));
+    if (state_.endsWith(QStringLiteral("left as it is"))) {
+      state_.clear();
+      ShowTitle();
+    }
     if (check.Bot && text != lastHanded_) {
       lastHanded_ = text;
       emit BotEdited(check.Bot);
@@ -419,8 +428,10 @@ void TBotEditor::Poll() {
   emit Checked();
 }
 
-void TBotEditor::SetGameWords(const QString &words) {
+void TBotEditor::SetGameWords(const QString &words, const QString &brief) {
   gameWords_ = words;
+  state_ = brief;
+  ShowTitle();
   size_t errors = 0;
   for (const TTextMark &m : marks_) errors += m.Error ? 1 : 0;
   if (errors == 0 && !Checking()) {
@@ -521,8 +532,18 @@ bool TBotEditor::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TBotEditor::CloseWithTheGame() {
+  gameClosed_ = true;
+  hide();
+}
+
 void TBotEditor::closeEvent(QCloseEvent *event) {
-  // Closing the window only hides it: the text stays, with its changes.
+  if (gameClosed_) {
+    event->accept();
+    return;
+  }
+  // While the game goes on, closing the window only hides it: the text
+  // stays, with its changes.
   event->ignore();
   hide();
 }

@@ -108,13 +108,17 @@ class TBotEditor : public QWidget {
   // The line under the list: how the text reads, and what the game did.
   QString StatusText() const;
   // Tells the editor what the game did with its last text ("" when it did
-  // nothing): shown in the status line.
-  void SetGameWords(const QString &words);
+  // nothing): shown in the status line, and briefly in the caption ("played
+  // again: it first differs at tick 212").
+  void SetGameWords(const QString &words, const QString &brief = QString());
   // Reads the text now and waits for the check (tests; the window checks
   // after a pause in typing).
   void CheckNow();
   // A check under way or waiting for the pause to end.
   bool Checking() const;
+  // The game has closed: closing the window closes it (until then it only
+  // hides it), and it is hidden now.
+  void CloseWithTheGame();
 
  signals:
   // The text reads without errors and typing has paused: the bot it makes.
@@ -157,4 +161,6 @@ class TBotEditor : public QWidget {
   uint64_t generation_ = 0, pendingGeneration_ = 0;
   std::string lastHanded_;  // the text last handed to the game
   QString gameWords_;
+  QString state_;
+  bool gameClosed_ = false;  // the caption's last words: the errors, or what the game did
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cstdio>
@@ -29,6 +30,9 @@ TGameWindows::TGameWindows(const TSession::TSetup &setup)
   connect(log_.get(), &TLogForm::Closed, main_.get(), &QWidget::close);
   connect(main_.get(), &TMainForm::GameClosed, this, [this] {
     if (automata_) automata_->hide();
+    // The game is over: the editor may close with it (the application's
+    // quit closes every window, and one that refuses keeps it running).
+    if (editor_) editor_->CloseWithTheGame();
   });
   connect(main_.get(), &TMainForm::Branched, this, [this](uint64_t tick) {
     if (automata_) automata_->Branched(tick);
@@ -86,18 +90,22 @@ void TGameWindows::ShowReload(const TSession::TReload &reload) {
   ShowAutomata();
   if (automata_) automata_->ShowReload(reload);
   if (editor_ && editing_) {
-    QString words;
-    if (!reload.Error.empty())
+    QString words, brief;
+    if (!reload.Error.empty()) {
       words = QStringLiteral("The game was not played again: %1.").arg(QString::fromStdString(reload.Error));
-    else if (reload.FirstDifference)
+      brief = QStringLiteral("not played again");
+    } else if (reload.FirstDifference) {
       words = QStringLiteral("The game was played again against this text to tick %1: it first differs at tick %2 "
                              "(the Automata window says why; G shows it).")
                   .arg(reload.Tick)
                   .arg(*reload.FirstDifference);
-    else
+      brief = QStringLiteral("played again: it first differs at tick %1").arg(*reload.FirstDifference);
+    } else {
       words = QStringLiteral("The game was played again against this text to tick %1: the same game to the last bit.")
                   .arg(reload.Tick);
-    editor_->SetGameWords(words);
+      brief = QStringLiteral("played again: the same game");
+    }
+    editor_->SetGameWords(words, brief);
   }
 }
 
@@ -129,8 +137,15 @@ void TGameWindows::ShowEditor() {
       main_->PlayAgainst(std::move(edited), EditedSlot, words);
       editing_ = false;
     });
-    const QRect frame = main_->frameGeometry();
-    editor_->move(frame.left(), std::max(0, frame.top()));
+    // Beside the main window, and beside the Automata window when it is on
+    // the screen, as far as the screen reaches.
+    QRect beside = main_->frameGeometry();
+    if (automata_ && automata_->isVisible()) beside = beside.united(automata_->frameGeometry());
+    QScreen *screen = QGuiApplication::screenAt(beside.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const int x = std::max(available.left(), std::min(beside.right() + 1, available.right() - editor_->width()));
+    editor_->move(x, std::max(available.top(), beside.top()));
   }
   editor_->show();
   editor_->raise();

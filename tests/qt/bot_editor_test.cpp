@@ -300,6 +300,9 @@ TEST_F(BotEditor, TheGameIsPlayedAgainAsYouTypeAndF5StillReadsTheFile) {
                              expected.Cause + ".");
   EXPECT_NE(editor->StatusText().indexOf(QStringLiteral("it first differs at tick %1").arg(*expected.FirstDifference)), -1)
       << editor->StatusText().toStdString();
+  EXPECT_TRUE(editor->windowTitle().endsWith(
+      QStringLiteral(" - played again: it first differs at tick %1").arg(*expected.FirstDifference)))
+      << editor->windowTitle().toStdString();
   EXPECT_EQ(ReadFile("my.bot"), builtin) << "the file on disk untouched";
   EXPECT_EQ(form.Session().Latest(), 600u) << "no tick dropped";
 
@@ -307,6 +310,8 @@ TEST_F(BotEditor, TheGameIsPlayedAgainAsYouTypeAndF5StillReadsTheFile) {
   editor->Text().insertPlainText(QStringLiteral("    on e77\n"));
   editor->CheckNow();
   EXPECT_EQ(form.Session().Lineup().Slot1->Text, DataBot("hunter.bot"));
+  EXPECT_TRUE(editor->windowTitle().endsWith(QStringLiteral(" - 1 error: the game is left as it is")))
+      << editor->windowTitle().toStdString();
   // F5 reads the file, which still holds the built-in bot's text.
   Press(form, Qt::Key_F5);
   Release(form, Qt::Key_F5);
