@@ -11,15 +11,6 @@
 
 namespace {
 
-// FNV-1a over 64-bit words, mixed: enough to tell two games apart.
-struct THash {
-  uint64_t Value = 14695981039346656037ull;
-  void Add(uint64_t v) {
-    Value ^= v + 0x9E3779B97F4A7C15ull + (Value << 6) + (Value >> 2);
-    Value *= 1099511628211ull;
-  }
-};
-
 bool IsCoordinate(const TFact &f) { return f.Role == TFact::X || f.Role == TFact::Y; }
 
 // The fact of a description about the same thing as f (its role and index),
@@ -73,15 +64,14 @@ std::string DescriptionText(const TGameObject &o) {
 }
 
 uint64_t Fingerprint(const TGame &game) {
-  THash h;
+  // Every fact's value in the order the object gives them, then the slot and
+  // how many facts there were: two objects of different kinds, or bots of
+  // different sizes, give different counts.
+  TFactHash h;
   game.ForEachSlot([&h](int slot, TGameObject *o) {
-    TDescription d;
+    TDescription d(h);
     o->Describe(d);
-    h.Add(static_cast<uint64_t>(slot));
-    for (const TFact &f : d) {
-      h.Add(uint64_t{f.Role} << 8 | f.Index);
-      h.Add(IsCoordinate(f) ? std::bit_cast<uint64_t>(f.Coordinate) : static_cast<uint64_t>(f.Value));
-    }
+    h.Add(static_cast<uint64_t>(slot) | static_cast<uint64_t>(d.size()) << 32);
   });
   return h.Value;
 }

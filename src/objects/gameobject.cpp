@@ -42,8 +42,8 @@ void TGameObject::BecomePlayer(TPlayer *self) {
 }
 
 void TGameObject::Describe(TDescription &d) const {
-  d.Add({TFact::X, 0, "x", X});
-  d.Add({TFact::Y, 0, "y", Y});
+  d.Add({TFact::X, 0, "x", X, 0});
+  d.Add({TFact::Y, 0, "y", Y, 0});
   d.Add({TFact::Heading, 0, "heading", 0, Direction});
 }
 

@@ -2,6 +2,7 @@
 // fingerprint and is named in the words of what differs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -54,6 +55,28 @@ TEST_F(Compare, EachFactOfAnObjectCountsAndIsNamed) {
     EXPECT_EQ(says.rfind(c.Says, 0), 0u) << says;
     EXPECT_EQ(says.find(','), std::string::npos) << "one fact alone: " << says;
   }
+}
+
+// The fingerprint hashes the very facts a description keeps, value by value,
+// and each object's slot and count of facts: a description that hashes as it
+// goes says what one that keeps them says.
+TEST_F(Compare, TheFingerprintHashesWhatTheDescriptionsSay) {
+  TGame played = game;
+  played.PlayerAt(0)->ReloadCount = 9;
+  played.PlayerAt(0)->Fire();  // a missile among the objects
+  TFactHash want;
+  played.ForEachSlot([&](int slot, TGameObject *o) {
+    const TDescription d = Describe(*o);
+    for (const TFact &f : d)
+      want.Add(f.Role == TFact::X || f.Role == TFact::Y ? std::bit_cast<uint64_t>(f.Coordinate)
+                                                        : static_cast<uint64_t>(f.Value));
+    want.Add(static_cast<uint64_t>(slot) | static_cast<uint64_t>(d.size()) << 32);
+    TFactHash alone;
+    TDescription hashed(alone);
+    o->Describe(hashed);
+    EXPECT_EQ(hashed.size(), d.size());
+  });
+  EXPECT_EQ(Fingerprint(played), want.Value);
 }
 
 // An object in one game only is named as such; every fact that differs of
