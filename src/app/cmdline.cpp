@@ -341,8 +341,8 @@ std::string UsageText() {
          "                         every pair of bots plays pairs of games (a seed twice,\n"
          "                         the sides swapped) on many seeds; prints their ratings\n"
          "                         and each matchup's Elo difference\n"
-         "  --sprt ELO0 ELO1 A B   pairs of A against B until a sequential test decides\n"
-         "                         whether A is ELO1 Elo stronger or only ELO0\n"
+         "  --sprt ELO0 ELO1 A B   pairs of A against B until a sequential test accepts\n"
+         "                         ELO1 or ELO0 (A's Elo over B) at its error rates\n"
          "  --alpha P, --beta P    with --sprt: its error rates (default 0.05 each)\n"
          "  --games N              games per pair of bots (even; default 100; with --sprt\n"
          "                         the most it plays, default 100000)\n"
@@ -379,7 +379,7 @@ std::string UsageText() {
          "tournament or a search writes none).\n"
          "Exit status: 0 on success, 1 when no display can be opened or a file cannot be\n"
          "written, 2 for a bad command line or a bad script, bot file, CSV or output file;\n"
-         "--sprt: 0 when A is ELO1 stronger, 3 when it is not, 4 when undecided; a\n"
+         "--sprt: 0 when ELO1 is accepted, 3 when ELO0 is, 4 when undecided; a\n"
          "tournament, --sprt or --evolve stopped by Ctrl+C, SIGTERM or SIGHUP: 130, 143,\n"
          "129.\n";
 }

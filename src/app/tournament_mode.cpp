@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "app/stop_signals.h"
 #include "base/safe_write.h"
 #include "base/textfile.h"
+#include "bot/builtin.h"
 #include "tournament/held_rows.h"
 #include "tournament/statistics.h"
 #include "tournament/table.h"
@@ -87,7 +89,16 @@ TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, cons
   for (const std::string &name : names) {
     for (const TEntrant &e : t.Entrants)
       if (e.Name == name) throw ERefused{std::string("skirmo: ") + option + ": " + name + " is named twice"};
-    t.Entrants.push_back({name, BotOf(name)});
+    const std::shared_ptr<const TBotRules> bot = BotOf(name);
+    // A bot is what its file is, not how the file is named: the same file
+    // by two paths is one bot (a copy of it is another).
+    for (const TEntrant &e : t.Entrants) {
+      std::error_code failed;
+      if (e.Name != BuiltinBotWord && name != BuiltinBotWord && std::filesystem::equivalent(e.Name, name, failed))
+        throw ERefused{std::string("skirmo: ") + option + ": " + e.Name + " and " + name +
+                       " are the same file: one bot named twice"};
+    }
+    t.Entrants.push_back({name, bot, BotHash(*bot)});
   }
   t.Games = o.Games;
   t.Ticks = o.Ticks;
@@ -120,6 +131,7 @@ TRun Play(const TOptions &o, const TTournament &t,
           const std::function<bool(const TGameRecord &, const TTally &)> &decide,
           const std::function<std::string()> &progressMore = {}) {
   TRun run(t);
+  run.Tally.ExpectPerSeed(2 * MatchupCount(t));
   TProgress progress(GameCount(t), progressMore);
   // Said at once, so that whoever waits for the games to start knows.
   if (!isatty(STDERR_FILENO))
@@ -275,27 +287,30 @@ int SprtMode(const TOptions &o) {
   std::string buf = Printf("SPRT of %s against %s: ELO0 %g against ELO1 %g (logistic Elo), alpha %g, beta %g\n",
                 a.c_str(), b.c_str(), sprt.Elo0, sprt.Elo1, sprt.Alpha, sprt.Beta);
   std::cout << buf << "Verdict: ";
+  // An Elo as the command line gave it, signed: "+10", "0", "-2.5".
+  auto signedElo = [](double v) { return v == 0 ? std::string("0") : Printf("%+g", v); };
   switch (verdict) {
     case TSprt::Stronger:
-      buf = Printf("%s is stronger than %s by at least %g Elo (ELO1 accepted)\n", a.c_str(),
-                    b.c_str(), sprt.Elo1);
+      std::cout << "ELO1 (" << signedElo(sprt.Elo1) << ") accepted against ELO0 (" << signedElo(sprt.Elo0)
+                << "): " << a << " is likely the stronger";
       break;
-    case TSprt::Weaker:
-      buf = Printf("%s is not stronger than %s by %g Elo (ELO0 %g accepted)\n", a.c_str(), b.c_str(),
-                    sprt.Elo1, sprt.Elo0);
-      break;
+    case TSprt::Weaker: std::cout << "ELO0 accepted: " << a << " is not shown to be stronger"; break;
     case TSprt::Undecided:
-      buf = Printf("undecided after %s (%s)\n", Counted(games, "game").c_str(),
-                    partial ? shortfall.c_str() : "--games ran out");
+      std::cout << "undecided after " << Counted(games, "game") << " ("
+                << (partial ? shortfall : std::string("--games ran out")) << ")";
       break;
   }
-  std::cout << buf;
-  buf = Printf("LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
-  std::cout << buf;
+  std::cout << Printf("; alpha %g, beta %g\n", sprt.Alpha, sprt.Beta);
+  std::cout << Printf("LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
   if (e.Pairs > 0) {
-    buf = Printf("Elo difference %s [%s, %s] (95%%), LOS %.1f%%\n", EloText(e.Elo).c_str(),
-                  EloText(e.EloLow).c_str(), EloText(e.EloHigh).c_str(), 100 * e.Los);
-    std::cout << buf;
+    const TSequentialEstimate s = SequentialEstimate(pairs, sprt, verdict);
+    std::cout << Printf("Elo difference %s [%s, %s] (95%%), LOS %.1f%%: sequential estimates, the stopping rule "
+                        "accounted for (median-unbiased; docs/statistics.md)\n",
+                        EloText(s.Elo).c_str(), EloText(s.EloLow).c_str(), EloText(s.EloHigh).c_str(), 100 * s.Los);
+    std::cout << Printf("Fixed-sample figures, as if %s had been planned (read where the test stopped, they lean "
+                        "toward its verdict): Elo %s [%s, %s], LOS %.1f%%\n",
+                        Counted(e.Pairs, "pair").c_str(), EloText(e.Elo).c_str(), EloText(e.EloLow).c_str(),
+                        EloText(e.EloHigh).c_str(), 100 * e.Los);
   }
   std::cout << "Pairs LL LD DD+WL WD WW (" << a << "'s points 0, 1/2, 1, 3/2, 2): " << pairs.Count[0] << " "
             << pairs.Count[1] << " " << pairs.Count[2] << " " << pairs.Count[3] << " " << pairs.Count[4] << "\n";
@@ -323,6 +338,7 @@ int TableMode(const TOptions &o) {
     }
   }
   try {
+    IdentifyBots(games);
     CheckMerge(games);
   } catch (const std::runtime_error &e) {
     throw ERefused{std::string("skirmo: --table: ") + e.what()};

@@ -33,6 +33,8 @@ TGameRecord TCsvRows::Record(uint64_t index, const uint8_t *&at) const {
   r.Ticks = tournament_.Ticks;
   r.Bots[0] = tournament_.Entrants[p.Slot0].Name;
   r.Bots[1] = tournament_.Entrants[p.Slot1].Name;
+  r.Hashes[0] = tournament_.Entrants[p.Slot0].Hash;
+  r.Hashes[1] = tournament_.Entrants[p.Slot1].Hash;
   const uint8_t contact = *at++;
   if (contact != ContactUnknown) r.Contact = contact == Contact;
   for (TSideCounts &s : r.Sides)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -131,12 +132,13 @@ TPairEstimate EstimatePairs(const TPentanomial &pairs) {
   return e;
 }
 
-double PentanomialLlr(const TPentanomial &pairs, double elo0, double elo1) {
-  const uint64_t n = pairs.Pairs();
-  if (n == 0) return 0;
-  const double count = static_cast<double>(n);
-  // A pair score never seen would make a hypothesis impossible or certain:
-  // a small prior of weight 1/1000 of a pair is mixed in, spread evenly.
+namespace {
+
+// The frequencies of the pair scores (some pairs). A pair score never seen
+// would make a hypothesis impossible or certain: a small prior of weight
+// 1/1000 of a pair is mixed in, spread evenly.
+std::array<double, 5> Frequencies(const TPentanomial &pairs) {
+  const double count = static_cast<double>(pairs.Pairs());
   std::array<double, 5> f{};
   const bool empty = std::find(pairs.Count.begin(), pairs.Count.end(), 0u) != pairs.Count.end();
   constexpr double Prior = 1e-3;
@@ -144,10 +146,28 @@ double PentanomialLlr(const TPentanomial &pairs, double elo0, double elo1) {
     const double c = static_cast<double>(pairs.Count[k]);
     f[k] = (empty ? c * (1 - Prior / count) + Prior / 5 : c) / count;
   }
-  const std::array<double, 5> p0 = MostLikely(f, ScoreOfElo(elo0)), p1 = MostLikely(f, ScoreOfElo(elo1));
+  return f;
+}
+
+// The LLR of a pair of each score, for pairs of the frequencies f:
+// log(p1_k / p0_k), p0 and p1 the most likely distributions with the
+// hypotheses' expected scores.
+std::array<double, 5> PairLlr(const std::array<double, 5> &f, double s0, double s1) {
+  const std::array<double, 5> p0 = MostLikely(f, s0), p1 = MostLikely(f, s1);
+  std::array<double, 5> g{};
+  for (size_t k = 0; k < 5; ++k) g[k] = std::log(p1[k] / p0[k]);
+  return g;
+}
+
+}  // namespace
+
+double PentanomialLlr(const TPentanomial &pairs, double elo0, double elo1) {
+  const uint64_t n = pairs.Pairs();
+  if (n == 0) return 0;
+  const std::array<double, 5> f = Frequencies(pairs), g = PairLlr(f, ScoreOfElo(elo0), ScoreOfElo(elo1));
   double llr = 0;
-  for (size_t k = 0; k < 5; ++k) llr += f[k] * std::log(p1[k] / p0[k]);
-  return count * llr;
+  for (size_t k = 0; k < 5; ++k) llr += f[k] * g[k];
+  return static_cast<double>(n) * llr;
 }
 
 double TSprt::Lower() const { return std::log(Beta / (1 - Alpha)); }
@@ -159,6 +179,185 @@ TSprt::TVerdict TSprt::Judge(double llr) const {
   return Undecided;
 }
 
+// ---- after a sequential test -------------------------------------------------------
+
+namespace {
+
+// log Phi(x), also far in the lower tail (where erfc underflows: the
+// asymptotic series).
+double LogNormalCdf(double x) {
+  if (x > -30) return std::log(NormalCdf(x));
+  const double x2 = x * x;
+  return -x2 / 2 - std::log(-x) - 0.5 * std::log(2 * std::acos(-1.0)) +
+         std::log1p(-1 / x2 + 3 / (x2 * x2) - 15 / (x2 * x2 * x2));
+}
+
+// log(Phi(high) - Phi(low)) for low <= high (-infinity when equal), without
+// the loss of a difference of two numbers near 1.
+double LogNormalBetween(double low, double high) {
+  if (!(low < high)) return -Infinity;
+  if (low > 0) return LogNormalBetween(-high, -low);
+  const double a = LogNormalCdf(high);
+  if (low == -Infinity) return a;
+  return a + std::log1p(-std::exp(LogNormalCdf(low) - a));
+}
+
+// exp(scale) times the integral over (l, u) of e^(lambda y) q(y), where q is
+// the density at time t of the Brownian motion of b still inside (b.Low,
+// b.High): by the images of its start (at 2kL, and at 2 High + 2kL with the
+// sign turned; L = High - Low) and the drift's factor e^(d y - d^2 t / 2).
+// The caller chooses lambda and scale so that exp(scale + lambda y) <= 1 on
+// (Low, High); then every image's term is at most the free Gaussian's, and
+// the images beyond C = L + sqrt(2 t (d L + 40)) add less than e^-40.
+double KilledIntegral(const TStoppedBrownian &b, double t, double l, double u, double lambda, double scale) {
+  const double d = b.Drift, width = b.High - b.Low, root = std::sqrt(t), nu = d + lambda;
+  if (!(l < u)) return 0;
+  const double reach = width + std::sqrt(2 * t * (std::max(0.0, std::abs(d) * width - d * d * t / 2) + 40));
+  const long images = static_cast<long>(std::ceil(reach / (2 * width))) + 2;
+  double sum = 0;
+  for (long k = -images; k <= images; ++k)
+    for (int sign = 1; sign >= -1; sign -= 2) {
+      const double c = (sign > 0 ? 0 : 2 * b.High) + 2 * static_cast<double>(k) * width;
+      const double e = scale + nu * c + (nu * nu - d * d) * t / 2 +
+                       LogNormalBetween((l - c - nu * t) / root, (u - c - nu * t) / root);
+      if (e > -745) sum += sign * std::exp(e);
+    }
+  return sum;
+}
+
+// For the drift d (not 0): h(0), the chance of leaving above rather than
+// below, and the integral of q h at t (h(y): the same from y), both from
+// KilledIntegral with factors that stay at most 1.
+struct TLeaving {
+  double Above0, InsideAbove, Inside;
+};
+TLeaving Leaving(const TStoppedBrownian &b, double t) {
+  const double d = b.Drift, width = b.High - b.Low;
+  TLeaving r;
+  r.Inside = KilledIntegral(b, t, b.Low, b.High, 0, 0);
+  if (d > 0) {
+    // h(y) = (1 - e^(-2d (y - Low))) / (1 - e^(-2d L))
+    const double den = -std::expm1(-2 * d * width);
+    r.Above0 = -std::expm1(2 * d * b.Low) / den;
+    r.InsideAbove = (r.Inside - KilledIntegral(b, t, b.Low, b.High, -2 * d, 2 * d * b.Low)) / den;
+  } else {
+    // h(y) = (e^(2d (High - y)) - e^(2d L)) / (1 - e^(2d L))
+    const double den = -std::expm1(2 * d * width);
+    r.Above0 = (std::exp(2 * d * b.High) - std::exp(2 * d * width)) / den;
+    r.InsideAbove = (KilledIntegral(b, t, b.Low, b.High, -2 * d, 2 * d * b.High) -
+                     std::exp(2 * d * width) * r.Inside) / den;
+  }
+  return r;
+}
+
+// The drift, kept off 0 by a margin that changes no chance by more than
+// about 1e-6 of itself (the formulas of Leaving divide by it).
+TStoppedBrownian OffZero(TStoppedBrownian b) {
+  const double least = 1e-6 / (b.High - b.Low);
+  if (std::abs(b.Drift) < least) b.Drift = b.Drift < 0 ? -least : least;
+  return b;
+}
+
+double Chance(double p) { return std::clamp(p, 0.0, 1.0); }
+
+// Siegmund's correction for a boundary looked at in steps rather than all
+// the time: the continuous boundary lies rho sqrt(step) further out
+// (rho = zeta(1/2) / sqrt(2 pi)).
+constexpr double LookRho = 0.5825971579390107;
+
+}  // namespace
+
+double TStoppedBrownian::Above(double t) const {
+  if (t <= 0) return 0;
+  const TLeaving r = Leaving(OffZero(*this), t);
+  return Chance(r.Above0 - r.InsideAbove);
+}
+
+double TStoppedBrownian::Below(double t) const {
+  if (t <= 0) return 0;
+  const TLeaving r = Leaving(OffZero(*this), t);
+  return Chance((1 - r.Above0) - (r.Inside - r.InsideAbove));
+}
+
+double TStoppedBrownian::Inside(double t, double w) const {
+  if (t <= 0) return w <= 0 ? 1 : 0;
+  return Chance(KilledIntegral(*this, t, std::max(w, Low), High, 0, 0));
+}
+
+TSequentialEstimate SequentialEstimate(const TPentanomial &pairs, const TSprt &sprt, TSprt::TVerdict verdict) {
+  const TPairEstimate fixed = EstimatePairs(pairs);
+  TSequentialEstimate e{fixed.Elo, fixed.EloLow, fixed.EloHigh, fixed.Los};
+  if (fixed.Pairs == 0 || !(fixed.StdError > 0)) return e;
+  const double n = static_cast<double>(fixed.Pairs);
+  const double s0 = ScoreOfElo(sprt.Elo0), s1 = ScoreOfElo(sprt.Elo1);
+  const std::array<double, 5> f = Frequencies(pairs);
+  const double llr = PentanomialLlr(pairs, sprt.Elo0, sprt.Elo1);
+  // The chances of an outcome above the one seen and of one at least it,
+  // were the pairs drawn from the most likely distribution with expected
+  // score s (the family the test itself weighs): the LLR path is then about
+  // a Brownian motion whose drift and variance a pair are the mean and
+  // variance of a pair's LLR under it; in units of its standard deviation a
+  // pair, the bounds moved out for looking once a pair. The test stops on
+  // whole pairs: an exit at pair n is one in (n - 1, n]. Both grow with s.
+  struct TChances {
+    double Above, AtLeast;
+  };
+  auto chances = [&](double s) -> TChances {
+    const std::array<double, 5> p = MostLikely(f, s), g = PairLlr(p, s0, s1);
+    double drift = 0, variance = 0;
+    for (size_t k = 0; k < 5; ++k) drift += p[k] * g[k];
+    for (size_t k = 0; k < 5; ++k) variance += p[k] * (g[k] - drift) * (g[k] - drift);
+    const double sd = std::sqrt(variance);
+    TStoppedBrownian w;
+    w.Drift = drift / sd;
+    w.Low = sprt.Lower() / sd - LookRho;
+    w.High = sprt.Upper() / sd + LookRho;
+    if (!(sd > 0) || !std::isfinite(w.Drift)) {
+      // A path without chance: it is where the drift takes it.
+      const double at = drift * n;
+      const double seen = verdict == TSprt::Stronger ? sprt.Upper() : verdict == TSprt::Weaker ? sprt.Lower() : llr;
+      const double v = at > seen ? 1.0 : at < seen ? 0.0 : 0.5;
+      return {v, v};
+    }
+    switch (verdict) {
+      case TSprt::Stronger: return {w.Above(n - 1), w.Above(n)};
+      case TSprt::Weaker: return {1 - w.Below(n), 1 - w.Below(n - 1)};
+      case TSprt::Undecided: break;
+    }
+    const double v = Chance(w.Above(n) + w.Inside(n, std::clamp(llr / sd, w.Low, w.High)));
+    return {v, v};
+  };
+  // The score where a chance is `target`: bisection, from the fixed-sample
+  // score -+ 8 standard errors, widened while it does not hold the root;
+  // 0 or 1 (-inf or +inf Elo) when no score inside reaches it.
+  auto solve = [&](const std::function<double(double)> &chance, double target) {
+    constexpr double Least = 1e-9, Most = 1 - 1e-9;
+    double low = std::max(Least, fixed.Score - 8 * fixed.StdError);
+    double high = std::min(Most, fixed.Score + 8 * fixed.StdError);
+    while (low > Least && chance(low) > target) low = std::max(Least, low - 2 * (high - low));
+    while (high < Most && chance(high) < target) high = std::min(Most, high + 2 * (high - low));
+    if (chance(low) > target) return 0.0;
+    if (chance(high) < target) return 1.0;
+    for (int i = 0; i < 100; ++i) {
+      const double mid = low + (high - low) / 2;
+      if (mid <= low || mid >= high) break;
+      (chance(mid) < target ? low : high) = mid;
+    }
+    return low + (high - low) / 2;
+  };
+  // The middle of the two (mid-p) for the estimate and LOS; at least the
+  // one seen for the lower bound, above it for the upper one.
+  auto middle = [&](double s) {
+    const TChances c = chances(s);
+    return (c.Above + c.AtLeast) / 2;
+  };
+  e.Elo = EloOfScore(solve(middle, 0.5));
+  e.EloLow = EloOfScore(solve([&](double s) { return chances(s).AtLeast; }, 0.025));
+  e.EloHigh = EloOfScore(solve([&](double s) { return chances(s).Above; }, 0.975));
+  e.Los = 1 - middle(0.5);
+  return e;
+}
+
 // ---- ratings --------------------------------------------------------------------
 
 namespace {
@@ -168,6 +367,7 @@ namespace {
 // of S^2, n S and n^2 that the spread around an expected score needs.
 struct TSums {
   size_t A, B;
+  size_t Index = 0;  // of the matchup
   double Games = 0, Points = 0;
   double S2 = 0, NS = 0, N2 = 0;
   // The sum over clusters of (S - n E)^2 for an expected score E per game.
@@ -269,12 +469,15 @@ std::vector<bool> Reached(const std::vector<int> &group, int g, const std::vecto
 
 }  // namespace
 
-std::vector<TRating> RateBots(size_t bots, const std::vector<TMatchupCounts> &matchups, int anchor) {
+std::vector<TRating> RateBots(size_t bots, const std::vector<TMatchupCounts> &matchups, int anchor,
+                              const TSeedSums *seeds) {
   std::vector<TRating> ratings(bots);
   std::vector<TSums> sums;
   std::vector<double> games(bots, 0);
-  for (const TMatchupCounts &m : matchups) {
-    const TSums s = SumsOf(m);
+  for (size_t index = 0; index < matchups.size(); ++index) {
+    const TMatchupCounts &m = matchups[index];
+    TSums s = SumsOf(m);
+    s.Index = index;
     if (s.Games == 0 || m.First == m.Second || m.First >= bots || m.Second >= bots) continue;
     sums.push_back(s);
     games[s.A] += s.Games;
@@ -401,8 +604,30 @@ std::vector<TRating> RateBots(size_t bots, const std::vector<TMatchupCounts> &ma
     theta = next;
   }
   // The covariance of the free members: information^-1 spread information^-1
-  // (the spread of whole pairs, not of single games, as the chance in them).
+  // (the spread of whole clusters, not of single games, as the chance in
+  // them).
   matrices(theta, info, spread, gradient);
+  if (seeds && seeds->Matchups == matchups.size()) {
+    // A seed's games in every matchup are one cluster: its score vector is
+    // the sum over its matchups (a, b) of (S - n E)(e_a - e_b), and the
+    // spread the sum of the products of two matchups' terms.
+    spread = Zero(free);
+    for (const TSums &x : inside) {
+      const double ex = Logistic(theta[static_cast<size_t>(at[x.A])] - theta[static_cast<size_t>(at[x.B])]);
+      const int rx[2] = {row[static_cast<size_t>(at[x.A])], row[static_cast<size_t>(at[x.B])]};
+      for (const TSums &y : inside) {
+        const double ey = Logistic(theta[static_cast<size_t>(at[y.A])] - theta[static_cast<size_t>(at[y.B])]);
+        const int ry[2] = {row[static_cast<size_t>(at[y.A])], row[static_cast<size_t>(at[y.B])]};
+        const std::array<double, 4> &c = seeds->At(x.Index, y.Index);
+        // sum over seeds of (S_x - n_x E_x)(S_y - n_y E_y)
+        const double q = c[0] - ey * c[1] - ex * c[2] + ex * ey * c[3];
+        for (int i = 0; i < 2; ++i)
+          for (int j = 0; j < 2; ++j)
+            if (rx[i] >= 0 && ry[j] >= 0)
+              spread[static_cast<size_t>(rx[i])][static_cast<size_t>(ry[j])] += (i == j ? q : -q);
+      }
+    }
+  }
   TMatrix cov = Zero(m);
   if (free > 0) {
     const TMatrix inv = Inverse(info);

@@ -8,8 +8,9 @@
 // log-likelihood ratio of a sequential test (GSPRT on the pentanomial model).
 // From all the games of many bots at once: one rating per bot by maximum
 // likelihood (Bradley-Terry in Elo units, a draw half a win) with intervals
-// from the spread of the pair scores. docs/statistics.md has the formulas and
-// their sources.
+// from the spread of the seeds' scores (every game of a seed one cluster).
+// After a sequential test: estimates that account for its stopping rule.
+// docs/statistics.md has the formulas and their sources.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,37 @@ struct TSprt {
   TVerdict Judge(double llr) const;
 };
 
+// What the pairs say of the first bot once a sequential test has stopped on
+// them: the Elo estimate, its 95% interval and the likelihood of superiority
+// with the stopping rule accounted for. For each expected score s, pairs
+// drawn from the most likely distribution with that score (the family the
+// test weighs) make the LLR path about a Brownian motion with the drift and
+// variance of a pair's LLR, stopped at Wald's bounds (moved out for looking
+// once a pair) or when the pairs ran out. The outcomes are ordered stage by
+// stage (an earlier exit above is the larger outcome, an earlier exit below
+// the smaller, a test that ran out by its LLR); the estimate is the s at
+// which an outcome above the one seen, and one at least it, have chances
+// adding up to 1 (median-unbiased, mid-p), the interval's bounds where an
+// outcome at least it has 2.5% and one above it 97.5%, LOS one less the
+// mid-p chance at 0 Elo. verdict: how the test ended (Undecided: the pairs
+// ran out, or the run was stopped). When every pair scored the same there is
+// no spread: the fixed-sample figures of EstimatePairs are returned.
+struct TSequentialEstimate {
+  double Elo = 0, EloLow = 0, EloHigh = 0;
+  double Los = 0.5;
+};
+TSequentialEstimate SequentialEstimate(const TPentanomial &pairs, const TSprt &sprt, TSprt::TVerdict verdict);
+
+// The chance that a Brownian motion W(t) = drift t + B(t) from 0, stopped
+// when it leaves (low, high) (low < 0 < high), has left it above by time t
+// (Above), below (Below), or is still inside at t at least at w (Inside).
+struct TStoppedBrownian {
+  double Drift = 0, Low = -1, High = 1;
+  double Above(double t) const;
+  double Below(double t) const;
+  double Inside(double t, double w) const;
+};
+
 // ---- ratings of many bots -------------------------------------------------------
 
 // What two bots did against each other, from the first's side: its complete
@@ -87,10 +119,26 @@ struct TRating {
   double Elo = 0, Low = 0, High = 0;
 };
 
+// The games of each seed across the matchups, as the sums that the
+// covariance clustered by seed needs: for matchups i and j (indices into
+// the matchups rated), the sums over the seeds of S_i S_j, S_i n_j, n_i S_j
+// and n_i n_j, where S_i is the first bot's points in the seed's games of
+// matchup i and n_i their number.
+struct TSeedSums {
+  size_t Matchups = 0;
+  std::vector<std::array<double, 4>> Cross;  // Matchups x Matchups, row by row
+  std::array<double, 4> &At(size_t i, size_t j) { return Cross[i * Matchups + j]; }
+  const std::array<double, 4> &At(size_t i, size_t j) const { return Cross[i * Matchups + j]; }
+};
+
 // One rating per bot from all the games at once, by maximum likelihood. The
 // bot `anchor` is held at 0, or, when anchor is -1, the mean of the rated
 // bots is. Bots whose ratings would be infinite (they never lost a point, or
 // never took one, to the others) are marked so: the finite ratings are those
 // of the bots strongly tied by games to the anchor (or, without one, to the
-// largest such group).
-std::vector<TRating> RateBots(size_t bots, const std::vector<TMatchupCounts> &matchups, int anchor);
+// largest such group). The intervals come from a sandwich covariance whose
+// clusters are the seeds, every game of a seed in any matchup one cluster
+// (seeds given: its sums cover every game of the matchups), or else a
+// complete pair or a lone game within one matchup.
+std::vector<TRating> RateBots(size_t bots, const std::vector<TMatchupCounts> &matchups, int anchor,
+                              const TSeedSums *seeds = nullptr);

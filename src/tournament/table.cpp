@@ -94,8 +94,34 @@ void TTally::Add(const TGameRecord &game) {
     b.First = std::min(b.First, std::tuple<uint32_t, uint64_t, int>{game.Seed, game.Index, side});
   }
   const int lo = game.Bots[0] <= game.Bots[1] ? 0 : 1;
-  TMatchup &m = matchups_[{game.Bots[lo], game.Bots[1 - lo]}];
+  const auto [where, added] = matchups_.try_emplace({game.Bots[lo], game.Bots[1 - lo]});
+  TMatchup &m = where->second;
+  if (added) m.Id = matchups_.size() - 1;
   const int points = w < 0 ? 1 : w == lo ? 2 : 0;
+  // Its seed's cluster.
+  {
+    const auto key = std::make_pair(game.Seed, game.Ticks);
+    TCluster &cluster = seeds_[key];
+    auto part = std::find_if(cluster.begin(), cluster.end(), [&](const TSeedPart &p) { return p.Matchup == m.Id; });
+    if (part == cluster.end()) part = cluster.insert(cluster.end(), TSeedPart{m.Id});
+    part->HalfPoints += static_cast<uint64_t>(points);
+    ++part->Games;
+    uint64_t games = 0;
+    for (const TSeedPart &p : cluster) games += p.Games;
+    if (perSeed_ > 0 && games >= perSeed_) {
+      if (stride_ < matchups_.size()) {
+        // Room for more matchups: the sums laid out again.
+        const size_t stride = std::max<size_t>(2 * stride_, matchups_.size());
+        std::vector<std::array<double, 4>> wider(stride * stride, std::array<double, 4>{});
+        for (size_t i = 0; i < stride_; ++i)
+          for (size_t j = 0; j < stride_; ++j) wider[i * stride + j] = cross_[i * stride_ + j];
+        cross_ = std::move(wider);
+        stride_ = stride;
+      }
+      Fold(cluster, cross_, stride_);
+      seeds_.erase(key);
+    }
+  }
   ++m.Games;
   (points == 2 ? m.Wins : points == 1 ? m.Draws : m.Losses)++;
   m.Kills += game.Sides[lo].Kills;
@@ -115,6 +141,19 @@ void TTally::Add(const TGameRecord &game) {
     ++m.Pairs.Count[static_cast<size_t>(p.Points[0] + p.Points[1])];
     pending_.erase(key);
   }
+}
+
+void TTally::Fold(const TCluster &cluster, std::vector<std::array<double, 4>> &cross, size_t stride) {
+  for (const TSeedPart &x : cluster)
+    for (const TSeedPart &y : cluster) {
+      const double sx = static_cast<double>(x.HalfPoints) / 2, nx = static_cast<double>(x.Games);
+      const double sy = static_cast<double>(y.HalfPoints) / 2, ny = static_cast<double>(y.Games);
+      std::array<double, 4> &c = cross[x.Matchup * stride + y.Matchup];
+      c[0] += sx * sy;
+      c[1] += sx * ny;
+      c[2] += nx * sy;
+      c[3] += nx * ny;
+    }
 }
 
 TPentanomial TTally::PairsOf(const std::string &a, const std::string &b) const {
@@ -172,7 +211,26 @@ std::string TTally::Table(const std::string &partial) const {
   });
   const auto builtin = order.find(BuiltinBotWord);
   const int anchor = builtin == order.end() ? -1 : static_cast<int>(builtin->second);
-  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor);
+  // The seeds' clusters: those folded in and those still open, in the order
+  // and from the side of the rows of counts (from the other side S is n - S).
+  const size_t stride = matchups_.size();
+  std::vector<std::array<double, 4>> cross(stride * stride, std::array<double, 4>{});
+  for (size_t i = 0; i < stride_ && i < stride; ++i)
+    for (size_t j = 0; j < stride_ && j < stride; ++j) cross[i * stride + j] = cross_[i * stride_ + j];
+  for (const auto &[key, cluster] : seeds_) Fold(cluster, cross, stride);
+  TSeedSums seeds;
+  seeds.Matchups = counts.size();
+  seeds.Cross.assign(seeds.Matchups * seeds.Matchups, std::array<double, 4>{});
+  std::vector<std::pair<size_t, bool>> idOf;  // by row of counts: the Id, and whether it is from the other side
+  for (const auto &[key, m] : matchups_) idOf.push_back({m.Id, order[key.second] < order[key.first]});
+  for (size_t i = 0; i < idOf.size(); ++i)
+    for (size_t j = 0; j < idOf.size(); ++j) {
+      std::array<double, 4> c = cross[idOf[i].first * stride + idOf[j].first];
+      if (idOf[i].second) c = {c[2] - c[0], c[3] - c[1], c[2], c[3]};  // S_i -> n_i - S_i
+      if (idOf[j].second) c = {c[1] - c[0], c[1], c[3] - c[2], c[3]};  // S_j -> n_j - S_j
+      seeds.At(i, j) = c;
+    }
+  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor, &seeds);
 
   std::string out;
   if (!partial.empty()) out += "PARTIAL (" + partial + ")\n";
@@ -244,7 +302,7 @@ std::string TTally::Table(const std::string &partial) const {
                  botRows);
   out += "\nElo: one rating per bot from all its games at once (maximum likelihood, a draw half a win), ";
   out += anchor >= 0 ? std::string(BuiltinBotWord) + " at 0" : std::string("their mean at 0");
-  out += "; 95% intervals from the spread of the pairs' scores (docs/statistics.md)\n";
+  out += "; 95% intervals from the spread of the seeds' scores, every game of a seed one cluster (docs/statistics.md)\n";
   auto list = [](const std::vector<std::string> &v) {
     std::string s;
     for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];
@@ -328,6 +386,70 @@ std::string ResultTable(const std::vector<TGameRecord> &games, const std::string
   TTally tally;
   for (const TGameRecord &g : games) tally.Add(g);
   return tally.Table(partial);
+}
+
+namespace {
+
+// A path made plain, as far as its text tells: "./" and empty parts ("//")
+// dropped, so that ./data/bots/x.bot and data/bots/x.bot are one path.
+std::string PlainPath(const std::string &path) {
+  if (path.empty()) return path;
+  std::string out;
+  size_t i = 0;
+  const bool absolute = path[0] == '/';
+  while (i < path.size()) {
+    const size_t slash = path.find('/', i);
+    const std::string part = path.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+    if (!part.empty() && part != ".") out += (out.empty() ? "" : "/") + part;
+    if (slash == std::string::npos) break;
+    i = slash + 1;
+  }
+  if (absolute) out = "/" + out;
+  return out.empty() ? path : out;
+}
+
+}  // namespace
+
+void IdentifyBots(std::vector<TReadGame> &games) {
+  // Which hashes played against themselves, and the plain paths of each.
+  std::map<uint64_t, bool> copies;
+  std::map<std::string, std::map<uint64_t, bool>> hashesOf;  // plain path -> its hashes
+  for (const TReadGame &g : games)
+    for (int side = 0; side < 2; ++side) {
+      const uint64_t h = g.Game.Hashes[side];
+      if (h == 0) continue;
+      copies[h] = copies[h] || g.Game.Hashes[1 - side] == h;
+      hashesOf[PlainPath(g.Game.Bots[side])][h] = true;
+    }
+  // A bot: its hash and, where it stands apart from its copies or has no
+  // hash, its plain path.
+  using TKey = std::pair<uint64_t, std::string>;
+  auto keyOf = [&](const TGameRecord &r, int side) -> TKey {
+    const std::string plain = PlainPath(r.Bots[side]);
+    uint64_t h = r.Hashes[side];
+    if (h == 0) {
+      const auto it = hashesOf.find(plain);
+      if (it == hashesOf.end() || it->second.size() != 1) return {0, plain};
+      h = it->second.begin()->first;
+    }
+    return {h, copies[h] ? plain : std::string()};
+  };
+  std::map<TKey, std::string> nameOf;
+  std::map<std::string, std::vector<TKey>> keysNamed;
+  for (const TReadGame &g : games)
+    for (int side = 0; side < 2; ++side) {
+      const TKey key = keyOf(g.Game, side);
+      if (nameOf.emplace(key, g.Game.Bots[side]).second) keysNamed[g.Game.Bots[side]].push_back(key);
+    }
+  for (auto &[key, name] : nameOf)
+    if (keysNamed[name].size() > 1 && key.first != 0) name += " [" + HashText(key.first).substr(0, 8) + "]";
+  for (TReadGame &g : games) {
+    const TKey keys[2] = {keyOf(g.Game, 0), keyOf(g.Game, 1)};
+    if (keys[0] == keys[1])
+      throw std::runtime_error(g.File + ":" + std::to_string(g.Line) + ": " + g.Game.Bots[0] + " and " +
+                               g.Game.Bots[1] + " are one bot, in both slots: a tournament never plays that");
+    for (int side = 0; side < 2; ++side) g.Game.Bots[side] = nameOf[keys[side]];
+  }
 }
 
 void CheckMerge(const std::vector<TReadGame> &games) {

@@ -22,6 +22,11 @@ class TTally {
   // before, the sides swapped, completes that pair.
   void Add(const TGameRecord &game);
   uint64_t Games() const { return games_; }
+  // How many games a seed has in all (a tournament: two a matchup): a seed
+  // that has them all is folded into the sums of its clusters at once, so
+  // that a tournament keeps no more than the seeds under way. 0 (unknown):
+  // every seed is kept until the table.
+  void ExpectPerSeed(uint64_t games) { perSeed_ = games; }
   // The complete pairs of a against b, from a's side.
   TPentanomial PairsOf(const std::string &a, const std::string &b) const;
   // The table. partial: "" for all the games planned, else why there are
@@ -38,6 +43,7 @@ class TTally {
   };
   // From the side of the name that sorts first.
   struct TMatchup {
+    size_t Id = 0;  // in the order matchups first play
     uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0, Kills = 0, Deaths = 0;
     uint64_t NoContact = 0, ContactUnknown = 0;
     TPentanomial Pairs;
@@ -54,13 +60,24 @@ class TTally {
   std::map<std::string, TBot> bots_;
   std::map<TNames, TMatchup> matchups_;
   std::map<std::tuple<std::string, std::string, uint32_t, uint64_t>, TPending> pending_;
+  // The games of a seed (and length) in each matchup, from the side of the
+  // name that sorts first: one cluster of the ratings' covariance.
+  struct TSeedPart {
+    size_t Matchup;  // Id
+    uint64_t HalfPoints = 0, Games = 0;
+  };
+  using TCluster = std::vector<TSeedPart>;
+  std::map<std::pair<uint32_t, uint64_t>, TCluster> seeds_;
+  // The clusters folded in: for matchups i and j (Ids), the sums of S_i S_j,
+  // S_i n_j, n_i S_j, n_i n_j; stride_ x stride_, row by row.
+  std::vector<std::array<double, 4>> cross_;
+  size_t stride_ = 0;
+  uint64_t perSeed_ = 0;
+  static void Fold(const TCluster &cluster, std::vector<std::array<double, 4>> &cross, size_t stride);
   uint64_t games_ = 0;
   uint64_t minTicks_ = UINT64_MAX, maxTicks_ = 0;
   uint32_t minSeed_ = UINT32_MAX, maxSeed_ = 0;
 };
-
-// The table of these games (a tally of them).
-std::string ResultTable(const std::vector<TGameRecord> &games, const std::string &partial = "");
 
 // A game as --table read it: the file and line of its row.
 struct TReadGame {
@@ -68,6 +85,22 @@ struct TReadGame {
   std::string File;
   size_t Line = 0;
 };
+
+// The table of these games (a tally of them).
+std::string ResultTable(const std::vector<TGameRecord> &games, const std::string &partial = "");
+
+// The bots of games read from CSV files named by what they are, not by how
+// they were named: every row's bots renamed so that one name stands for one
+// bot. A bot is its hash (a row of an earlier CSV has none: there it is its
+// path, made plain: "./" and "//" dropped), and a row without hashes whose
+// plain path is that of exactly one hashed bot is that bot. Bots of one hash
+// that played each other (a bot against its copy) are told apart by their
+// plain paths. Each bot is named as its first row names it; two bots that
+// would so print the same name get their hash's first 8 digits after it,
+// "x.bot [1f3a9c07]". An std::runtime_error names the row whose two slots
+// hold one bot.
+void IdentifyBots(std::vector<TReadGame> &games);
+
 // Games from CSV files that cannot be added up: a game given twice (the same
 // bots in the same slots, seed and ticks) or games of different lengths. An
 // std::runtime_error names both rows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -59,6 +60,8 @@ std::optional<TGameRecord> PlayMatch(const TEntrant &slot0, const TEntrant &slot
   r.Seed = seed;
   r.Bots[0] = slot0.Name;
   r.Bots[1] = slot1.Name;
+  r.Hashes[0] = slot0.Hash;
+  r.Hashes[1] = slot1.Hash;
   TScoreKeeper keeper;
   const TGameSinks sinks{nullptr, &keeper};
   TGame game;
@@ -235,14 +238,21 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
 
 namespace {
 
-// The columns of a game's row. Rows of an older CSV lack contact,
-// first_kill and first_wound.
+// The columns of a game's row. Rows of an earlier CSV lack the bots'
+// hashes; rows of an older one also contact, first_kill and first_wound.
 const char *const Columns[] = {"game",          "seed",          "ticks",   "bot0",          "bot1",
                                "kills0",        "deaths0",       "wounds_dealt0",   "wounds_taken0", "shots0",
                                "hits0",         "kills1",        "deaths1", "wounds_dealt1", "wounds_taken1",
                                "shots1",        "hits1",         "winner",  "contact",       "first_kill",
-                               "first_wound",   "command"};
+                               "first_wound",   "hash0",         "hash1",   "command"};
 constexpr size_t ColumnCount = std::size(Columns);
+// An earlier CSV's columns: the same but hash0 and hash1.
+const char *const EarlierColumns[] = {"game",          "seed",          "ticks",   "bot0",          "bot1",
+                                      "kills0",        "deaths0",       "wounds_dealt0",   "wounds_taken0", "shots0",
+                                      "hits0",         "kills1",        "deaths1", "wounds_dealt1", "wounds_taken1",
+                                      "shots1",        "hits1",         "winner",  "contact",       "first_kill",
+                                      "first_wound",   "command"};
+constexpr size_t EarlierColumnCount = std::size(EarlierColumns);
 const char *const OlderColumns[] = {"game",    "seed",          "ticks",         "bot0",   "bot1",
                                     "kills0",  "deaths0",       "wounds_dealt0", "wounds_taken0", "shots0",
                                     "hits0",   "kills1",        "deaths1",       "wounds_dealt1", "wounds_taken1",
@@ -304,6 +314,16 @@ std::string Impossible(const TGameRecord &r) {
       return wounds > 0 ? "first_wound is empty, but somebody was wounded"
                         : "first_wound " + n(r.FirstWound) + ", but nobody was wounded";
     if (r.FirstKill > r.Ticks) return "first_kill " + n(r.FirstKill) + " after the game's last tick " + n(r.Ticks);
+    // The first to die was wounded three times first (four lives), at the
+    // latest in the tick of the kill.
+    if (r.FirstKill > 0 && r.FirstKill < r.FirstWound)
+      return "first_kill " + n(r.FirstKill) + " before first_wound " + n(r.FirstWound) +
+             ": a player of four lives is wounded three times before it is killed";
+    // In the first tick no gun has reloaded, and the bodies touching take two
+    // lives a tick at most: four take two ticks.
+    if (r.FirstKill == 1)
+      return "first_kill 1: four lives are not lost in one tick (no gun has reloaded, the bodies touching take "
+             "two a tick at most)";
     if (r.FirstWound > r.Ticks) return "first_wound " + n(r.FirstWound) + " after the game's last tick " + n(r.Ticks);
   }
   return "";
@@ -341,6 +361,14 @@ std::string ListLine(const TGameRecord &r) {
   return line + ": " + WatchCommand(r);
 }
 
+namespace {
+
+// The winner column: the winning bot's name, but for a bot named draw, which
+// is written ./draw (the same file), so that draw always means a draw.
+std::string WinnerField(const std::string &name) { return name == "draw" ? "./draw" : name; }
+
+}  // namespace
+
 // The strings are built piece by piece: g++ 12 warns wrongly (-Wrestrict)
 // on "," + std::string(...) at -O3.
 std::string CsvHeader() { return Joined(Columns, ColumnCount) + "\n"; }
@@ -359,17 +387,37 @@ std::string CsvRow(const TGameRecord &r) {
     }
   const int w = r.Winner();
   out += ',';
-  out += w < 0 ? std::string("draw") : CsvField(r.Bots[w]);
+  out += w < 0 ? std::string("draw") : CsvField(WinnerField(r.Bots[w]));
   out += ',';
   if (r.Contact) out += *r.Contact ? '1' : '0';
   out += ',';
   if (r.Contact && r.FirstKill > 0) out += std::to_string(r.FirstKill);
   out += ',';
   if (r.Contact && r.FirstWound > 0) out += std::to_string(r.FirstWound);
+  for (uint64_t hash : r.Hashes) {
+    out += ',';
+    if (hash != 0) out += HashText(hash);
+  }
   out += ',';
   out += CsvField(WatchCommand(r));
   out += '\n';
   return out;
+}
+
+uint64_t BotHash(const TBotRules &bot) {
+  // FNV-1a, 64 bits; 0 stands for no hash.
+  uint64_t h = 14695981039346656037ull;
+  for (char ch : bot.Text) {
+    h ^= static_cast<unsigned char>(ch);
+    h *= 1099511628211ull;
+  }
+  return h == 0 ? 1 : h;
+}
+
+std::string HashText(uint64_t hash) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
+  return buf;
 }
 
 std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,
@@ -397,6 +445,9 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
       if (header(Columns, ColumnCount)) {
         columns = Columns;
         count = ColumnCount;
+      } else if (header(EarlierColumns, EarlierColumnCount)) {
+        columns = EarlierColumns;
+        count = EarlierColumnCount;
       } else if (header(OlderColumns, OlderColumnCount)) {
         columns = OlderColumns;
         count = OlderColumnCount;
@@ -430,22 +481,41 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
                        &r.Sides[side].WoundsTaken, &r.Sides[side].Shots, &r.Sides[side].Hits};
       for (size_t k = 0; k < 6; ++k) *v[k] = static_cast<uint32_t>(number(5 + 6 * side + k, 0, UINT32_MAX));
     }
+    // A bot named draw that won is written ./draw (an older CSV wrote draw).
     const int w = r.Winner();
-    if (f[17] != (w < 0 ? std::string("draw") : r.Bots[w]))
+    if (w < 0 ? f[17] != "draw" : f[17] != WinnerField(r.Bots[w]) && f[17] != r.Bots[w])
       fail("the winner '" + ShownText(f[17]) + "' does not follow from the kills");
     // Empty contact: unknown (a row of an older CSV written again).
-    if (columns == Columns && f[18].empty() && (!f[19].empty() || !f[20].empty()))
+    const bool contact = columns != OlderColumns;
+    if (contact && f[18].empty() && (!f[19].empty() || !f[20].empty()))
       fail("first_kill and first_wound without contact");
-    if (columns == Columns && !f[18].empty()) {
+    if (contact && !f[18].empty()) {
       if (f[18] != "0" && f[18] != "1") fail("contact: '" + ShownText(f[18]) + "' is neither 0 nor 1");
       r.Contact = f[18] == "1";
       r.FirstKill = f[19].empty() ? 0 : number(19, 1, MaxTicks);
       r.FirstWound = f[20].empty() ? 0 : number(20, 1, MaxTicks);
     }
+    if (count == ColumnCount)
+      for (int side = 0; side < 2; ++side) {
+        const std::string &h = f[21 + static_cast<size_t>(side)];
+        if (h.empty()) continue;
+        uint64_t v = 0;
+        const bool hex = h.size() == 16 && std::all_of(h.begin(), h.end(), [&](char ch) {
+          const int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
+          v = v * 16 + static_cast<uint64_t>(d < 0 ? 0 : d);
+          return d >= 0;
+        });
+        if (!hex || v == 0)
+          fail(std::string(Columns[21 + side]) + ": '" + ShownText(h) + "' is not a bot's hash (16 hexadecimal digits)");
+        r.Hashes[side] = v;
+      }
     if (const std::string why = Impossible(r); !why.empty()) fail("a game cannot have " + why);
     rows.push_back(std::move(r));
     if (rowLines) rowLines->push_back(lineNo);
   }
+  // Not even a header: no tournament wrote it (one stopped before its first
+  // game writes the header).
+  if (!columns) lines.Fail(1, "an empty file, not a tournament's games (no header: " + Joined(Columns, ColumnCount) + ")");
   return rows;
 }
 

@@ -23,11 +23,19 @@
 #include "objects/game.h"
 
 // A bot of the tournament: its name as the command line gave it (a file's
-// path, or "builtin") and its tables.
+// path, or "builtin"), its tables, and the hash of its text (BotHash; 0:
+// none, for a bot that no CSV names).
 struct TEntrant {
   std::string Name;
   std::shared_ptr<const TBotRules> Bot;
+  uint64_t Hash = 0;
 };
+
+// What identifies a bot whatever it is named: a hash (FNV-1a, 64 bits) of
+// its text, the bot file as written (the built-in bot's own text); never 0.
+uint64_t BotHash(const TBotRules &bot);
+// A hash as the CSV writes it: 16 lowercase hexadecimal digits.
+std::string HashText(uint64_t hash);
 
 // What one side did in a game.
 struct TSideCounts {
@@ -46,6 +54,7 @@ struct TGameRecord {
   uint32_t Seed = 0;
   uint64_t Ticks = 0;
   std::string Bots[2];  // slot 0 (yellow), slot 1
+  uint64_t Hashes[2] = {0, 0};  // the bots' BotHash; 0: unknown (a row of an earlier CSV)
   TSideCounts Sides[2];
   // Whether the bots met at all: a shot was fired, or a bot had the other in
   // sight or near at the end of a tick. Unknown in a row of an older CSV.
@@ -161,8 +170,9 @@ inline constexpr TTextKind CsvText{"CSV", MaxCsvBytes, MaxCsvLine, TTextKind::Cr
 // when it cannot be (base/safe_write.h).
 inline constexpr TOutputKind CsvOutput{"CSV", "skirmo-tournament-XXXXXX.csv"};
 
-// Rows read back from a CSV file's text (also one of the older header,
-// without contact and first ticks); a row that cannot be read, or that no
+// Rows read back from a CSV file's text (also one of the earlier header,
+// without the bots' hashes, and of the older one, without contact and first
+// ticks either); a row that cannot be read, or that no
 // game can have played, is an ETextError "FILE:LINE: reason". rowLines, when
 // given, gets the line each row starts on.
 std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fileName,

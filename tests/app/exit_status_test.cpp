@@ -456,7 +456,7 @@ TEST_F(ExitStatus, MessagesCountOneInTheSingularAndSayARefusedFileOnce) {
   // A row of a tournament's CSV with the fields changed.
   auto row = [](std::map<size_t, std::string> changed) {
     std::vector<std::string> f = {"0", "1", "3000", "a", "b", "1", "0", "3", "3", "10", "1", "0", "1", "3", "3", "9",
-                                  "0", "a", "1", "77", "20", "skirmo --versus a b --seed 1 --ticks 3000"};
+                                  "0", "a", "1", "77", "20", "", "", "skirmo --versus a b --seed 1 --ticks 3000"};
     for (const auto &[i, v] : changed) f[i] = v;
     std::string text;
     for (size_t i = 0; i < f.size(); ++i) text += (i ? "," : "") + f[i];
@@ -472,7 +472,7 @@ TEST_F(ExitStatus, MessagesCountOneInTheSingularAndSayARefusedFileOnce) {
       {"--table ../shots.csv",
        "../shots.csv:2: a game cannot have shots0 2: more than 1 shot in 1 tick (one every 9 ticks "
        "at most)\n"},
-      {"--table ../one.csv", "../one.csv:2: 1 field where a game has 22\n"},
+      {"--table ../one.csv", "../one.csv:2: 1 field where a game has 24\n"},
       {"--check ../cr.bot",
        "../cr.bot:1: a CR without LF: lines ended by CR alone are not read (end them with LF or CR LF)\n"},
   };
@@ -821,9 +821,10 @@ TEST_F(ExitStatus, TimeStopsATournamentCleanly) {
   EXPECT_EQ(Skirmo("--table t.csv").Out, table.substr(table.find('\n') + 1));
 }
 
-// The sequential test: its verdict in words, the LLR and its bounds, the
-// Elo difference, the pairs and the games, and its exit status: 0 when A is
-// ELO1 stronger, 3 when it is not, 4 when --games runs out first; the same
+// The sequential test: its verdict in words with its error rates, the LLR
+// and its bounds, the Elo difference (sequential, and fixed-sample beside
+// it), the pairs and the games, and its exit status: 0 when ELO1 is accepted,
+// 3 when ELO0 is, 4 when --games runs out first; the same
 // games, verdict and CSV for any number of threads.
 TEST_F(ExitStatus, TheSequentialTestSaysItsVerdictInWordsAndInItsStatus) {
   fs::copy_file(BotPath("hunter.bot"), dir_ / "run" / "copy.bot");
@@ -834,10 +835,12 @@ TEST_F(ExitStatus, TheSequentialTestSaysItsVerdictInWordsAndInItsStatus) {
     std::string Verdict;
   } cases[] = {
       {"0 10 builtin " + turret, 0,
-       "Verdict: builtin is stronger than " + turret + " by at least 10 Elo (ELO1 accepted)\n"},
-      {"0 10 " + hunter + " copy.bot", 3,
-       "Verdict: " + hunter + " is not stronger than copy.bot by 10 Elo (ELO0 0 accepted)\n"},
-      {"0 10 builtin " + hunter + " --games 10", 4, "Verdict: undecided after 10 games (--games ran out)\n"},
+       "Verdict: ELO1 (+10) accepted against ELO0 (0): builtin is likely the stronger; alpha 0.05, beta 0.05\n"},
+      {"0 10 " + hunter + " copy.bot", 3, "Verdict: ELO0 accepted: " + hunter + " is not shown to be stronger; alpha 0.05, beta 0.05\n"},
+      {"0 10 builtin " + hunter + " --games 10", 4,
+       "Verdict: undecided after 10 games (--games ran out); alpha 0.05, beta 0.05\n"},
+      {"-5 2.5 builtin " + turret + " --alpha 0.1 --beta 0.2", 0,
+       "Verdict: ELO1 (+2.5) accepted against ELO0 (-5): builtin is likely the stronger; alpha 0.1, beta 0.2\n"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Args);
@@ -847,7 +850,14 @@ TEST_F(ExitStatus, TheSequentialTestSaysItsVerdictInWordsAndInItsStatus) {
       EXPECT_EQ(run.Status, c.Status) << run.Err;
       EXPECT_NE(run.Out.find(c.Verdict), std::string::npos) << run.Out;
       EXPECT_NE(run.Out.find("\nLLR "), std::string::npos) << run.Out;
-      EXPECT_NE(run.Out.find(", bounds -2.944 and 2.944\n"), std::string::npos) << run.Out;
+      if (c.Args.find("--alpha") == std::string::npos) {
+        EXPECT_NE(run.Out.find(", bounds -2.944 and 2.944\n"), std::string::npos) << run.Out;
+      }
+      // The sequential estimates, and the fixed-sample ones beside them, labelled.
+      EXPECT_NE(run.Out.find(": sequential estimates, the stopping rule accounted for (median-unbiased; "
+                             "docs/statistics.md)\nFixed-sample figures, as if "),
+                std::string::npos)
+          << run.Out;
       EXPECT_NE(run.Out.find("\nPairs LL LD DD+WL WD WW ("), std::string::npos) << run.Out;
       outs[i] = run.Out.substr(0, run.Out.rfind("\n\n"));
       csvs[i] = ReadFile(dir_ / "run" / "t.csv");
@@ -882,6 +892,29 @@ TEST_F(ExitStatus, TableRefusesAGameGivenTwiceAndGamesOfOtherLengths) {
     EXPECT_EQ(run.Err, error);
     EXPECT_EQ(run.Out, "");
   }
+}
+
+// A bot is its file, not the path that names it: the same file by two paths
+// is refused as one bot named twice (a copy of it is another bot), and the
+// same games in two CSVs, its path written otherwise in each, are one set of
+// games given twice (the CSV carries each bot's hash).
+TEST_F(ExitStatus, TheSameBotByTwoPathsIsOneBot) {
+  fs::copy_file(BotPath("hunter.bot"), dir_ / "run" / "hunter.bot");
+  const TRun twice = Skirmo("--tournament builtin hunter.bot ./hunter.bot --games 2 --ticks 100");
+  EXPECT_EQ(twice.Status, 2);
+  EXPECT_EQ(twice.Err, "skirmo: --tournament: hunter.bot and ./hunter.bot are the same file: one bot named twice\n");
+  EXPECT_EQ(twice.Out, "");
+  ASSERT_EQ(Skirmo("--tournament builtin hunter.bot --games 4 --ticks 300 --csv a.csv").Status, 0);
+  ASSERT_EQ(Skirmo("--tournament builtin ./hunter.bot --games 4 --ticks 300 --csv b.csv").Status, 0);
+  const TRun both = Skirmo("--table a.csv b.csv");
+  EXPECT_EQ(both.Status, 2);
+  EXPECT_EQ(both.Err.substr(0, 62), "skirmo: --table: a.csv:2 and b.csv:2 are the same game (seed 1");
+  // Games on other seeds add up under one name, the first row's.
+  ASSERT_EQ(Skirmo("--tournament builtin ./hunter.bot --games 4 --ticks 300 --seed 3 --csv c.csv").Status, 0);
+  const TRun added = Skirmo("--table a.csv c.csv");
+  EXPECT_EQ(added.Status, 0) << added.Err;
+  EXPECT_NE(added.Out.find("2 bots, 8 games"), std::string::npos) << added.Out;
+  EXPECT_EQ(added.Out.find("./hunter.bot"), std::string::npos) << added.Out;
 }
 
 class SprtCheck : public ExitStatus {};

@@ -157,12 +157,12 @@ mkdir -p "$match"
 bots=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../../data/bots" && pwd)
 (cd "$match" && "$skirmo" --tournament builtin "$bots/turret.bot" --games 10 --ticks 400 --csv games.csv >out 2>err) ||
   fail "the tournament of ten games failed: $(cat "$match/err")"
-# The row with a kill: game,seed,ticks,bot0,bot1,kills0,...,kills1 (12),...,first_kill (20),...,command (22).
+# The row with a kill: game,seed,ticks,bot0,bot1,kills0,...,kills1 (12),...,first_kill (20),...,command (24).
 row=$(awk -F, 'NR > 1 && $20 != "" { print; exit }' "$match/games.csv")
 if [[ -z $row ]]; then
   fail "no game of the tournament has a kill"
 else
-  IFS=, read -r _ seed ticks bot0 bot1 kills0 _ _ _ _ _ kills1 _ _ _ _ _ _ _ first_kill _ command <<<"$row"
+  IFS=, read -r _ seed ticks bot0 bot1 kills0 _ _ _ _ _ kills1 _ _ _ _ _ _ _ first_kill _ _ _ command <<<"$row"
   name() { [[ $1 == builtin ]] && echo "builtin" || echo "$1"; }
   if ((kills0 > kills1)); then
     result="Бот0 ($(name "$bot0")) wins $kills0:$kills1 against Бот1 ($(name "$bot1"))"

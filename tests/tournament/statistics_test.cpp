@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +160,147 @@ TEST(StatisticsCheck, TheTestAcceptsTheStrongerHypothesisForEqualBotsAboutAsOfte
   EXPECT_EQ(stronger + weaker, Runs);
 }
 
+// ---- after a sequential test ----
+
+// The stopped Brownian motion's chances against an independent computation:
+// the series of its eigenfunctions (sin(n pi (y - low) / L) e^(-n^2 pi^2 t /
+// 2 L^2)), at 40 digits, for the chances by the images that the program uses;
+// and, with the lower bound far off, the one-sided first passage in closed
+// form, Phi((d t - b) / sqrt t) + e^(2 d b) Phi((-d t - b) / sqrt t).
+TEST(Statistics, AStoppedBrownianMotionAgainstItsEigenfunctionSeries) {
+  struct TCase {
+    double Drift, Low, High, Time, At;
+    double Above, Below, Inside;
+  };
+  const TCase cases[] = {
+      {0.02, -40, 60, 500, 10, 0.0222920337992993, 0.030815322816495, 0.477673417891754},
+      {-0.03, -100, 50, 2000, -20, 0.0362512609088446, 0.255396609546197, 0.153752915299461},
+      {0.0, -30, 30, 300, 0, 0.083264313208089, 0.083264313208089, 0.416735686791911},
+      {0.1, -200, 204, 5000, 100, 0.999992023709118, 4.24832825029116e-18, 7.96858305684166e-06},
+  };
+  for (const TCase &c : cases) {
+    const TStoppedBrownian b{c.Drift, c.Low, c.High};
+    const std::string what = "drift " + std::to_string(c.Drift) + " in (" + std::to_string(c.Low) + ", " +
+                             std::to_string(c.High) + ") at " + std::to_string(c.Time);
+    ExpectNear(b.Above(c.Time), c.Above, 1e-6, what + ": above");
+    ExpectNear(b.Below(c.Time), c.Below, 1e-6, what + ": below");
+    ExpectNear(b.Inside(c.Time, c.At), c.Inside, 1e-9, what + ": inside");
+  }
+  const double d = 0.01, high = 50, t = 3000;
+  const TStoppedBrownian far{d, -1e5, high};
+  const double above = NormalCdf((d * t - high) / std::sqrt(t)) + std::exp(2 * d * high) * NormalCdf((-d * t - high) / std::sqrt(t));
+  ExpectNear(far.Above(t), above, 1e-9, "one-sided");
+}
+
+// The estimates after a test: far from its bounds a test that ran out gets
+// the fixed-sample estimate back (at the observed score the drift is the LLR
+// seen over the pairs), and an interval close to the fixed-sample one (the
+// LLR's spread instead of the score's); a test that stopped gets the figures
+// computed apart from the program (the family of most likely distributions,
+// the eigenfunction series and bisection, at 60 digits and more).
+TEST(Statistics, EstimatesAfterASequentialTestAgainstFiguresComputedApart) {
+  const TPentanomial p = Pairs(3, 10, 40, 12, 5);
+  const TPairEstimate fixed = EstimatePairs(p);
+  const TSequentialEstimate ranOut = SequentialEstimate(p, TSprt{0, 10, 1e-30, 1e-30}, TSprt::Undecided);
+  ExpectNear(ranOut.Elo, fixed.Elo, 1e-6, "ran out: Elo");
+  ExpectNear(ranOut.EloLow, fixed.EloLow, 1.5, "ran out: low");
+  ExpectNear(ranOut.EloHigh, fixed.EloHigh, 1.5, "ran out: high");
+  ExpectNear(ranOut.Los, fixed.Los, 2e-3, "ran out: LOS");
+  struct TCase {
+    TPentanomial Pairs;
+    TSprt Test;
+    TSprt::TVerdict Verdict;
+    double Elo, Low, High, Los;
+  };
+  const TCase cases[] = {
+      {Pairs(0, 0, 105, 8, 0), TSprt{0, 10, 0.05, 0.05}, TSprt::Stronger, 11.2077, 1.8129, 14.2683, 0.9892473},
+      {Pairs(8, 33, 100, 20, 2), TSprt{0, 10, 0.05, 0.05}, TSprt::Weaker, -25.6906, -48.0040, -4.1405, 0.0086636},
+      {Pairs(10, 40, 120, 45, 12), TSprt{0, 5, 0.1, 0.2}, TSprt::Undecided, 6.8884, -12.6806, 26.4848, 0.7533438},
+      {Pairs(3, 18, 90, 43, 8), TSprt{-5, 5, 0.05, 0.1}, TSprt::Stronger, 36.1449, 12.7411, 59.7658, 0.9991114},
+  };
+  for (const TCase &c : cases) {
+    const TSequentialEstimate e = SequentialEstimate(c.Pairs, c.Test, c.Verdict);
+    const std::string what = "pairs " + std::to_string(c.Pairs.Count[0]) + " " + std::to_string(c.Pairs.Count[1]) +
+                             " " + std::to_string(c.Pairs.Count[2]) + " " + std::to_string(c.Pairs.Count[3]) + " " +
+                             std::to_string(c.Pairs.Count[4]);
+    ExpectNear(e.Elo, c.Elo, 2e-3, what + ": Elo");
+    ExpectNear(e.EloLow, c.Low, 2e-3, what + ": low");
+    ExpectNear(e.EloHigh, c.High, 2e-3, what + ": high");
+    ExpectNear(e.Los, c.Los, 1e-5, what + ": LOS");
+  }
+  // Every pair alike: no spread, the fixed-sample figures.
+  const TSequentialEstimate same = SequentialEstimate(Pairs(0, 0, 101, 0, 0), TSprt{0, 10}, TSprt::Weaker);
+  EXPECT_EQ(same.Elo, 0);
+  EXPECT_EQ(same.Los, 0.5);
+}
+
+// Pairs drawn i.i.d. from a pentanomial whose expected score is that of
+// `elo`: the distribution `shape` tilted by e^(theta x_k).
+std::vector<double> Tilted(const std::vector<double> &shape, double elo) {
+  const double target = ScoreOfElo(elo);
+  double low = -50, high = 50;
+  std::vector<double> p(5);
+  for (int i = 0; i < 200; ++i) {
+    const double theta = (low + high) / 2;
+    double sum = 0, mean = 0;
+    for (size_t k = 0; k < 5; ++k) {
+      p[k] = shape[k] * std::exp(theta * static_cast<double>(k) / 4);
+      sum += p[k];
+      mean += p[k] * static_cast<double>(k) / 4;
+    }
+    (mean / sum < target ? low : high) = theta;
+    for (double &v : p) v /= sum;
+  }
+  return p;
+}
+
+// SPRTs of 0 against 10 Elo on pairs from three pentanomials near ELO1 (a
+// drawish one at +7, a middling one at +10, a decisive one at +13), each run
+// to its verdict (or 50,000 pairs): the sequential 95% interval covers the
+// truth in at least 93% of the runs, and the estimate falls above the truth
+// about as often as below. The fixed-sample interval read at the stop is
+// printed beside it: it leans toward the verdict and covers less.
+TEST(StatisticsCheck, TheSequentialIntervalCoversTheTruthNearELO1) {
+  struct TShape {
+    std::vector<double> Shape;
+    double Elo;
+  };
+  const TShape shapes[] = {{{0.02, 0.10, 0.76, 0.10, 0.02}, 7},
+                           {{0.05, 0.20, 0.50, 0.20, 0.05}, 10},
+                           {{0.15, 0.20, 0.30, 0.20, 0.15}, 13}};
+  const TSprt sprt{0, 10, 0.05, 0.05};
+  constexpr int Runs = 340;
+  std::mt19937_64 random(37);
+  int covered = 0, fixedCovered = 0, above = 0, runs = 0;
+  for (const TShape &shape : shapes) {
+    const std::vector<double> chances = Tilted(shape.Shape, shape.Elo);
+    std::discrete_distribution<size_t> pair(chances.begin(), chances.end());
+    int here = 0, fixedHere = 0;
+    for (int run = 0; run < Runs; ++run) {
+      TPentanomial p;
+      TSprt::TVerdict v = TSprt::Undecided;
+      for (int n = 0; n < 50000 && v == TSprt::Undecided; ++n) {
+        ++p.Count[pair(random)];
+        v = sprt.Judge(PentanomialLlr(p, sprt.Elo0, sprt.Elo1));
+      }
+      const TSequentialEstimate e = SequentialEstimate(p, sprt, v);
+      const TPairEstimate f = EstimatePairs(p);
+      here += e.EloLow <= shape.Elo && shape.Elo <= e.EloHigh;
+      fixedHere += f.EloLow <= shape.Elo && shape.Elo <= f.EloHigh;
+      above += e.Elo > shape.Elo;
+      ++runs;
+    }
+    std::printf("true %+g Elo: the sequential interval covered it in %d of %d runs, the fixed-sample one in %d\n",
+                shape.Elo, here, Runs, fixedHere);
+    covered += here;
+    fixedCovered += fixedHere;
+  }
+  std::printf("in all: %d of %d (fixed-sample: %d); the estimate above the truth in %d\n", covered, runs, fixedCovered,
+              above);
+  EXPECT_GE(covered, 0.93 * runs);
+  EXPECT_NEAR(above, runs / 2, 0.06 * runs);
+}
+
 // ---- ratings ----
 
 TMatchupCounts Matchup(size_t a, size_t b, TPentanomial p, std::array<uint64_t, 3> singles = {}) {
@@ -300,6 +442,127 @@ TEST(Statistics, ATriangleWhoseScoresFitNoRatingsWithLoneGames) {
   ExpectRating(mean[0], TRating::Rated, 21.5248, 24.7108, "A, mean 0");
   ExpectRating(mean[1], TRating::Rated, -5.9631, 21.9196, "B, mean 0");
   ExpectRating(mean[2], TRating::Rated, -15.5616, 22.2711, "C, mean 0");
+}
+
+// Three bots on six seeds, every matchup a pair a seed: the sandwich
+// clustered by seed (a seed's six games one cluster) against the same
+// computed apart from the program at 40 digits, from the games one by one
+// (Newton's method, each seed's score vector summed game by game).
+struct TSeedGames {
+  uint32_t Seed;
+  size_t First, Second;
+  double Points[2];  // the first bot's, in the pair's two games
+};
+const std::vector<TSeedGames> &ClusterGames() {
+  static const std::vector<TSeedGames> games = {
+      {1, 0, 1, {1, 0.5}}, {1, 1, 2, {1, 1}},     {1, 2, 0, {0, 0.5}}, {2, 0, 1, {1, 1}},     {2, 1, 2, {0.5, 0.5}},
+      {2, 2, 0, {0, 0}},   {3, 0, 1, {0, 0.5}},   {3, 1, 2, {1, 0}},   {3, 2, 0, {0.5, 1}},   {4, 0, 1, {1, 1}},
+      {4, 1, 2, {0.5, 1}}, {4, 2, 0, {0, 0.5}},   {5, 0, 1, {0.5, 0.5}}, {5, 1, 2, {1, 0.5}}, {5, 2, 0, {1, 0}},
+      {6, 0, 1, {1, 0}},   {6, 1, 2, {0, 0.5}},   {6, 2, 0, {0.5, 0.5}}};
+  return games;
+}
+
+// The counts and the seeds' sums of games of three matchups (0-1, 1-2, 2-0).
+void CountsAndSums(const std::vector<TSeedGames> &games, std::vector<TMatchupCounts> &counts, TSeedSums &sums) {
+  counts = {Matchup(0, 1, {}), Matchup(1, 2, {}), Matchup(2, 0, {})};
+  auto index = [](size_t first) { return first; };  // matchup i starts with bot i
+  std::map<uint32_t, std::array<std::array<double, 2>, 3>> bySeed;  // seed -> matchup -> points, games
+  for (const TSeedGames &g : games) {
+    ++counts[index(g.First)].Pairs.Count[static_cast<size_t>(2 * (g.Points[0] + g.Points[1]))];
+    auto &part = bySeed[g.Seed][index(g.First)];
+    part[0] += g.Points[0] + g.Points[1];
+    part[1] += 2;
+  }
+  sums.Matchups = 3;
+  sums.Cross.assign(9, std::array<double, 4>{});
+  for (const auto &[seed, parts] : bySeed)
+    for (size_t i = 0; i < 3; ++i)
+      for (size_t j = 0; j < 3; ++j) {
+        std::array<double, 4> &c = sums.At(i, j);
+        c[0] += parts[i][0] * parts[j][0];
+        c[1] += parts[i][0] * parts[j][1];
+        c[2] += parts[i][1] * parts[j][0];
+        c[3] += parts[i][1] * parts[j][1];
+      }
+}
+
+TEST(Statistics, RatingsClusteredBySeedAgainstTheGamesOneByOne) {
+  std::vector<TMatchupCounts> counts;
+  TSeedSums sums;
+  CountsAndSums(ClusterGames(), counts, sums);
+  const std::vector<TRating> anchored = RateBots(3, counts, 0, &sums);
+  ExpectRating(anchored[1], TRating::Rated, -79.9235, 149.5169, "B");
+  ExpectRating(anchored[2], TRating::Rated, -129.8545, 174.2479, "C");
+  const std::vector<TRating> mean = RateBots(3, counts, -1, &sums);
+  ExpectRating(mean[0], TRating::Rated, 69.9260, 103.8662, "A, mean 0");
+  ExpectRating(mean[1], TRating::Rated, -9.9975, 58.7193, "B, mean 0");
+  ExpectRating(mean[2], TRating::Rated, -59.9285, 78.2111, "C, mean 0");
+  // The same estimates without the seeds, the intervals of pairs apart.
+  const std::vector<TRating> pairs = RateBots(3, counts, 0);
+  ExpectNear(pairs[1].Elo, anchored[1].Elo, 1e-9, "B without the seeds");
+  EXPECT_GT(std::abs((pairs[1].High - pairs[1].Low) - (anchored[1].High - anchored[1].Low)), 1.0);
+}
+
+// Tournaments of five bots whose games on a seed depend on the seed's arena
+// for one of them (the turret, far the weakest): on every seed a coin says
+// whether the arena favours it, and its chance of winning each game against
+// every opponent moves by -+0.25 with it, the same way in every matchup (on
+// average the chances are those of its rating). 400 tournaments of 60
+// seeds: the interval clustered by seed covers the turret's true rating in
+// at least 92% of them; the intervals of pairs alone, which take its games in
+// different matchups of a seed as independent, are too narrow and cover it
+// less.
+TEST(StatisticsCheck, RatingsClusteredBySeedCoverWhereSeedsCorrelateTheMatchups) {
+  const double truth[5] = {0, 30, -20, 10, -150};  // bot 0 held at 0; bot 4 the turret
+  constexpr int Tournaments = 400, Seeds = 60;
+  std::mt19937_64 random(33);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  int covered = 0, pairCovered = 0;
+  double width = 0, pairWidth = 0;
+  for (int run = 0; run < Tournaments; ++run) {
+    std::vector<TMatchupCounts> counts;
+    std::vector<std::pair<size_t, size_t>> bots;
+    for (size_t a = 0; a < 5; ++a)
+      for (size_t b = a + 1; b < 5; ++b) {
+        counts.push_back(Matchup(a, b, {}));
+        bots.push_back({a, b});
+      }
+    const size_t m = counts.size();
+    TSeedSums sums;
+    sums.Matchups = m;
+    sums.Cross.assign(m * m, std::array<double, 4>{});
+    for (int seed = 0; seed < Seeds; ++seed) {
+      const double arena = uniform(random) < 0.5 ? 0.25 : -0.25;
+      std::vector<double> points(m);
+      for (size_t i = 0; i < m; ++i) {
+        const auto [a, b] = bots[i];
+        double chance = ScoreOfElo(truth[a] - truth[b]);
+        if (b == 4) chance += arena;
+        int half = 0;
+        for (int game = 0; game < 2; ++game) half += uniform(random) < chance ? 2 : 0;
+        ++counts[i].Pairs.Count[static_cast<size_t>(half)];
+        points[i] = half / 2.0;
+      }
+      for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < m; ++j) {
+          std::array<double, 4> &c = sums.At(i, j);
+          c[0] += points[i] * points[j];
+          c[1] += points[i] * 2;
+          c[2] += 2 * points[j];
+          c[3] += 4;
+        }
+    }
+    const TRating bySeed = RateBots(5, counts, 0, &sums)[4], byPair = RateBots(5, counts, 0)[4];
+    covered += bySeed.Low <= truth[4] && truth[4] <= bySeed.High;
+    pairCovered += byPair.Low <= truth[4] && truth[4] <= byPair.High;
+    width += (bySeed.High - bySeed.Low) / 2 / Tournaments;
+    pairWidth += (byPair.High - byPair.Low) / 2 / Tournaments;
+  }
+  std::printf("the turret's rating covered by the interval clustered by seed in %d of %d tournaments (-+%.1f Elo), "
+              "by pairs alone in %d (-+%.1f)\n",
+              covered, Tournaments, width, pairCovered, pairWidth);
+  EXPECT_GE(covered, 0.92 * Tournaments);
+  EXPECT_LT(pairCovered, covered);
 }
 
 }  // namespace

@@ -394,6 +394,48 @@ TGameRecord Game(uint64_t index, uint32_t seed, const std::string &bot0, const s
   return r;
 }
 
+// The table's ratings are clustered by seed across matchups: three bots on
+// six seeds (zed, amy and max, so that the names sort otherwise than they
+// play and every matchup is kept from the other side), each seed's six
+// games one cluster: the figures computed apart from the program (the games
+// one by one at 40 digits; docs/statistics.md), the mean held at 0. The
+// same games in any order give the same table, and so does a tally that
+// folds each seed in as it completes.
+TEST(Tournament, TheTablesRatingsAreClusteredBySeed) {
+  const char *names[] = {"zed", "amy", "max"};
+  struct TPair {
+    uint32_t Seed;
+    int First, Second;
+    int Half[2];  // the first bot's half points in the pair's games
+  };
+  const TPair pairs[] = {{1, 0, 1, {2, 1}}, {1, 1, 2, {2, 2}}, {1, 2, 0, {0, 1}}, {2, 0, 1, {2, 2}}, {2, 1, 2, {1, 1}},
+                         {2, 2, 0, {0, 0}}, {3, 0, 1, {0, 1}}, {3, 1, 2, {2, 0}}, {3, 2, 0, {1, 2}}, {4, 0, 1, {2, 2}},
+                         {4, 1, 2, {1, 2}}, {4, 2, 0, {0, 1}}, {5, 0, 1, {1, 1}}, {5, 1, 2, {2, 1}}, {5, 2, 0, {2, 0}},
+                         {6, 0, 1, {2, 0}}, {6, 1, 2, {0, 1}}, {6, 2, 0, {1, 1}}};
+  std::vector<TGameRecord> games;
+  const TSideCounts win{1, 0, 3, 0, 10, 1}, lose{0, 1, 0, 3, 10, 0}, draw{};
+  uint64_t index = 0;
+  for (const TPair &p : pairs)
+    for (int side = 0; side < 2; ++side) {
+      const int half = p.Half[side];
+      const TSideCounts first = half == 2 ? win : half == 1 ? draw : lose, second = half == 2 ? lose : half == 1 ? draw : win;
+      games.push_back(side == 0 ? Game(index++, p.Seed, names[p.First], names[p.Second], first, second)
+                                : Game(index++, p.Seed, names[p.Second], names[p.First], second, first));
+    }
+  const std::string table = ResultTable(games);
+  for (const std::string &row : {std::string("zed  +69.9  [ -33.9, +173.8]"), std::string("amy  -10.0  [ -68.7,  +48.7]"),
+                                 std::string("max  -59.9  [-138.1,  +18.3]")})
+    EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
+  EXPECT_NE(table.find("95% intervals from the spread of the seeds' scores, every game of a seed one cluster"),
+            std::string::npos);
+  std::vector<TGameRecord> reversed(games.rbegin(), games.rend());
+  EXPECT_EQ(ResultTable(reversed), table);
+  TTally folding;
+  folding.ExpectPerSeed(6);
+  for (const TGameRecord &g : games) folding.Add(g);
+  EXPECT_EQ(folding.Table(), table);
+}
+
 // x.bot wins both games of seed 3 and draws the one game of seed 4, in which
 // the bots never met. Its rating against builtin (held at 0): 2.5 points of
 // 3 games, E = 5/6, 400 log10(5) = +279.6; the clusters' spread (2 - 2 E)^2
@@ -543,7 +585,7 @@ TEST(Tournament, AThreadThatCannotBeStartedEndsItWithTheGamesDone) {
 // A row as the CSV has it, with fields changed.
 std::string Row(std::map<size_t, std::string> changed = {}) {
   std::vector<std::string> f = {"0",  "1",  "3000", "a", "b",  "1", "0", "3", "3", "10", "1",
-                                "0",  "1",  "3",    "3", "9",  "0", "a", "1", "77", "20",
+                                "0",  "1",  "3",    "3", "9",  "0", "a", "1", "77", "20", "", "",
                                 "skirmo --versus a b --seed 1 --ticks 3000"};
   for (const auto &[i, v] : changed) f[i] = v;
   std::string row;
@@ -607,7 +649,7 @@ TEST(Tournament, NamesOfAnyBytesSurviveTheCsv) {
     ReadCsv(spanning, "t.csv");
     ADD_FAILURE() << "accepted";
   } catch (const ETextError &e) {
-    EXPECT_EQ(std::string(e.what()), "t.csv:7: 2 fields where a game has 22");
+    EXPECT_EQ(std::string(e.what()), "t.csv:7: 2 fields where a game has 24");
   }
 }
 
@@ -663,7 +705,11 @@ TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
   ASSERT_EQ(ReadCsv(header + Row(), "t.csv").size(), 1u);
   const std::pair<std::string, std::string> cases[] = {
       {"game,seed\n", "t.csv:1: not the header of a tournament's games"},
-      {header + "0,1,3000,a,b\n", "t.csv:2: 5 fields where a game has 22"},
+      {header + "0,1,3000,a,b\n", "t.csv:2: 5 fields where a game has 24"},
+      {header + Row({{21, "12ab"}}), "t.csv:2: hash0: '12ab' is not a bot's hash (16 hexadecimal digits)"},
+      {header + Row({{22, "00000000000000000"}}), "t.csv:2: hash1: '00000000000000000' is not a bot's hash"},
+      {header + Row({{22, "0000000000000000"}}), "t.csv:2: hash1: '0000000000000000' is not a bot's hash"},
+      {header + Row({{21, "ABCDEF0123456789"}}), "t.csv:2: hash0: 'ABCDEF0123456789' is not a bot's hash"},
       {header + Row({{1, "x"}}), "t.csv:2: seed: 'x' is not a number in 0..4294967295"},
       {header + Row({{5, "-1"}}), "t.csv:2: kills0: '-1' is negative"},
       {header + Row({{2, "0"}}), "t.csv:2: ticks: '0' is not a number in 1..1000000000"},
@@ -684,6 +730,16 @@ TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
       {header + Row({{18, ""}}), "t.csv:2: first_kill and first_wound without contact"},
       {header + Row({{2, "50"}, {9, "5"}, {15, "5"}, {19, "77"}}),
        "t.csv:2: a game cannot have first_kill 77 after the game's last tick 50"},
+      {header + Row({{19, "15"}}),
+       "t.csv:2: a game cannot have first_kill 15 before first_wound 20: a player of four lives is wounded three "
+       "times before it is killed"},
+      {header + Row({{19, "1"}, {20, "1"}}),
+       "t.csv:2: a game cannot have first_kill 1: four lives are not lost in one tick (no gun has reloaded, the "
+       "bodies touching take two a tick at most)"},
+      {"", "t.csv:1: an empty file, not a tournament's games (no header: game,seed,ticks,"},
+      {"\n\n", "t.csv:1: an empty file, not a tournament's games (no header: game,seed,ticks,"},
+      {header + Row({{4, "draw"}, {17, "draw"}, {23, "skirmo --versus a draw --seed 1 --ticks 3000"}}),
+       "t.csv:2: the winner 'draw' does not follow from the kills"},
       {header + Row() + "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,"
                         "deaths1,wounds_dealt1,wounds_taken1,shots1,hits1,winner,command\n",
        "t.csv:3: a header of other columns than the first one of the file"},
@@ -701,6 +757,100 @@ TEST(Tournament, RowsThatCannotBeReadOrCannotHappenSayWhere) {
       EXPECT_EQ(std::string(e.what()).substr(0, error.size()), error) << text;
     }
   }
+}
+
+// Bots of CSV rows are what they are, not how they were named: the same
+// hash under two paths is one bot, two hashes under one name two bots (told
+// apart by their hashes' first digits), a bot and its copy that played each
+// other two bots, and a row of an earlier CSV (no hash) the hashed bot of
+// its plain path when there is one.
+TEST(Tournament, BotsOfCsvRowsAreIdentifiedByTheirHashes) {
+  const TSideCounts none{};
+  auto game = [&](uint32_t seed, const std::string &a, uint64_t ha, const std::string &b, uint64_t hb, size_t line) {
+    TGameRecord r = Game(0, seed, a, b, none, none);
+    r.Hashes[0] = ha;
+    r.Hashes[1] = hb;
+    return TReadGame{r, "t.csv", line};
+  };
+  const uint64_t x = 0x1111222233334444, edited = 0x9999aaaabbbbcccc, builtin = BotHash(BuiltinBot);
+  std::vector<TReadGame> games = {
+      game(1, "./data/x.bot", x, "builtin", builtin, 2),       // x by one path
+      game(2, "data//x.bot", x, "builtin", builtin, 3),        // the same x by another
+      game(3, "data/x.bot", 0, "builtin", 0, 4),               // an earlier CSV's row: no hashes
+      game(4, "copy.bot", x, "./data/x.bot", x, 5),            // x against its copy
+      game(5, "y.bot", edited, "builtin", builtin, 6),         // y.bot as it was
+      game(6, "y.bot", 0x5555, "builtin", builtin, 7),         // y.bot edited
+  };
+  IdentifyBots(games);
+  const std::string names[][2] = {{"./data/x.bot", "builtin"}, {"./data/x.bot", "builtin"}, {"./data/x.bot", "builtin"},
+                                  {"copy.bot", "./data/x.bot"}, {"y.bot [9999aaaa]", "builtin"},
+                                  {"y.bot [00000000]", "builtin"}};
+  for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_EQ(games[i].Game.Bots[0], names[i][0]) << i;
+    EXPECT_EQ(games[i].Game.Bots[1], names[i][1]) << i;
+  }
+  // The same games by two paths are given twice.
+  std::vector<TReadGame> twice = {game(1, "./data/x.bot", x, "builtin", builtin, 2),
+                                  game(1, "data/x.bot", x, "builtin", builtin, 2)};
+  twice[1].File = "u.csv";
+  IdentifyBots(twice);
+  try {
+    CheckMerge(twice);
+    ADD_FAILURE() << "the same games by two paths were counted twice";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 42), "t.csv:2 and u.csv:2 are the same game (see");
+  }
+  // One bot in both slots.
+  std::vector<TReadGame> both = {game(1, "x.bot", x, "./x.bot", x, 9)};
+  try {
+    IdentifyBots(both);
+    ADD_FAILURE() << "one bot in both slots";
+  } catch (const std::runtime_error &e) {
+    EXPECT_EQ(std::string(e.what()), "t.csv:9: x.bot and ./x.bot are one bot, in both slots: a tournament never plays that");
+  }
+  // An earlier CSV (no hash0, hash1) is read; its bots have no hashes.
+  const std::string earlier =
+      "game,seed,ticks,bot0,bot1,kills0,deaths0,wounds_dealt0,wounds_taken0,shots0,hits0,kills1,deaths1,wounds_dealt1,"
+      "wounds_taken1,shots1,hits1,winner,contact,first_kill,first_wound,command\n"
+      "0,1,3000,a,b,0,0,0,0,0,0,0,0,0,0,0,0,draw,0,,,skirmo --versus a b --seed 1 --ticks 3000\n";
+  const std::vector<TGameRecord> read = ReadCsv(earlier, "e.csv");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Hashes[0], 0u);
+  EXPECT_EQ(read[0].Contact, std::optional<bool>(false));
+}
+
+// A bot file named draw that wins is written as the winner ./draw, so that
+// the winner draw always means a draw; an older CSV's draw for it is read
+// too (the kills decide).
+TEST(Tournament, ABotNamedDrawThatWinsIsNoDraw) {
+  TGameRecord r;
+  r.Seed = 1;
+  r.Ticks = 3000;
+  r.Bots[0] = "draw";
+  r.Bots[1] = "b";
+  r.Sides[0] = {1, 0, 3, 0, 10, 1};
+  r.Sides[1] = {0, 1, 0, 3, 9, 0};
+  r.Contact = true;
+  r.FirstKill = 77;
+  r.FirstWound = 20;
+  const std::string row = CsvRow(r);
+  EXPECT_NE(row.find(",./draw,1,77,20,"), std::string::npos) << row;
+  const std::vector<TGameRecord> back = ReadCsv(CsvHeader() + row, "t.csv");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0], r);
+  std::string older = row;
+  older.replace(older.find(",./draw,"), 8, ",draw,");
+  EXPECT_EQ(ReadCsv(CsvHeader() + older, "t.csv").at(0), r);
+  r.Sides[0].Kills = 0;
+  r.Sides[1].Deaths = 0;
+  r.Sides[0].WoundsDealt = 0;
+  r.Sides[1].WoundsTaken = 0;
+  r.Sides[0].Hits = 0;
+  r.Sides[0].Deaths = 0;
+  r.Sides[1].WoundsDealt = 0;
+  r.Sides[0].WoundsTaken = 0;
+  r.FirstKill = r.FirstWound = 0;
+  EXPECT_NE(CsvRow(r).find(",draw,1,,,"), std::string::npos) << "a draw: " << CsvRow(r);
 }
 
 // A CSV of the older columns (no contact, no first ticks) is read, and the
@@ -722,7 +872,7 @@ TEST(Tournament, RowsOfTheOlderColumnsAreRead) {
       << table;
   // Written again, it gets the empty fields of what is unknown, and reads
   // back as it was.
-  EXPECT_NE(CsvRow(games[0]).find(",a,,,,skirmo --versus a b --seed 1 --ticks 3000\n"), std::string::npos)
+  EXPECT_NE(CsvRow(games[0]).find(",a,,,,,,skirmo --versus a b --seed 1 --ticks 3000\n"), std::string::npos)
       << CsvRow(games[0]);
   EXPECT_EQ(ReadCsv(CsvHeader() + CsvRow(games[0]) + CsvRow(games[1]), "new.csv"), games);
 }
