@@ -337,14 +337,18 @@ int TableMode(const TOptions &o) {
       throw ERefused{e.what()};
     }
   }
+  // The table names each bot by what it is; the merged CSV keeps the rows'
+  // own names.
+  std::vector<TReadGame> named = games;
   try {
-    IdentifyBots(games);
-    CheckMerge(games);
+    IdentifyBots(named);
+    CheckMerge(named);
   } catch (const std::runtime_error &e) {
     throw ERefused{std::string("skirmo: --table: ") + e.what()};
   }
   TTally tally;
-  for (const TReadGame &g : games) tally.Add(g.Game);
+  for (const TReadGame &g : named) tally.Add(g.Game);
+  named.clear();
   int status = 0;
   if (!o.Csv.empty()) status = WriteCsv(o.Csv, MergedCsv(std::move(games)));
   std::cout << tally.Table();
