@@ -15,43 +15,29 @@ bool Chance(TRandom &random, int in) { return random.Random(in) == 0; }
 
 // The sources that sense something, in the order of their table (true and
 // false are no news to a bot).
-// The search does not speak the bearing, the line of fire, the time in a
-// state or what became of a missile yet.
-constexpr bool Spoken(const TSourceWord &w) {
-  return w.Constant < 0 && w.Source != TSource::EnemyLeft && w.Source != TSource::EnemyRight &&
-         w.Source != TSource::ClearShot && w.Source != TSource::After;
-}
+// The sources that sense something, in the order of their table (true and
+// false are no news to a bot).
 constexpr size_t SensorCount = [] {
   size_t n = 0;
-  for (const TSourceWord &w : SourceWords) n += Spoken(w) ? 1 : 0;
+  for (const TSourceWord &w : SourceWords) n += w.Constant < 0 ? 1 : 0;
   return n;
 }();
 constexpr std::array<TSource, SensorCount> Sensors = [] {
   std::array<TSource, SensorCount> sensors{};
   size_t n = 0;
   for (const TSourceWord &w : SourceWords)
-    if (Spoken(w)) sensors[n++] = w.Source;
+    if (w.Constant < 0) sensors[n++] = w.Source;
   return sensors;
 }();
-constexpr size_t SpokenEventCount = [] {
-  size_t n = 0;
-  for (const TEventWord &w : EventWords) n += w.Kind != TEventWord::Named ? 1 : 0;
-  return n;
-}();
-constexpr std::array<int32_t, SpokenEventCount> SpokenEvents = [] {
-  std::array<int32_t, SpokenEventCount> events{};
-  size_t n = 0;
-  for (const TEventWord &w : EventWords)
-    if (w.Kind != TEventWord::Named) events[n++] = w.Event;
-  return events;
-}();
+// The N of an After N that a mutation binds: a tick, two, four ... 64.
+constexpr int32_t AfterLadder[] = {1, 2, 4, 8, 16, 32, 64};
 
 TPrimitive AnyPrimitive(TRandom &random) { return PrimitiveWords[Pick(random, std::size(PrimitiveWords))].Primitive; }
 // Any event a rule may name, in the order of their table; the tick twice as
 // often as one of the others (one more choice after the table's).
 int32_t AnyEvent(TRandom &random) {
-  const size_t i = Pick(random, SpokenEventCount + 1);
-  return i < SpokenEventCount ? SpokenEvents[i] : TickEvent;
+  const size_t i = Pick(random, EventCount + 1);
+  return i < EventCount ? EventWords[i].Event : TickEvent;
 }
 
 // ---- where a change goes ----------------------------------------------------------
@@ -87,11 +73,13 @@ int InputFor(TDraftAutomaton &a, TRandom &random) {
     if (a.Inputs[static_cast<size_t>(n)] != TSource::Unbound) bound.push_back(n);
   if (!bound.empty() && Chance(random, 2)) return bound[Pick(random, bound.size())];
   const TSource source = Sensors[Pick(random, std::size(Sensors))];
+  const int32_t after = source == TSource::After ? AfterLadder[Pick(random, std::size(AfterLadder))] : 0;
   for (int n : bound)
-    if (a.Inputs[static_cast<size_t>(n)] == source) return n;
+    if (a.Inputs[static_cast<size_t>(n)] == source && a.After[static_cast<size_t>(n)] == after) return n;
   for (int n = 1; n <= MaxInputs; ++n)
     if (a.Inputs[static_cast<size_t>(n)] == TSource::Unbound) {
       a.Inputs[static_cast<size_t>(n)] = source;
+      a.After[static_cast<size_t>(n)] = after;
       return n;
     }
   return bound.empty() ? 0 : bound[Pick(random, bound.size())];

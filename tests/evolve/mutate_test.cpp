@@ -13,6 +13,7 @@
 
 #include "base/random.h"
 #include "bot/botfile.h"
+#include "bot/words.h"
 #include "bot/builtin.h"
 #include "bot/draft.h"
 #include "evolve/mutate.h"
@@ -186,6 +187,37 @@ TEST(Mutation, AnInputAGuardNamesIsBound) {
       }
     EXPECT_NO_THROW(ParseBot(BotTextOf(d), "g.bot"));
   }
+}
+
+// The mutations speak every word a bot file may: each sensing source, After
+// with an N of the ladder 1, 2, 4 ... 64, and the events e8 and e9.
+TEST(Mutation, TheMutationsChooseTheNewInputsWithAfterFromItsLadderAndTheNewEvents) {
+  TRandom random(34);
+  const auto bot = ParseBot("automaton A \"a\"\n  state 0 \"s\"\n    on e1 -> 0\n", "small.bot");
+  std::map<TSource, int> sources;
+  std::set<int32_t> afters, events;
+  for (int k = 0; k < 400; ++k) {
+    TBotDraft d = DraftOf(*bot);
+    ASSERT_TRUE(Mutate(d, TMutation::Guard, random));
+    for (int n = 1; n <= MaxInputs; ++n) {
+      const TSource s = d.Automata[0].Inputs[static_cast<size_t>(n)];
+      if (s == TSource::Unbound) continue;
+      ++sources[s];
+      if (s == TSource::After) afters.insert(d.Automata[0].After[static_cast<size_t>(n)]);
+      else EXPECT_EQ(d.Automata[0].After[static_cast<size_t>(n)], 0);
+    }
+    const auto again = ParseBot(BotTextOf(d), "g.bot");
+    EXPECT_TRUE(SameBot(*again, *ParseBot(BotTextOf(DraftOf(*again)), "h.bot")));
+    TBotDraft e = DraftOf(*bot);
+    if (Mutate(e, TMutation::Events, random))
+      for (int32_t x = 0; x < 32; ++x)
+        if (e.Automata[0].States[0].Rules[0].On.Has(x) && !e.Automata[0].States[0].Rules[0].On.Every) events.insert(x);
+  }
+  for (const TSource s : {TSource::EnemyLeft, TSource::EnemyRight, TSource::ClearShot, TSource::After})
+    EXPECT_GT(sources[s], 10) << WordOf(s).Word;
+  EXPECT_EQ(afters, (std::set<int32_t>{1, 2, 4, 8, 16, 32, 64}));
+  EXPECT_TRUE(events.count(MissileStruckEvent));
+  EXPECT_TRUE(events.count(MissileMissedEvent));
 }
 
 }  // namespace
