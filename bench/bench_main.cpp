@@ -96,6 +96,8 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_AutomataWindowOnF2/1", "  same, the largest bot (tests/data/largest.bot)"},
     {"BM_LoadLargestBot", "the largest bot file read"},
     {"BM_AnalyzeLargestBot", "what can never happen in the largest bot"},
+    {"BM_EditorKeystrokeLargestBot", "the bot editor, the largest bot: a key stroke to its paint, checks under way (p99 <= 50 ms)"},
+    {"BM_EditorCheckLargestBot", "the editor's check of the largest bot (read, and what can never happen)"},
 };
 
 // Qt's notes that say nothing about the figures: the offscreen platform says
