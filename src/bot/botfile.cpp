@@ -51,12 +51,51 @@ struct TReadAutomaton {
   std::vector<TReadState> States;
 };
 
+bool IsDigitChar(char ch) { return ch >= '0' && ch <= '9'; }
+
+// A place in a line: its bytes from Begin up to End, counted from 0; Known
+// false when no place can be told.
+struct TSpan {
+  size_t Begin = 0, End = 0;
+  bool Known = false;
+};
+TSpan Bytes(size_t begin, size_t end) { return {begin, end, true}; }
+TSpan Join(const TSpan &a, const TSpan &b) { return Bytes(a.Begin, b.End); }
+
 // A token of the line being read: a view into it, which lives as long as
-// the line's statement is read.
+// the line's statement is read, and where it stands in the line (a text in
+// quotes with its quotes).
 struct TToken {
   enum TKind { Word, Quoted, Punct } Kind;
   std::string_view Text;
+  TSpan Where;
 };
+
+// A diagnostic for a message that names its own place ("FILE:LINE: reason",
+// "FILE: reason", as the reader of text files words its refusals): the file
+// and the line taken from the message when it starts with the file's name.
+TBotDiagnostic NamedDiagnostic(const std::string &what, const std::string &file) {
+  TBotDiagnostic d;
+  d.Message = what;
+  if (what.compare(0, file.size(), file) != 0 || what.size() <= file.size() || what[file.size()] != ':') return d;
+  size_t at = file.size() + 1;
+  if (at < what.size() && what[at] == ' ') {
+    d.File = file;
+    d.Message = what.substr(at + 1);
+    return d;
+  }
+  size_t line = 0, digits = 0;
+  while (at < what.size() && IsDigitChar(what[at]) && digits < 18) {
+    line = line * 10 + static_cast<size_t>(what[at] - '0');
+    ++at;
+    ++digits;
+  }
+  if (digits == 0 || what.compare(at, 2, ": ") != 0) return d;
+  d.File = file;
+  d.Line = line;
+  d.Message = what.substr(at + 2);
+  return d;
+}
 
 // What a message expects, made only when a message is made: a text, or a
 // function that makes one.
@@ -86,9 +125,10 @@ bool HasControl(std::string_view text) {
                      [](char ch) { return static_cast<unsigned char>(ch) < 32 || ch == 127; });
 }
 
-// Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF).
-bool IsUtf8(std::string_view text) {
+// Where the bytes stop being UTF-8 (an overlong form, a surrogate, past
+// U+10FFFF, a sequence cut short): the first byte of the first sequence that
+// is no character; npos when they are UTF-8 throughout.
+size_t NotUtf8At(std::string_view text) {
   const auto *s = reinterpret_cast<const unsigned char *>(text.data());
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
@@ -109,19 +149,19 @@ bool IsUtf8(std::string_view text) {
       length = 4;
       cp = c & 0x07u;
     } else {
-      return false;
+      return i;
     }
-    if (i + length > n) return false;
+    if (i + length > n) return i;
     for (size_t k = 1; k < length; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
+      if ((s[i + k] & 0xC0) != 0x80) return i;
       cp = (cp << 6) | (s[i + k] & 0x3Fu);
     }
     if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
         (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+      return i;
     i += length;
   }
-  return true;
+  return std::string_view::npos;
 }
 
 std::string SourceList() {
@@ -139,8 +179,7 @@ std::string PrimitiveList() {
 
 // An error on a line of the file, which a check that collects errors records.
 struct TLineError : EBotError {
-  TLineError(size_t line, const std::string &what) : EBotError(what), Line(line) {}
-  size_t Line;
+  explicit TLineError(TBotDiagnostic diagnostic) : EBotError(std::move(diagnostic)) {}
 };
 // Where a check that collects errors stops: it has found more than it reports.
 struct TEnoughErrors {};
@@ -164,7 +203,7 @@ class TBotReader {
       } catch (const ETextError &e) {
         // A line the reader of text files refuses (a NUL byte, a CR without
         // LF, too long): the next one is read all the same.
-        Guarded([&] { throw TLineError(line.Number, e.what()); });
+        Guarded([&] { throw TLineError(NamedDiagnostic(e.what(), file_)); });
         continue;
       }
       line_ = line.Number;
@@ -175,29 +214,38 @@ class TBotReader {
       // Every line of it refused already (a file of CR line ends is one
       // refused line): that is what is wrong with it.
       if (!errors_.empty()) return nullptr;
-      Fail("no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
+      FailAt(line_, {}, "no automaton in the file (it needs at least an 'automaton TITLE \"NAME\"' line)");
     }
     FinishAutomaton();
     CheckNesting();
     if (!errors_.empty()) return nullptr;
     auto bot = Build();
     const TBotWork work = BotWork(*bot);
-    if (!work.TooMuch.empty()) FailAt(static_cast<size_t>(work.Line), "too much work: " + work.TooMuch);
+    if (!work.TooMuch.empty()) {
+      const auto line = static_cast<size_t>(work.Line);
+      FailAt(line, WholeLine(line), "too much work: " + work.TooMuch);
+    }
     return bot;
   }
 
   // The errors found, by line (collect mode).
-  std::vector<std::pair<size_t, std::string>> &Errors() { return errors_; }
+  std::vector<TBotDiagnostic> &Errors() { return errors_; }
 
  private:
-  [[noreturn]] void Fail(const std::string &reason) const { FailAt(line_, reason); }
-  [[noreturn]] void FailAt(size_t line, const std::string &reason) const {
-    throw TLineError(line, file_ + ":" + std::to_string(line) + ": " + reason);
+  // An error at a place of the line being read.
+  [[noreturn]] void Fail(const TSpan &where, const std::string &reason) const { FailAt(line_, where, reason); }
+  [[noreturn]] void FailAt(size_t line, const TSpan &where, const std::string &reason) const {
+    TBotDiagnostic d{file_, line, 0, 0, reason};
+    if (where.Known) {
+      d.Column = where.Begin + 1;
+      d.EndColumn = where.End + 1;
+    }
+    throw TLineError(std::move(d));
   }
   // An error after which the checks of the whole bot go on: refused at once,
   // or, when errors are collected, recorded.
-  void Error(size_t line, const std::string &reason) {
-    Guarded([&] { FailAt(line, reason); });
+  void Error(size_t line, const TSpan &where, const std::string &reason) {
+    Guarded([&] { FailAt(line, where, reason); });
   }
   // Runs f; when errors are collected, an error it raises is recorded and
   // reading goes on.
@@ -208,12 +256,13 @@ class TBotReader {
     } catch (const TLineError &e) {
       if (!collect_) throw;
       if (errors_.size() >= MaxReportedErrors) throw TEnoughErrors{};
-      errors_.emplace_back(e.Line, e.what());
+      errors_.push_back(e.Diagnostic);
     }
   }
 
   void Line(std::string_view line) {
-    if (!IsUtf8(line)) Fail("not UTF-8 text (a byte sequence that is no UTF-8 character)");
+    if (const size_t bad = NotUtf8At(line); bad != std::string_view::npos)
+      Fail(Bytes(bad, bad + 1), "not UTF-8 text (a byte sequence that is no UTF-8 character)");
     Tokenize(line);
     if (tokens_.empty()) return;
     Statement();
@@ -221,9 +270,11 @@ class TBotReader {
 
   // ---- tokens ------------------------------------------------------------------
 
-  void Tokenize(std::string_view line) {
-    tokens_.clear();
-    next_ = 0;
+  // A line's tokens. A thing that is no token (a quote that does not end,
+  // a stray character) stops them: its place and what is wrong, "" when
+  // there is none.
+  static std::pair<TSpan, std::string> Lex(std::string_view line, std::vector<TToken> &tokens) {
+    tokens.clear();
     size_t i = 0;
     while (i < line.size()) {
       const char ch = line[i];
@@ -234,18 +285,19 @@ class TBotReader {
       if (ch == '#') break;
       if (ch == '"') {
         const size_t close = line.find('"', i + 1);
-        if (close == std::string_view::npos) Fail("a text in quotes that does not end on its line");
-        tokens_.push_back({TToken::Quoted, line.substr(i + 1, close - i - 1)});
+        if (close == std::string_view::npos)
+          return {Bytes(i, line.size()), "a text in quotes that does not end on its line"};
+        tokens.push_back({TToken::Quoted, line.substr(i + 1, close - i - 1), Bytes(i, close + 1)});
         i = close + 1;
         continue;
       }
       if (ch == '-' && i + 1 < line.size() && line[i + 1] == '>') {
-        tokens_.push_back({TToken::Punct, "->"});
+        tokens.push_back({TToken::Punct, "->", Bytes(i, i + 2)});
         i += 2;
         continue;
       }
       if (ch == '=' || ch == ',' || ch == '[' || ch == ']' || ch == '/' || ch == ':') {
-        tokens_.push_back({TToken::Punct, line.substr(i, 1)});
+        tokens.push_back({TToken::Punct, line.substr(i, 1), Bytes(i, i + 1)});
         ++i;
         continue;
       }
@@ -255,21 +307,90 @@ class TBotReader {
         while (j < line.size() && (IsWordChar(line[j]) || (line[j] == '-' && j + 1 < line.size() &&
                                                            IsWordChar(line[j + 1]) && j > i)))
           ++j;
-        tokens_.push_back({TToken::Word, line.substr(i, j - i)});
+        tokens.push_back({TToken::Word, line.substr(i, j - i), Bytes(i, j)});
         i = j;
         continue;
       }
       if (line.substr(i, 3) == "\xEF\xBB\xBF")
-        Fail("a byte-order mark (U+FEFF), which only the start of a file may hold");
-      std::string what(1, ch);
-      if (static_cast<unsigned char>(ch) >= 0x80) {
-        // The whole UTF-8 character.
-        size_t j = i + 1;
+        return {Bytes(i, i + 3), "a byte-order mark (U+FEFF), which only the start of a file may hold"};
+      // The whole UTF-8 character.
+      size_t j = i + 1;
+      if (static_cast<unsigned char>(ch) >= 0x80)
         while (j < line.size() && (static_cast<unsigned char>(line[j]) & 0xC0) == 0x80) ++j;
-        what = std::string(line.substr(i, j - i));
-      }
-      Fail("unexpected '" + Shown(what) + "' (outside quotes a line holds words, numbers and = , [ ] / : ->)");
+      return {Bytes(i, j), "unexpected '" + Shown(line.substr(i, j - i)) +
+                               "' (outside quotes a line holds words, numbers and = , [ ] / : ->)"};
     }
+    return {};
+  }
+
+  void Tokenize(std::string_view line) {
+    next_ = 0;
+    const auto [where, wrong] = Lex(line, tokens_);
+    if (!wrong.empty()) Fail(where, wrong);
+  }
+
+  // The place of a word in a line read before (for the checks made when the
+  // whole file is read): the first word token equal to word after the first
+  // token equal to after (any word when word is ""), else the whole line.
+  TSpan PlaceIn(size_t line, std::string_view after, std::string_view word = "") const {
+    std::vector<TToken> tokens;
+    Lex(LineText(line), tokens);
+    bool seen = after.empty();
+    for (const TToken &t : tokens) {
+      if (seen && t.Kind == TToken::Word && (word.empty() || t.Text == word)) return t.Where;
+      if (t.Kind != TToken::Quoted && t.Text == after) seen = true;
+    }
+    return WholeLine(line);
+  }
+  // From the first token of a line read before to its last.
+  TSpan WholeLine(size_t line) const {
+    std::vector<TToken> tokens;
+    Lex(LineText(line), tokens);
+    if (tokens.empty()) return {};
+    return Join(tokens.front().Where, tokens.back().Where);
+  }
+
+  // The text of the line numbered so, found again (only when an error needs
+  // it): the lines end at LF, a CR before it no part of them.
+  std::string_view LineText(size_t number) const {
+    size_t index = number;
+    if (!lines_.empty()) {
+      const auto it = std::find(lines_.begin(), lines_.end(), number);
+      if (it == lines_.end()) return {};
+      index = static_cast<size_t>(it - lines_.begin()) + 1;
+    }
+    if (index == 0) return {};
+    size_t at = 0;
+    for (size_t n = 1; n < index; ++n) {
+      at = text_.find('\n', at);
+      if (at == std::string_view::npos) return {};
+      ++at;
+    }
+    std::string_view line = text_.substr(at, text_.find('\n', at) - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+  // Places in the line being read: the token just taken, the next one (or
+  // the end of the line, where one is missing), from the first to the last.
+  TSpan Last() const { return next_ > 0 && next_ <= tokens_.size() ? tokens_[next_ - 1].Where : TSpan{}; }
+  TSpan Next() const {
+    if (!AtEnd()) return tokens_[next_].Where;
+    const size_t end = tokens_.empty() ? 0 : tokens_.back().Where.End;
+    return Bytes(end, end);
+  }
+  TSpan Whole() const { return tokens_.empty() ? TSpan{} : Join(tokens_.front().Where, tokens_.back().Where); }
+  // The first token after token `from` that is word.
+  TSpan Find(size_t from, std::string_view word) const {
+    for (size_t i = from + 1; i < tokens_.size(); ++i)
+      if (tokens_[i].Kind == TToken::Word && tokens_[i].Text == word) return tokens_[i].Where;
+    return Whole();
+  }
+  // The index of the first token that is text (not in quotes).
+  size_t TokenIndex(std::string_view text) const {
+    for (size_t i = 0; i < tokens_.size(); ++i)
+      if (tokens_[i].Kind != TToken::Quoted && tokens_[i].Text == text) return i;
+    return 0;
   }
 
   bool AtEnd() const { return next_ >= tokens_.size(); }
@@ -285,17 +406,18 @@ class TBotReader {
   // function that makes it.
   template <typename E>
   std::string_view TakeWord(E &&expected) {
-    if (AtEnd() || tokens_[next_].Kind != TToken::Word) Fail("expected " + Said(expected) + ", found " + Found());
+    if (AtEnd() || tokens_[next_].Kind != TToken::Word)
+      Fail(Next(), "expected " + Said(expected) + ", found " + Found());
     return tokens_[next_++].Text;
   }
   template <typename E>
   void Take(const char *punct, E &&expected) {
-    if (!PeekIs(punct)) Fail("expected " + Said(expected) + ", found " + Found());
+    if (!PeekIs(punct)) Fail(Next(), "expected " + Said(expected) + ", found " + Found());
     ++next_;
   }
   template <typename E>
   void End(E &&statement) {
-    if (!AtEnd()) Fail(Found() + " after " + Said(statement) + ", where the line should end");
+    if (!AtEnd()) Fail(Next(), Found() + " after " + Said(statement) + ", where the line should end");
   }
   // A word that could be the next item of the list just read, with no comma
   // before it: said so, with both words.
@@ -303,7 +425,8 @@ class TBotReader {
   void CommaMissing(IsItem &&isItem) {
     if (AtEnd() || next_ == 0 || tokens_[next_].Kind != TToken::Word || !isItem(tokens_[next_].Text)) return;
     const std::string before = Shown(tokens_[next_ - 1].Text), after = Shown(tokens_[next_].Text);
-    Fail("'" + before + " " + after + "': a comma is missing between '" + before + "' and '" + after + "'");
+    Fail(Join(tokens_[next_ - 1].Where, tokens_[next_].Where),
+         "'" + before + " " + after + "': a comma is missing between '" + before + "' and '" + after + "'");
   }
 
   // A number with the letter in front of it ("x3", "z12", "e1024"); the
@@ -319,24 +442,26 @@ class TBotReader {
     uint64_t n = 0;
     switch (ParseDecimal(word, 1u << 20, n)) {
       case TDecimal::Ok: return n;
-      case TDecimal::TooLarge: Fail(what + " '" + Shown(word) + "' is far too large");
-      default: Fail("expected " + what + " (decimal digits), found '" + Shown(word) + "'");
+      case TDecimal::TooLarge:
+        Fail(Last(), what + " '" + Shown(word) + "' is far too large");
+      default:
+        Fail(Last(), "expected " + what + " (decimal digits), found '" + Shown(word) + "'");
     }
   }
 
   int Input(std::string_view word) {
     const auto n = Numbered(word, 'x');
-    if (!n) Fail("expected an input x1 to x" + std::to_string(MaxInputs) + ", found '" + Shown(word) + "'");
+    if (!n) Fail(Last(), "expected an input x1 to x" + std::to_string(MaxInputs) + ", found '" + Shown(word) + "'");
     if (*n < 1 || *n > MaxInputs)
-      Fail("x" + std::to_string(*n) + " is no input: inputs are x1 to x" + std::to_string(MaxInputs));
+      Fail(Last(), "x" + std::to_string(*n) + " is no input: inputs are x1 to x" + std::to_string(MaxInputs));
     return static_cast<int>(*n);
   }
 
   int Action(std::string_view word) {
     const auto n = Numbered(word, 'z');
-    if (!n) Fail("expected an action z1 to z" + std::to_string(MaxActions) + ", found '" + Shown(word) + "'");
+    if (!n) Fail(Last(), "expected an action z1 to z" + std::to_string(MaxActions) + ", found '" + Shown(word) + "'");
     if (*n < 1 || *n > MaxActions)
-      Fail("z" + std::to_string(*n) + " is no action: actions are z1 to z" + std::to_string(MaxActions));
+      Fail(Last(), "z" + std::to_string(*n) + " is no action: actions are z1 to z" + std::to_string(MaxActions));
     return static_cast<int>(*n);
   }
 
@@ -345,7 +470,7 @@ class TBotReader {
   void Statement() {
     const TToken &first = tokens_[0];
     if (first.Kind != TToken::Word)
-      Fail("a line starts with automaton, input, action, state or on, not " + Found());
+      Fail(Next(), "a line starts with automaton, input, action, state or on, not " + Found());
     const std::string_view word = first.Text;
     if (word == "automaton") return AutomatonLine();
     if (word == "input") return InputLine();
@@ -357,19 +482,22 @@ class TBotReader {
     }
     if (tokens_.size() > 1 && tokens_[1].Kind == TToken::Punct && tokens_[1].Text == ":") {
       if (word.size() != 1 || !IsLetter(word[0]))
-        Fail("'" + Shown(word) + ":' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'");
+        Fail(Join(tokens_[0].Where, tokens_[1].Where),
+             "'" + Shown(word) + ":' is no rule letter: a rule letter is one letter, as in 'a: on e1 -> 2'");
       next_ = 2;
-      if (!PeekIs("on")) Fail("expected 'on' after the rule letter '" + std::string(word) + ":', found " + Found());
+      if (!PeekIs("on"))
+        Fail(Next(), "expected 'on' after the rule letter '" + std::string(word) + ":', found " + Found());
       next_ = 3;
       return RuleLine(word[0]);
     }
-    Fail("'" + Shown(word) +
-         "' is no statement: a line starts with automaton, input, action, state or on (or a rule letter, as in "
-         "'a: on ...')");
+    Fail(tokens_[0].Where,
+         "'" + Shown(word) +
+             "' is no statement: a line starts with automaton, input, action, state or on (or a rule letter, as in "
+             "'a: on ...')");
   }
 
   TReadAutomaton &Current(const char *what) {
-    if (automata_.empty()) Fail(std::string("a") + what + " line before any 'automaton' line");
+    if (automata_.empty()) Fail(tokens_[0].Where, std::string("a") + what + " line before any 'automaton' line");
     return automata_.back();
   }
 
@@ -379,21 +507,24 @@ class TBotReader {
     // The lines that follow are this automaton's even when this line is wrong.
     automata_.emplace_back().Line = line_;
     if (automata_.size() > static_cast<size_t>(MaxAutomata))
-      Fail("too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
+      Fail(Whole(), "too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
     TReadAutomaton &a = automata_.back();
     a.Title = std::string(TakeWord("the automaton's title (a letter, then letters, digits or _)"));
     if (!ValidTitle(a.Title))
-      Fail("'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
+      Fail(Last(), "'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
     for (size_t i = 0; i + 1 < automata_.size(); ++i)
       if (automata_[i].Title == a.Title)
-        Fail("automaton " + a.Title + " is defined twice (first at line " + std::to_string(automata_[i].Line) + ")");
+        Fail(Last(),
+             "automaton " + a.Title + " is defined twice (first at line " + std::to_string(automata_[i].Line) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
-      Fail("expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
+      Fail(Next(),
+           "expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
     const std::string name(tokens_[next_++].Text);
-    if (name.empty()) Fail("the name of automaton " + a.Title + " is empty");
-    if (HasControl(name)) Fail("the name of automaton " + a.Title + " holds a control character");
+    if (name.empty()) Fail(Last(), "the name of automaton " + a.Title + " is empty");
+    if (HasControl(name)) Fail(Last(), "the name of automaton " + a.Title + " holds a control character");
     if (!WritableInCp1251(name))
-      Fail("the name \"" + name + "\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)");
+      Fail(Last(),
+           "the name \"" + name + "\" has a character that Windows-1251 cannot write (log.txt is Windows-1251)");
     End("the name");
     a.Name = name;
   }
@@ -403,32 +534,32 @@ class TBotReader {
     next_ = 1;
     const int n = Input(TakeWord([] { return "an input x1 to x" + std::to_string(MaxInputs); }));
     if (a.InputLines[static_cast<size_t>(n)] != 0)
-      Fail("x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
-           std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
+      Fail(Last(), "x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
+                       std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
     // Bound from here on, even when the rest of the line is wrong.
     a.InputLines[static_cast<size_t>(n)] = line_;
     Take("=", [n] { return "'=' after x" + std::to_string(n); });
     const std::string_view word = TakeWord([] { return "a source (" + SourceList() + ")"; });
     const auto source = SourceNamed(word);
-    if (!source) Fail("'" + Shown(word) + "' is no source: use " + SourceList());
+    if (!source) Fail(Last(), "'" + Shown(word) + "' is no source: use " + SourceList());
     int32_t after = 0;
     if (*source == TSource::After) {
       const std::string range = "1 to " + std::to_string(MaxAfter);
-      if (AtEnd()) Fail("After needs its number of ticks: 'After N', N from " + range);
+      if (AtEnd()) Fail(Next(), "After needs its number of ticks: 'After N', N from " + range);
       if (tokens_[next_].Kind != TToken::Word)
-        Fail("expected the number of ticks after 'After' (" + range + "), found " + Found());
+        Fail(Next(), "expected the number of ticks after 'After' (" + range + "), found " + Found());
       const std::string_view digits = tokens_[next_++].Text;
       uint64_t ticks = 0;
       switch (ParseDecimal(digits, MaxAfter, ticks)) {
         case TDecimal::Ok: break;
-        case TDecimal::TooLarge: Fail("After " + Shown(digits) + ": the number of ticks is " + range);
-        default: Fail("expected the number of ticks after 'After' (decimal digits, " + range + "), found '" + Shown(digits) + "'");
+        case TDecimal::TooLarge: Fail(Last(), "After " + Shown(digits) + ": the number of ticks is " + range);
+        default: Fail(Last(), "expected the number of ticks after 'After' (decimal digits, " + range + "), found '" + Shown(digits) + "'");
       }
-      if (ticks == 0) Fail("After " + Shown(digits) + ": the number of ticks is " + range);
+      if (ticks == 0) Fail(Last(), "After " + Shown(digits) + ": the number of ticks is " + range);
       after = static_cast<int32_t>(ticks);
       End("After N");
     } else if (!AtEnd()) {
-      Fail(Found() + " after the source " + std::string(word) + ", where the line should end (only After takes a number)");
+      Fail(Next(), Found() + " after the source " + std::string(word) + ", where the line should end (only After takes a number)");
     }
     a.Inputs[static_cast<size_t>(n)] = *source;
     a.After[static_cast<size_t>(n)] = after;
@@ -439,17 +570,18 @@ class TBotReader {
     next_ = 1;
     const int n = Action(TakeWord([] { return "an action z1 to z" + std::to_string(MaxActions); }));
     if (a.ActionLines[static_cast<size_t>(n)] != 0)
-      Fail("z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
-           std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
+      Fail(Last(), "z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
+                       std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
     a.ActionLines[static_cast<size_t>(n)] = line_;
     Take("=", [n] { return "'=' after z" + std::to_string(n); });
     TActionDef action;
     do {
       const std::string_view word = TakeWord([] { return "a primitive (" + PrimitiveList() + ")"; });
       const auto primitive = PrimitiveNamed(word);
-      if (!primitive) Fail("'" + Shown(word) + "' is no primitive: use " + PrimitiveList());
+      if (!primitive) Fail(Last(), "'" + Shown(word) + "' is no primitive: use " + PrimitiveList());
       if (action.Count >= MaxPrimitives)
-        Fail("too many primitives in z" + std::to_string(n) + " (at most " + std::to_string(MaxPrimitives) + ")");
+        Fail(Last(),
+             "too many primitives in z" + std::to_string(n) + " (at most " + std::to_string(MaxPrimitives) + ")");
       action.Items[action.Count++] = *primitive;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
     CommaMissing([](std::string_view w) { return PrimitiveNamed(w).has_value(); });
@@ -470,7 +602,7 @@ class TBotReader {
       else
         ref = z(Action(word));
       if (refs.Count >= MaxRefs)
-        Fail("too many actions " + std::string(where) + " (at most " + std::to_string(MaxRefs) + ")");
+        Fail(Last(), "too many actions " + std::string(where) + " (at most " + std::to_string(MaxRefs) + ")");
       refs.Items[refs.Count++] = ref;
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
     CommaMissing([](std::string_view w) { return w == "pass" || w == "start" || Numbered(w, 'z').has_value(); });
@@ -487,18 +619,20 @@ class TBotReader {
     const std::string_view word = TakeWord("the state's number");
     const uint64_t n = Number(word, "the state's number");
     if (n != index)
-      Fail("state " + std::to_string(n) + " is out of order: the states of automaton " + a.Title +
-           " are numbered 0, 1, 2 ... in the order of their lines, and the next is state " + std::to_string(index));
+      Fail(Last(), "state " + std::to_string(n) + " is out of order: the states of automaton " + a.Title +
+                       " are numbered 0, 1, 2 ... in the order of their lines, and the next is state " +
+                       std::to_string(index));
     if (index >= static_cast<size_t>(MaxStates))
-      Fail("too many states in automaton " + a.Title + " (at most " + std::to_string(MaxStates) + ")");
+      Fail(Last(), "too many states in automaton " + a.Title + " (at most " + std::to_string(MaxStates) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
-      Fail("expected the caption of state " + std::to_string(n) + " in quotes, found " + Found());
+      Fail(Next(), "expected the caption of state " + std::to_string(n) + " in quotes, found " + Found());
     state.Caption = std::string(tokens_[next_++].Text);
-    if (HasControl(state.Caption)) Fail("the caption of state " + std::to_string(n) + " holds a control character");
+    if (HasControl(state.Caption))
+      Fail(Last(), "the caption of state " + std::to_string(n) + " holds a control character");
     if (PeekIs("nests")) {
       ++next_;
       const std::string nests(TakeWord([n] { return "the title of the automaton nested in state " + std::to_string(n); }));
-      if (nests == a.Title) Fail("automaton " + a.Title + " cannot nest itself");
+      if (nests == a.Title) Fail(Last(), "automaton " + a.Title + " cannot nest itself");
       state.Nests = nests;
     }
     if (PeekIs("entry")) {
@@ -506,7 +640,7 @@ class TBotReader {
       state.Entry = Refs("after 'entry'");
     }
     if (!AtEnd()) {
-      if (PeekIs("nests")) Fail("'nests' comes before 'entry' in a state line");
+      if (PeekIs("nests")) Fail(Next(), "'nests' comes before 'entry' in a state line");
       End([&] {
         return "state " + std::to_string(n) + " \"" + Shown(state.Caption) + "\"" +
                (state.Nests.empty() ? "" : " nests " + state.Nests) + (state.Entry.empty() ? "" : " entry ...");
@@ -514,8 +648,9 @@ class TBotReader {
     }
     for (const TRef &ref : state.Entry)
       if (ref.Kind != TRef::Action && state.Nests.empty())
-        Fail(std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in the entry of state " +
-             std::to_string(n) + ", which nests no automaton");
+        Fail(Find(TokenIndex("entry"), ref.Kind == TRef::Pass ? "pass" : "start"),
+             std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in the entry of state " + std::to_string(n) +
+                 ", which nests no automaton");
   }
 
   TEventSet EventList() {
@@ -528,13 +663,13 @@ class TBotReader {
       const std::string_view word = TakeWord("the events: any, or a list such as e1, e5");
       const auto e = Numbered(word, 'e');
       if (!e)
-        Fail("expected an event (" + EventRangeText() + ", " + EventName(TickEvent) + ") or any, found '" +
-             Shown(word) + "'");
+        Fail(Last(), "expected an event (" + EventRangeText() + ", " + EventName(TickEvent) + ") or any, found '" +
+                         Shown(word) + "'");
       if (*e > static_cast<uint64_t>(TickEvent) || !EventWordOf(static_cast<int32_t>(*e)))
-        Fail("e" + std::to_string(*e) + " is no event: the events are " + EventRangeText() + " and " +
-             EventName(TickEvent) + " (the tick)");
+        Fail(Last(), "e" + std::to_string(*e) + " is no event: the events are " + EventRangeText() + " and " +
+                         EventName(TickEvent) + " (the tick)");
       const auto event = static_cast<int32_t>(*e);
-      if (set.Has(event)) Fail("e" + std::to_string(*e) + " is listed twice");
+      if (set.Has(event)) Fail(Last(), "e" + std::to_string(*e) + " is listed twice");
       set = TEventSet{set.Bits | (event == TickEvent ? 0u : 1u << event), set.Tick || event == TickEvent, false};
     } while (!AtEnd() && PeekIs(",") && (++next_, true));
     CommaMissing([](std::string_view w) { return Numbered(w, 'e').has_value(); });
@@ -552,7 +687,7 @@ class TBotReader {
         value = false;
       }
       const int n = Input(TakeWord(value ? "an input xN or not xN" : "an input xN"));
-      if (term.Tests(n)) Fail("x" + std::to_string(n) + " is tested twice in the guard");
+      if (term.Tests(n)) Fail(Last(), "x" + std::to_string(n) + " is tested twice in the guard");
       const auto bit = static_cast<uint8_t>(1u << (n - 1));
       term.Mask = static_cast<uint8_t>(term.Mask | bit);
       if (value) term.Want = static_cast<uint8_t>(term.Want | bit);
@@ -561,7 +696,7 @@ class TBotReader {
         continue;
       }
       if (guard.Count >= MaxTerms)
-        Fail("too many terms joined by 'or' in the guard (at most " + std::to_string(MaxTerms) + ")");
+        Fail(Last(), "too many terms joined by 'or' in the guard (at most " + std::to_string(MaxTerms) + ")");
       guard.Terms[guard.Count++] = term;
       term = {};
       if (!PeekIs("or")) break;
@@ -569,7 +704,8 @@ class TBotReader {
     }
     if (!AtEnd() && tokens_[next_].Kind == TToken::Word && tokens_[next_].Text != "and" && tokens_[next_].Text != "or") {
       const std::string before = Shown(tokens_[next_ - 1].Text), after = Shown(tokens_[next_].Text);
-      Fail("'" + before + " " + after + "': 'and' or 'or' is missing between '" + before + "' and '" + after + "'");
+      Fail(Join(tokens_[next_ - 1].Where, tokens_[next_].Where),
+           "'" + before + " " + after + "': 'and' or 'or' is missing between '" + before + "' and '" + after + "'");
     }
     Take("]", "']', 'and' or 'or' in the guard");
     return guard;
@@ -578,11 +714,11 @@ class TBotReader {
   void RuleLine(char letter) {
     TReadAutomaton &a = Current(" rule");
     if (a.States.empty())
-      Fail("a rule before any state line of automaton " + a.Title + " (a rule belongs to the state above it)");
+      Fail(Whole(), "a rule before any state line of automaton " + a.Title + " (a rule belongs to the state above it)");
     TReadState &state = a.States.back();
     if (state.Rules.size() >= static_cast<size_t>(MaxRules))
-      Fail("too many rules in state " + std::to_string(a.States.size() - 1) + " of automaton " + a.Title +
-           " (at most " + std::to_string(MaxRules) + ")");
+      Fail(Whole(), "too many rules in state " + std::to_string(a.States.size() - 1) + " of automaton " + a.Title +
+                        " (at most " + std::to_string(MaxRules) + ")");
     TRule rule;
     rule.Letter = letter;
     rule.Line = static_cast<int>(line_);
@@ -596,17 +732,18 @@ class TBotReader {
       rule.Actions = Refs("after '/'");
       for (const TRef &ref : rule.Actions)
         if (ref.Kind != TRef::Action && state.Nests.empty())
-          Fail(std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in a rule of state " +
-               std::to_string(a.States.size() - 1) + ", which nests no automaton");
+          Fail(Find(TokenIndex("/"), ref.Kind == TRef::Pass ? "pass" : "start"),
+               std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in a rule of state " +
+                   std::to_string(a.States.size() - 1) + ", which nests no automaton");
     }
     if (PeekIs("->")) {
       ++next_;
       rule.Next = static_cast<int32_t>(Number(TakeWord("the number of the next state after '->'"), "the next state"));
     }
     if (!AtEnd()) {
-      if (PeekIs("[")) Fail("the guard '[...]' comes right after the events");
-      if (PeekIs("/")) Fail("the actions '/ ...' come before '->'");
-      Fail(Found() + " where the rule should end (a rule is: on EVENTS [GUARD] / ACTIONS -> STATE)");
+      if (PeekIs("[")) Fail(Next(), "the guard '[...]' comes right after the events");
+      if (PeekIs("/")) Fail(Next(), "the actions '/ ...' come before '->'");
+      Fail(Next(), Found() + " where the rule should end (a rule is: on EVENTS [GUARD] / ACTIONS -> STATE)");
     }
     state.Rules.push_back(rule);
   }
@@ -618,28 +755,32 @@ class TBotReader {
   void FinishAutomaton() {
     const TReadAutomaton &a = automata_.back();
     if (a.States.empty())
-      return Error(a.Line, "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
-    const auto bound = [&](const TRefs &refs, size_t line) {
+      return Error(a.Line, PlaceIn(a.Line, "automaton"),
+                   "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
+    // after: the token the references follow in their line.
+    const auto bound = [&](const TRefs &refs, size_t line, std::string_view after) {
       for (const TRef &ref : refs)
         if (ref.Kind == TRef::Action && a.ActionLines[ref.Number] == 0)
-          Error(line, "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
-                          std::to_string(ref.Number) + " = ...' line)");
+          Error(line, PlaceIn(line, after, "z" + std::to_string(ref.Number)),
+                "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
+                    std::to_string(ref.Number) + " = ...' line)");
     };
     for (size_t s = 0; s < a.States.size(); ++s) {
       const TReadState &state = a.States[s];
-      bound(state.Entry, state.Line);
+      bound(state.Entry, state.Line, "entry");
       for (const TRule &r : state.Rules) {
         const auto line = static_cast<size_t>(r.Line);
-        bound(r.Actions, line);
+        bound(r.Actions, line, "/");
         for (int n = 1; n <= MaxInputs; ++n)
           if (r.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
-            Error(line, "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
-                            std::to_string(n) + " = ...' line)");
+            Error(line, PlaceIn(line, "[", "x" + std::to_string(n)),
+                  "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
+                      std::to_string(n) + " = ...' line)");
         if (r.Next != NoState && static_cast<size_t>(r.Next) >= a.States.size())
-          Error(line, "-> " + std::to_string(r.Next) + ": automaton " + a.Title + " has no state " +
-                          std::to_string(r.Next) +
-                          (a.States.size() == 1 ? " (its only state is 0)"
-                                                : " (its states are 0 to " + std::to_string(a.States.size() - 1) + ")"));
+          Error(line, PlaceIn(line, "->"),
+                "-> " + std::to_string(r.Next) + ": automaton " + a.Title + " has no state " + std::to_string(r.Next) +
+                    (a.States.size() == 1 ? " (its only state is 0)"
+                                          : " (its states are 0 to " + std::to_string(a.States.size() - 1) + ")"));
       }
     }
   }
@@ -659,19 +800,21 @@ class TBotReader {
         if (state.Nests.empty()) continue;
         const int b = IndexOf(state.Nests);
         if (b < 0) {
-          Error(state.Line, "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
+          Error(state.Line, PlaceIn(state.Line, "nests"),
+                "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
           continue;
         }
         if (b == 0) {
-          Error(state.Line, "automaton " + state.Nests +
-                                " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
+          Error(state.Line, PlaceIn(state.Line, "nests"),
+                "automaton " + state.Nests +
+                    " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
           continue;
         }
         if (const auto it = parent.find(b); it != parent.end()) {
-          Error(state.Line, "automaton " + state.Nests + " is nested twice: also in " +
-                                automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
-                                std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) +
-                                ")");
+          Error(state.Line, PlaceIn(state.Line, "nests"),
+                "automaton " + state.Nests + " is nested twice: also in " +
+                    automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
+                    std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) + ")");
           continue;
         }
         parent[b] = {{static_cast<int>(a), s}, state.Line};
@@ -683,7 +826,9 @@ class TBotReader {
       int at = where.first.first;
       for (size_t steps = 0; steps <= automata_.size(); ++steps) {
         path = automata_[static_cast<size_t>(at)].Title + " nests " + path;
-        if (at == b) return Error(where.second, "the automata nest each other in a cycle: " + path);
+        if (at == b)
+          return Error(where.second, PlaceIn(where.second, "nests"),
+                       "the automata nest each other in a cycle: " + path);
         const auto up = parent.find(at);
         if (up == parent.end()) break;
         at = up->second.first.first;
@@ -729,7 +874,7 @@ class TBotReader {
   const std::string &file_;
   const std::vector<size_t> &lines_;
   const bool collect_;
-  std::vector<std::pair<size_t, std::string>> errors_;
+  std::vector<TBotDiagnostic> errors_;
   size_t line_ = 0;
   std::vector<TToken> tokens_;
   size_t next_ = 0;
@@ -737,6 +882,15 @@ class TBotReader {
 };
 
 }  // namespace
+
+std::string TBotDiagnostic::Text() const {
+  if (Line > 0) return File + ":" + std::to_string(Line) + ": " + Message;
+  return File.empty() ? Message : File + ": " + Message;
+}
+
+EBotError::EBotError(TBotDiagnostic diagnostic)
+    : std::runtime_error(diagnostic.Text()), Diagnostic(std::move(diagnostic)) {}
+EBotError::EBotError(const std::string &what) : std::runtime_error(what) { Diagnostic.Message = what; }
 
 std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::string &fileName,
                                           const std::vector<size_t> &lines) {
@@ -748,7 +902,7 @@ std::shared_ptr<const TBotRules> LoadBot(const std::string &path, TFileId *id) {
   try {
     text = ReadTextFile(path, BotFileText, id);
   } catch (const ETextError &e) {
-    throw EBotError(e.what());
+    throw EBotError(NamedDiagnostic(e.what(), path));
   }
   return ParseBot(text, path);
 }
@@ -761,7 +915,7 @@ TBotCheck CheckBot(std::string_view text, const std::string &fileName) {
     try {
       ParseBot(text, fileName);
     } catch (const EBotError &e) {
-      check.Errors.emplace_back(e.what());
+      check.Errors.push_back(e.Diagnostic);
       return check;
     }
   }
@@ -773,15 +927,17 @@ TBotCheck CheckBot(std::string_view text, const std::string &fileName) {
   } catch (const TLineError &e) {
     // Past the lines: no automaton at all, or a bot that reads but would do too much.
     if (reader.Errors().size() < MaxReportedErrors)
-      reader.Errors().emplace_back(e.Line, e.what());
+      reader.Errors().push_back(e.Diagnostic);
     else
       check.More = true;
   } catch (const EBotError &e) {
-    reader.Errors().emplace_back(0, e.what());
+    TBotDiagnostic d = e.Diagnostic;
+    d.Line = 0;
+    reader.Errors().push_back(d);
   }
-  auto &errors = reader.Errors();
-  std::stable_sort(errors.begin(), errors.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-  for (auto &error : errors) check.Errors.push_back(std::move(error.second));
+  check.Errors = std::move(reader.Errors());
+  std::stable_sort(check.Errors.begin(), check.Errors.end(),
+                   [](const TBotDiagnostic &a, const TBotDiagnostic &b) { return a.Line < b.Line; });
   if (!check.Errors.empty()) check.Bot = nullptr;
   return check;
 }
@@ -792,8 +948,14 @@ TBotCheck CheckBotFile(const std::string &path) {
     text = ReadTextFile(path, BotFileText);
   } catch (const ETextError &e) {
     TBotCheck check;
-    check.Errors.emplace_back(e.what());
+    check.Errors.push_back(NamedDiagnostic(e.what(), path));
     return check;
   }
   return CheckBot(text, path);
+}
+
+std::vector<std::string> TBotCheck::Texts() const {
+  std::vector<std::string> texts;
+  for (const TBotDiagnostic &d : Errors) texts.push_back(d.Text());
+  return texts;
 }

@@ -32,10 +32,31 @@ constexpr size_t MaxBotFileBytes = 1024 * 1024;  // the whole file
 // was read from: whatever file is read can be recorded and read back.
 inline constexpr TTextKind BotFileText{"bot file", MaxBotFileBytes, MaxBotLine, TTextKind::CrRefused};
 
-// A bot file that cannot be used: what() is "FILE:LINE: reason" (or "FILE:
-// reason" when no line is concerned).
+// What is wrong in a bot file, and where: ready for an editor to underline.
+struct TBotDiagnostic {
+  std::string File;      // as the reader was told it; "" when the message names its own place
+  size_t Line = 0;       // from 1; 0 when no line is concerned (a file that cannot be read)
+  // The bytes of the line that are wrong, counted from 1 as an editor counts
+  // columns, from Column up to EndColumn, which is past the last of them (the
+  // two are equal at a point, such as the end of a line where a word is
+  // missing). The line is the bot's own: without its line end, and for the
+  // first line, without a byte-order mark. 0 and 0 when no place in the line
+  // can be told (a line the reader of text files refuses: a NUL byte, a CR
+  // without LF, too long).
+  size_t Column = 0, EndColumn = 0;
+  std::string Message;  // the reason
+  // As --check and every refusal say it: "FILE:LINE: reason", "FILE: reason"
+  // when no line is concerned.
+  std::string Text() const;
+  bool operator==(const TBotDiagnostic &) const = default;
+};
+
+// A bot file that cannot be used: what() is the diagnostic's text.
 struct EBotError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit EBotError(TBotDiagnostic diagnostic);
+  // A refusal whose text names its own place ("FILE: reason").
+  explicit EBotError(const std::string &what);
+  TBotDiagnostic Diagnostic;
 };
 
 // Reads a bot from its text. fileName is what errors name; lines, when given,
@@ -55,9 +76,11 @@ std::shared_ptr<const TBotRules> LoadBot(const std::string &path, TFileId *id = 
 // this many errors.
 constexpr size_t MaxReportedErrors = 20;
 struct TBotCheck {
-  std::vector<std::string> Errors;        // "FILE:LINE: reason", in the order of their lines
-  bool More = false;                      // there are errors after these
-  std::shared_ptr<const TBotRules> Bot;   // the bot, when there is no error
+  std::vector<TBotDiagnostic> Errors;    // in the order of their lines
+  bool More = false;                     // there are errors after these
+  std::shared_ptr<const TBotRules> Bot;  // the bot, when there is no error
+  // The errors' texts, "FILE:LINE: reason", in order.
+  std::vector<std::string> Texts() const;
 };
 TBotCheck CheckBot(std::string_view text, const std::string &fileName);
 // The same for a bot file: a file that cannot be read is its one error.

@@ -388,7 +388,7 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
       "  state 0 \"u\"\n"                     // 10
       "    on any / pass\n";                  // 11: B nests nothing
   const TBotCheck check = CheckBot(text, "b.bot");
-  EXPECT_EQ(check.Errors,
+  EXPECT_EQ(check.Texts(),
             (std::vector<std::string>{
                 "b.bot:2: 'steer fire': a comma is missing between 'steer' and 'fire'",
                 "b.bot:3: x9 is no input: inputs are x1 to x8",
@@ -402,11 +402,11 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
   EXPECT_FALSE(check.More);
   EXPECT_EQ(check.Bot, nullptr);
   // The loader stops at the first it finds.
-  EXPECT_EQ(Refusal(text), check.Errors[0]);
+  EXPECT_EQ(Refusal(text), check.Errors[0].Text());
 
   // A line the reader of text files refuses is one error among the others.
   const std::string nul("automaton A \"a\"\n  state 0 \"s\"\n    on e1\0 -> 0\n    on e11\n", 57);
-  EXPECT_EQ(CheckBot(nul, "b.bot").Errors,
+  EXPECT_EQ(CheckBot(nul, "b.bot").Texts(),
             (std::vector<std::string>{"b.bot:3: binary data (a NUL byte)",
                                       "b.bot:4: e11 is no event: the events are e0 to e9 and e1024 (the tick)"}));
 
@@ -421,10 +421,98 @@ TEST(BotFile, CheckSaysEveryErrorOfAFile) {
   for (int i = 0; i < 30; ++i) many += "    on e11\n";
   const TBotCheck full = CheckBot(many, "b.bot");
   ASSERT_EQ(full.Errors.size(), MaxReportedErrors);
-  EXPECT_EQ(full.Errors.back(), "b.bot:22: e11 is no event: the events are e0 to e9 and e1024 (the tick)");
+  EXPECT_EQ(full.Errors.back().Text(), "b.bot:22: e11 is no event: the events are e0 to e9 and e1024 (the tick)");
   EXPECT_TRUE(full.More);
-  EXPECT_EQ(CheckBotFile("missing.bot").Errors,
+  EXPECT_EQ(CheckBotFile("missing.bot").Texts(),
             (std::vector<std::string>{"missing.bot: cannot open: No such file or directory"}));
+}
+
+// The bytes of its line that a diagnostic underlines (the text's lines are
+// LF-ended; a byte-order mark is no part of the first).
+std::string Underlined(std::string text, const TBotDiagnostic &d) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  size_t at = 0;
+  for (size_t n = 1; n < d.Line; ++n) at = text.find('\n', at) + 1;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  if (d.Column == 0 || d.EndColumn < d.Column || d.EndColumn > line.size() + 1) return "?";
+  return line.substr(d.Column - 1, d.EndColumn - d.Column);
+}
+
+// Each error says where in its line it begins and ends, for an editor to
+// underline: the word in question, the place where a word is missing (the
+// end of the line: an empty span there), both words where a comma is
+// missing; in bytes from 1, after a byte-order mark.
+TEST(BotFile, EachErrorSaysWhereInItsLineItBeginsAndEnds) {
+  const std::string text =
+      "automaton A \"a\"\n"
+      "  action z1 = steer fire\n"
+      "  input x9 = true\n"
+      "  state 0 \"s\" nests B\n"
+      "    on e1 / z1 -> 3\n"
+      "    on e10 -> 0\n"
+      "  state 1 \"t\" entry z4\n"
+      "    on e2 [x2] -> 0\n"
+      "automaton B \"ä\"\n"
+      "  state 0 \"u\"\n"
+      "    on any / pass\n";
+  const TBotCheck check = CheckBot(text, "b.bot");
+  std::vector<std::string> marked;
+  for (const TBotDiagnostic &d : check.Errors) {
+    EXPECT_EQ(d.File, "b.bot");
+    marked.push_back(Underlined(text, d));
+  }
+  EXPECT_EQ(marked, (std::vector<std::string>{"steer fire", "x9", "3", "e10", "z4", "x2", "\"ä\"", "pass"}));
+  ASSERT_FALSE(check.Errors.empty());
+  EXPECT_EQ(check.Errors[0],
+            (TBotDiagnostic{"b.bot", 2, 15, 25, "'steer fire': a comma is missing between 'steer' and 'fire'"}));
+
+  struct TCase {
+    std::string Text;
+    size_t Line;
+    std::string Marked;  // "" with Column == EndColumn: a point
+    size_t Column;
+  };
+  const std::string top = "automaton A \"a\"\n  state 0 \"s\"\n";
+  const TCase cases[] = {
+      {top + "    on e1 ->\n", 3, "", 13},                       // the next state is missing: the end of the line
+      {top + "    on e1 -> 0 0\n", 3, "0", 16},                  // one word too many
+      {top + "    on e1 [x1 -> 0\n", 3, "->", 15},               // no ']'
+      {top + "  state 1 \"t\n", 3, "\"t", 11},                   // a quote that does not end: to the end of the line
+      {top + "    on e1 -> 0 @ x\n", 3, "@", 16},                // a stray character
+      {top + "    on e1 -> 0 \xD0\n", 3, "\xD0", 16},            // no UTF-8: the first byte that is no character
+      {"\xEF\xBB\xBF" + top + "    on e2 [x5]\n", 3, "x5", 12},  // after a byte-order mark, as an editor counts
+      {top + "  state 1 \"t\" nests Gone\n", 3, "Gone", 21},     // found only once the file is read
+      {"automaton A \"a\"\n  state 0 \"s\" nests B\nautomaton B \"b\"\n  state 0 \"t\" nests A\n", 4, "A", 21},
+      {top + "    a: on e1 -> 0\n    bc: on e2\n", 4, "bc:", 5},  // the letter and its colon
+      {top + "    on e1\n    whatever x\n", 4, "whatever", 5},
+      {"automaton A \"a\"\n", 1, "A", 11},   // no state: the title
+      {"  state 0 \"s\"\n", 1, "state", 3},  // before any automaton: the statement's word
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TBotCheck one = CheckBot(c.Text, "c.bot");
+    ASSERT_FALSE(one.Errors.empty());
+    const TBotDiagnostic &d = one.Errors[0];
+    EXPECT_EQ(d.Line, c.Line) << d.Text();
+    EXPECT_EQ(d.Column, c.Column) << d.Text();
+    EXPECT_EQ(Underlined(c.Text, d), c.Marked) << d.Text();
+    // The loader refuses with the same diagnostic.
+    try {
+      ParseBot(c.Text, "c.bot");
+      ADD_FAILURE() << "accepted";
+    } catch (const EBotError &e) {
+      EXPECT_EQ(e.Diagnostic, d);
+      EXPECT_EQ(std::string(e.what()), d.Text());
+    }
+  }
+
+  // A line the reader of text files refuses has its line but no place in it;
+  // a file that cannot be read has neither.
+  const std::string nul("automaton A \"a\"\n  state 0 \"s\"\n    on e1\0 -> 0\n", 44);
+  EXPECT_EQ(CheckBot(nul, "b.bot").Errors,
+            (std::vector<TBotDiagnostic>{{"b.bot", 3, 0, 0, "binary data (a NUL byte)"}}));
+  EXPECT_EQ(CheckBotFile("missing.bot").Errors,
+            (std::vector<TBotDiagnostic>{{"missing.bot", 0, 0, 0, "cannot open: No such file or directory"}}));
 }
 
 TEST(BotFile, ErrorsOfABotInsideAnotherFileNameThatFilesLines) {
@@ -433,6 +521,10 @@ TEST(BotFile, ErrorsOfABotInsideAnotherFileNameThatFilesLines) {
     ADD_FAILURE() << "accepted";
   } catch (const EBotError &e) {
     EXPECT_EQ(std::string(e.what()), "game.txt:12: -> 4: automaton A has no state 4 (its only state is 0)");
+    // The place is in the bot's own line, "    on e1 -> 4".
+    EXPECT_EQ(e.Diagnostic.Line, 12u);
+    EXPECT_EQ(e.Diagnostic.Column, 14u);
+    EXPECT_EQ(e.Diagnostic.EndColumn, 15u);
   }
   // A bot of comments only names its last line.
   try {

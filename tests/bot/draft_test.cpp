@@ -78,7 +78,7 @@ TEST(BotDraft, CommentsNeverBreakTheFile) {
                                              longest, Zhe(3000), ""};
   const std::string text = BotTextOf(DraftOf(BuiltinBot), comments);
   const TBotCheck check = CheckBot(text, "c.bot");
-  EXPECT_TRUE(check.Errors.empty()) << (check.Errors.empty() ? "" : check.Errors[0]);
+  EXPECT_TRUE(check.Errors.empty()) << (check.Errors.empty() ? "" : check.Errors[0].Text());
   ASSERT_TRUE(check.Bot);
   EXPECT_TRUE(SameBot(*check.Bot, BuiltinBot));
   EXPECT_TRUE(text.starts_with("# two\n# lines\n# a?carriage return, a tab? and ?\n# not UTF-8: ??\n# www")) << text;

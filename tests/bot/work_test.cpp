@@ -114,7 +114,7 @@ TEST(BotWork, AFanOutPastTheBoundIsRefusedAtTheRuleThatMakesIt) {
     EXPECT_EQ(std::string(e.what()), error);
   }
   const TBotCheck check = CheckBot(text, "fan.bot");
-  EXPECT_EQ(check.Errors, (std::vector<std::string>{error})) << "--check says the same";
+  EXPECT_EQ(check.Texts(), (std::vector<std::string>{error})) << "--check says the same";
   EXPECT_EQ(check.Bot, nullptr);
 
   // Four levels are refused as well; two are within the bound.

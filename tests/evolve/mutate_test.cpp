@@ -50,7 +50,7 @@ TEST(Mutation, EveryChildIsABotTheLoaderAcceptsAndReadsBackAsItself) {
       EXPECT_EQ(BotTextOf(DraftOf(*child.Bot)), child.Text);
       EXPECT_EQ(child.Text, PlainText(*child.Bot));
       const TBotCheck check = CheckBot(child.Text, "child.bot");
-      EXPECT_TRUE(check.Errors.empty()) << check.Errors[0];
+      EXPECT_TRUE(check.Errors.empty()) << check.Errors[0].Text();
       ++children;
       if (child.Made.empty()) {
         ++unchanged;

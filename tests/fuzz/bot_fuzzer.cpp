@@ -9,12 +9,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bot/analysis.h"
 #include "bot/botfile.h"
 #include "bot/draft.h"
 #include "replay/script.h"
 #include "watch/automaton_text.h"
+
+// Line n (from 1) of a text, without its end, and without a byte-order mark
+// on the first; "" past the last.
+static std::string_view LineOf(std::string_view text, size_t n) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  for (size_t at = 0, number = 1; at <= text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (number == n) {
+      std::string_view line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return line;
+    }
+    at = end + 1;
+  }
+  return {};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
@@ -26,9 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     bot = ParseBot(text, "fuzz.bot");
   } catch (const EBotError &e) {
-    if (std::find(check.Errors.begin(), check.Errors.end(), std::string(e.what())) == check.Errors.end()) {
+    if (std::find(check.Errors.begin(), check.Errors.end(), e.Diagnostic) == check.Errors.end() ||
+        e.Diagnostic.Text() != e.what()) {
       std::fprintf(stderr, "--check misses the loader's error: %s\n", e.what());
       std::abort();
+    }
+    // Every place an error names lies in its line.
+    for (const TBotDiagnostic &d : check.Errors) {
+      if (d.Column == 0 && d.EndColumn == 0) continue;
+      const std::string_view line = LineOf(text, d.Line);
+      if (d.Column == 0 || d.Column > d.EndColumn || d.EndColumn > line.size() + 1) {
+        std::fprintf(stderr, "%s: columns %zu to %zu outside its line\n", d.Text().c_str(), d.Column, d.EndColumn);
+        std::abort();
+      }
     }
     return 0;
   }
