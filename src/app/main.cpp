@@ -216,10 +216,7 @@ int Run(const char *programName, const TOptions &o) {
     const TBotCheck check = CheckBotFile(o.Check);
     if (!check.Errors.empty()) {
       std::string errors;
-      for (const std::string &error : check.Texts()) errors += (errors.empty() ? "" : "\n") + error;
-      if (check.More)
-        errors += "\n" + o.Check + ": more errors after these " + std::to_string(check.Errors.size()) +
-                  "; the check stops here";
+      for (const std::string &line : check.Lines(o.Check)) errors += (errors.empty() ? "" : "\n") + line;
       throw ERefused{errors};
     }
     std::cout << CheckReport(*check.Bot);

@@ -959,3 +959,10 @@ std::vector<std::string> TBotCheck::Texts() const {
   for (const TBotDiagnostic &d : Errors) texts.push_back(d.Text());
   return texts;
 }
+
+std::vector<std::string> TBotCheck::Lines(const std::string &file) const {
+  std::vector<std::string> lines = Texts();
+  if (More)
+    lines.push_back(file + ": more errors after these " + std::to_string(Errors.size()) + "; the check stops here");
+  return lines;
+}

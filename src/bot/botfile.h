@@ -81,6 +81,9 @@ struct TBotCheck {
   std::shared_ptr<const TBotRules> Bot;  // the bot, when there is no error
   // The errors' texts, "FILE:LINE: reason", in order.
   std::vector<std::string> Texts() const;
+  // The lines --check prints for them: the texts, and when there are more,
+  // "FILE: more errors after these 20; the check stops here".
+  std::vector<std::string> Lines(const std::string &file) const;
 };
 TBotCheck CheckBot(std::string_view text, const std::string &fileName);
 // The same for a bot file: a file that cannot be read is its one error.

@@ -251,11 +251,8 @@ TSession::TReload TSession::Reload() {
       result.Error = e.what();
       // Every error of the file, as --check lists them.
       const TBotCheck check = CheckBotFile(file);
-      result.Errors = check.Errors;
+      result.Errors = check.Lines(file);
       if (result.Errors.empty()) result.Errors.push_back(result.Error);  // the file changed meanwhile
-      if (check.More)
-        result.Errors.push_back(file + ": more errors after these " + std::to_string(check.Errors.size()) +
-                                "; the check stops here");
       return result;
     }
     result.Files.push_back(file);

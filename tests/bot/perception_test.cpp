@@ -528,7 +528,7 @@ TEST_F(Perception, EveryMalformedUseIsRefusedAtOnceWithItsLine) {
       "  state 0 \"s\"\n"
       "    on e10 -> 0\n",
       "m.bot");
-  EXPECT_EQ(check.Errors, (Lines{"m.bot:2: After 0: the number of ticks is 1 to 1000000",
+  EXPECT_EQ(check.Texts(), (Lines{"m.bot:2: After 0: the number of ticks is 1 to 1000000",
                                  "m.bot:3: After 1000001: the number of ticks is 1 to 1000000",
                                  "m.bot:4: After needs its number of ticks: 'After N', N from 1 to 1000000",
                                  "m.bot:5: '3' after the source EnemyLeft, where the line should end (only After "

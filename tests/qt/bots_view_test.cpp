@@ -188,17 +188,17 @@ TEST_F(BotsView, F5WithABrokenFileListsEveryErrorAndTheGameStaysAsTheNoteSays) {
   const std::string broken = hunter + "    on e1 -> 9\n    on e99\n";
   const size_t lines = static_cast<size_t>(std::count(broken.begin(), broken.end(), '\n'));
   std::ofstream("my.bot", std::ios::binary) << broken;
-  const TBotCheck check = CheckBotFile("my.bot");
-  ASSERT_EQ(check.Errors.size(), 2u);
-  EXPECT_EQ(check.Errors[0].rfind("my.bot:" + std::to_string(lines - 1) + ": ", 0), 0u) << check.Errors[0];
-  EXPECT_EQ(check.Errors[1].rfind("my.bot:" + std::to_string(lines) + ": ", 0), 0u) << check.Errors[1];
+  const std::vector<std::string> errors = CheckBotFile("my.bot").Texts();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("my.bot:" + std::to_string(lines - 1) + ": ", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind("my.bot:" + std::to_string(lines) + ": ", 0), 0u) << errors[1];
 
   Tap(form, Qt::Key_F5);
   TAutomataForm *view = windows_->Automata();
   ASSERT_NE(view, nullptr);
   const QLabel *note = view->findChild<QLabel *>(QStringLiteral("Reload"));
   ASSERT_NE(note, nullptr);
-  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + check.Errors[0] + "\n" + check.Errors[1] +
+  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + errors[0] + "\n" + errors[1] +
                              "\nThe old bot keeps playing.");
   EXPECT_FALSE(form.Paused()) << "the game runs on";
   EXPECT_TRUE(form.MainTimer.isActive());
@@ -209,7 +209,7 @@ TEST_F(BotsView, F5WithABrokenFileListsEveryErrorAndTheGameStaysAsTheNoteSays) {
   // Paused, it stays paused and says so.
   Tap(form, Qt::Key_P);
   Tap(form, Qt::Key_F5);
-  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + check.Errors[0] + "\n" + check.Errors[1] +
+  EXPECT_EQ(Words(note), "Not reloaded, for these errors:\n" + errors[0] + "\n" + errors[1] +
                              "\nThe old bot stays; the game stays paused (P plays on).");
   EXPECT_TRUE(form.Paused());
   EXPECT_FALSE(form.MainTimer.isActive());
