@@ -109,8 +109,8 @@ TEST_F(BotEditor, EveryErrorIsMarkedAtItsLineWithItsMessageInTheTextAndTheList) 
   EXPECT_EQ(errors[0].Line, 3u);
   EXPECT_EQ(errors[1].Line, 5u);
   // The message is --check's, without the file and line.
-  EXPECT_EQ("my.bot:3: " + errors[0].Message, check.Errors[0]);
-  EXPECT_EQ("my.bot:5: " + errors[1].Message, check.Errors[1]);
+  EXPECT_EQ("my.bot:3: " + errors[0].Message, check.Errors[0].Text());
+  EXPECT_EQ("my.bot:5: " + errors[1].Message, check.Errors[1].Text());
 
   auto *list = editor_->findChild<QListWidget *>(QStringLiteral("Errors"));
   ASSERT_NE(list, nullptr);
