@@ -197,8 +197,15 @@ if ((check != 0)); then
   exit 2
 fi
 for bot in "${bots[@]}"; do
-  if [[ $bot == /* ]] && ((${#remote[@]} > 0)); then
+  ((${#remote[@]} > 0)) || break
+  if [[ $bot == /* ]]; then
     say "$bot: the hosts over ssh get the bots in a folder of the run's own, so name them by paths relative to this folder (as $(realpath -s -m --relative-to=. -- "$bot"))"
+    exit 2
+  fi
+  # GNU parallel's --basefile, which sends the bots, does not keep a line
+  # end in a name.
+  if [[ $bot == *$'\n'* ]]; then
+    say "$bot: a path with a line end in it cannot be sent to the hosts over ssh; give the file another name (on this machine alone it plays as it is)"
     exit 2
   fi
 done

@@ -123,6 +123,16 @@ status=$?
 cmp -s "$work/bots.md5" <(sums) 2>/dev/null || fail "a bot file is gone or changed after a refused run"
 leftovers "the refused run"
 
+# A bot path with a line end cannot be sent to the host (GNU parallel's
+# --basefile does not keep it): refused before anything is played.
+"$script" --sshlogin farhost --skirmo "$skirmo" ../odd.csv builtin $'data/odd\nfolder/it\'s\nhunter.bot' -- --games 2 \
+  >/dev/null 2>odd.err
+status=$?
+((status == 2)) || fail "a line end in a bot path with a host over ssh: exit status $status, expected 2"
+[[ $(cat odd.err) == "tournament_parallel.sh: data/odd"$'\n'"folder/it's"$'\n'"hunter.bot: a path with a line end in it cannot be sent to the hosts over ssh; give the file another name (on this machine alone it plays as it is)" ]] ||
+  fail "a line end in a bot path with a host over ssh: $(cat odd.err)"
+leftovers "the refused line end"
+
 # A bot file that cannot be read is refused here, with skirmo's words.
 "$script" --skirmo "$skirmo" ../bad.csv builtin data/bots/missing.bot -- --games 2 >/dev/null 2>bad.err
 status=$?
