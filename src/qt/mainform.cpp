@@ -133,10 +133,10 @@ void TMainForm::Pause() {
   if (Stats) Stats->SetPaused(true);
 }
 
-void TMainForm::OpenAt(uint64_t t) {
+void TMainForm::OpenAt(uint64_t t, const std::function<void(uint64_t)> &progress) {
   if (closed_) return;
   Pause();
-  session_->OpenAt(t);
+  session_->OpenAt(t, progress);
   if (session_->ReplayEnded()) ReplayAtItsEnd();  // opened at the script's last tick
   MovedInTime();
 }

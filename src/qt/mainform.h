@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,8 @@ class TMainForm : public QWidget {
   const TGame &Game() const { return session_->Game(); }
   // Opens the game paused right after tick t, the ticks up to it played
   // without a word to the log window or log.txt (a replay opened at a moment).
-  void OpenAt(uint64_t t);
+  // progress: as TSession::OpenAt.
+  void OpenAt(uint64_t t, const std::function<void(uint64_t latest)> &progress = {});
 
   // Watching the bots.
   void TogglePause();

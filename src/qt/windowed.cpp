@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -248,7 +249,28 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   main.Stats = run.Stats;
   QObject::connect(&main, &TMainForm::GameClosed, &app, &QCoreApplication::quit);
   w.log->SetMemo(w.windows->Log().LogMemo);
-  if (run.At) main.OpenAt(*run.At);
+  if (run.At) {
+    // Progress on stderr once the ticks before the first frame take longer
+    // than a second: a bar on a terminal, a line every tenth otherwise.
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t to = *run.At;
+    const bool tty = isatty(STDERR_FILENO) != 0;
+    uint64_t tenths = 0;
+    bool shown = false;
+    main.OpenAt(to, [&](uint64_t latest) {
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (seconds < 1 || to == 0) return;
+      const uint64_t tenth = latest * 10 / to;
+      if (!tty && tenth <= tenths) return;
+      tenths = tenth;
+      const double left = static_cast<double>(to - latest) * seconds / static_cast<double>(latest);
+      std::fprintf(stderr, "%sskirmo: --at %llu: %llu ticks played (%llu%%), %.0f s left%s", tty ? "\r" : "",
+                   static_cast<unsigned long long>(to), static_cast<unsigned long long>(latest),
+                   static_cast<unsigned long long>(latest * 100 / to), left, tty ? " " : "\n");
+      shown = true;
+    });
+    if (shown && tty) std::fputc('\n', stderr);
+  }
   // The log window is shown by TFirstFrame, after the first frame.
   w.windows->Log().LogMemo->HoldText(true);
   main.show();

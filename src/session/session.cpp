@@ -15,7 +15,8 @@ TSession::TSession(const TSetup &setup)
       log_(setup.Log),
       history_(setup.Seed),
       match_(setup.Match),
-      snapshotTicks_(std::max<uint64_t>(setup.Every, 1)) {
+      snapshotTicks_(std::max<uint64_t>(setup.Every, 1)),
+      maxSnapshots_(std::max<size_t>(setup.Most, 2)) {
   if (setup.Replay)
     keys_ = std::make_unique<TScriptKeys>(*setup.Replay);
   else
@@ -87,7 +88,7 @@ TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
         result.Played = true;
         result.Error = error ? std::optional<TTickError>(*error) : std::nullopt;
         // After a whole tick only: one that an error cut short is not taken.
-        if (!error && game.Ticks % snapshotTicks_ == 0) snapshots_.insert_or_assign(game.Ticks, game);
+        if (!error) KeepSnapshot(snapshots_, game);
       });
   return result;
 }
@@ -131,11 +132,22 @@ void TSession::Show(uint64_t t) {
   PlayQuietly(game_, history_, t);
 }
 
-void TSession::OpenAt(uint64_t t) {
+void TSession::KeepSnapshot(std::map<uint64_t, TGame> &snapshots, const TGame &game) {
+  if (game.Ticks % snapshotTicks_ != 0) return;
+  snapshots.insert_or_assign(game.Ticks, game);
+  while (snapshots.size() > maxSnapshots_) {
+    snapshotTicks_ *= 2;
+    std::erase_if(snapshots, [this](const auto &s) { return s.first % snapshotTicks_ != 0; });
+  }
+}
+
+void TSession::OpenAt(uint64_t t, const std::function<void(uint64_t)> &progress) {
   paused_ = true;
   // Played quietly: an error ends its tick, as in any frame.
-  while (Latest() < t)
+  while (Latest() < t) {
     if (!PlayTick(0, true).Played) break;
+    if (progress && (Latest() & 0xffff) == 0) progress(Latest());
+  }
 }
 
 bool TSession::TMark::Matches(const TTimelineEntry &e) const {
@@ -311,7 +323,7 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
       [&](const TGame &now, const TTickError *) {
         // As in any frame: an error ended its tick.
         compare(now);
-        if (now.Ticks % snapshotTicks_ == 0) snapshots.insert_or_assign(now.Ticks, now);
+        KeepSnapshot(snapshots, now);
       });
   // Which rule made them part: that tick once more in both games, telling
   // the rules that apply.

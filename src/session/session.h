@@ -15,6 +15,7 @@
 // it), and the log says from which tick the game goes on.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,13 @@ class TSession {
   // ticks again (a few milliseconds), and a game of ten hours keeps a few
   // megabytes of them.
   static constexpr uint64_t SnapshotTicks = 1000;
+  // The most snapshots kept: a game that would keep more (one of some 11
+  // hours at the start's spacing, or one opened at a tick far ahead) keeps
+  // every other one and takes them twice as far apart from then on, so that
+  // their memory is bounded however far the game goes; looking back then
+  // plays at most the spacing's ticks again (some 10^6 for 10^9 ticks: well
+  // under a second).
+  static constexpr size_t MaxSnapshots = 1024;
 
   struct TSetup {
     uint32_t Seed = 0;
@@ -49,6 +57,7 @@ class TSession {
     TLogSink *Log = nullptr;
     // The ticks between two snapshots (tests take them more often).
     uint64_t Every = SnapshotTicks;
+    size_t Most = MaxSnapshots;
     // A game of two bots to the script's last tick, as a tournament plays
     // it: its end is the game's result (who won by more kills).
     bool Match = false;
@@ -82,8 +91,9 @@ class TSession {
   // The game as played, as a script: its seed, its bots (when they are not
   // the usual ones) and the keys of every tick.
   TScript Recording() const;
-  // How many snapshots are kept.
+  // How many snapshots are kept, and the ticks between two of them now.
   size_t Snapshots() const { return snapshots_.size(); }
+  uint64_t SnapshotSpacing() const { return snapshotTicks_; }
 
   // How the run stands (the windows say it in words, with the ticks shown
   // and latest).
@@ -129,7 +139,8 @@ class TSession {
   // Opens the game paused right after tick t (a replay opened at a moment):
   // the ticks up to it are played without a word to the log; the timeline
   // has them.
-  void OpenAt(uint64_t t);
+  // progress, when given, is told the latest tick every 65,536 ticks.
+  void OpenAt(uint64_t t, const std::function<void(uint64_t latest)> &progress = {});
   // What a jump looks for on the timeline: a wound, a kill, or a transition
   // of the bot in Slot (any bot: -1), of its automaton Automaton (any: -1).
   struct TMark {
@@ -215,6 +226,10 @@ class TSession {
   bool paused_ = false;
   bool match_ = false;
   uint64_t snapshotTicks_;
+  size_t maxSnapshots_;
+  // Takes snapshot of game at its tick when that is on the spacing; past the
+  // most, every other one goes and the spacing doubles.
+  void KeepSnapshot(std::map<uint64_t, TGame> &snapshots, const TGame &game);
   std::map<uint64_t, TGame> snapshots_;  // by tick
   // The fingerprint of the game after every tick of the history (0: the
   // start), to find where a reloaded bot first plays otherwise.

@@ -625,3 +625,49 @@ TEST_F(Session, AGameWithoutABranchWritesNoBranchLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past the most snapshots, every other one goes and the spacing doubles:
+// their number stays bounded however far the game goes, going back is exact
+// from whichever is left, and a branch keeps the spacing reached.
+TEST_F(Session, SnapshotsGrowSparserAsTheGameGrowsAndGoingBackStaysExact) {
+  script_ = AggressiveScript(13, 1500);
+  TSession::TSetup setup = SessionSetup(script_.Seed, &script_, &log_, 7);
+  setup.Most = 8;
+  session_ = std::make_unique<TSession>(setup);
+  TSession &session = *session_;
+  played_[0] = StateOf(session);
+  uint64_t spacing = 7;
+  for (uint64_t t = 1; t <= 1500; ++t) {
+    Play(session, 1);
+    ASSERT_LE(session.Snapshots(), 8u) << "tick " << t;
+    ASSERT_GE(session.SnapshotSpacing(), spacing) << "the spacing never shrinks";
+    spacing = session.SnapshotSpacing();
+  }
+  // 7, 14, ... 224: the last spacing with at most 8 snapshots of 1500 ticks.
+  EXPECT_EQ(session.SnapshotSpacing(), 224u);
+  EXPECT_EQ(session.Snapshots(), 1 + 1500 / 224u);
+  for (uint64_t t : {1499, 224, 223, 225, 0, 1, 750, 1344, 1345, 1500, 3}) ExpectShown(session, t);
+  // F5 with the same bots: the same game, its snapshots as sparse.
+  const TSession::TReload reload = session.Reload(session.Lineup());
+  EXPECT_FALSE(reload.FirstDifference.has_value());
+  EXPECT_LE(session.Snapshots(), 8u);
+  for (uint64_t t : {1000, 448, 449, 2}) ExpectShown(session, t);
+}
+
+TEST_F(Session, OpeningAtATickFarAheadToldAsItPlays) {
+  TScript idle;
+  idle.Seed = 4;
+  idle.Runs.push_back({300000, 0});
+  TSession::TSetup setup = SessionSetup(idle.Seed, &idle, &log_);
+  TSession session(setup);
+  std::vector<uint64_t> told;
+  session.OpenAt(250000, [&told](uint64_t latest) { told.push_back(latest); });
+  EXPECT_EQ(session.Shown(), 250000u);
+  EXPECT_EQ(told, (std::vector<uint64_t>{65536, 131072, 196608}));
+  EXPECT_LE(session.Snapshots(), TSession::MaxSnapshots);
+  EXPECT_LT(session.History().Bytes(), 64u) << "an idle script's keys are a run";
+}
+
+}  // namespace
