@@ -16,7 +16,8 @@ TSession::TSession(const TSetup &setup)
       history_(setup.Seed),
       match_(setup.Match),
       snapshotTicks_(std::max<uint64_t>(setup.Every, 1)),
-      maxSnapshots_(std::max<size_t>(setup.Most, 2)) {
+      maxSnapshots_(std::max<size_t>(setup.Most, 2)),
+      maxPrints_(std::max<size_t>(setup.MostPrints, 2)) {
   if (setup.Replay)
     keys_ = std::make_unique<TScriptKeys>(*setup.Replay);
   else
@@ -67,13 +68,14 @@ std::string TSession::Result() const {
 TSession::TPlayed TSession::PlayTick(unsigned held, bool quiet) {
   GoOnFromShown(!quiet);
   TPlayed result;
-  // The fingerprint of every tick played, also of one that a fault cut short:
-  // one for each tick of the history, and one for the start.
+  // The fingerprint of every tick played on the spacing, also of one that a
+  // fault cut short.
   struct TPrintScope {
     TSession &session;
     ~TPrintScope() {
-      if (session.fingerprints_.size() < session.history_.Ticks() + 1)
-        session.fingerprints_.push_back(Fingerprint(session.game_));
+      const uint64_t t = session.history_.Ticks();
+      if (t % session.printEvery_ == 0 && session.fingerprints_.size() == t / session.printEvery_)
+        session.KeepPrint(session.fingerprints_, session.printEvery_, t, Fingerprint(session.game_));
     }
   } print{*this};
   if (log_ && !quiet) log_->BeginTick(game_.Ticks + 1);
@@ -141,6 +143,16 @@ void TSession::KeepSnapshot(std::map<uint64_t, TGame> &snapshots, const TGame &g
   }
 }
 
+void TSession::KeepPrint(std::vector<uint64_t> &prints, uint64_t &every, uint64_t tick, uint64_t print) const {
+  if (tick % every != 0 || prints.size() != tick / every) return;
+  prints.push_back(print);
+  while (prints.size() > maxPrints_) {
+    every *= 2;
+    for (size_t i = 0; 2 * i < prints.size(); ++i) prints[i] = prints[2 * i];
+    prints.resize((prints.size() + 1) / 2);
+  }
+}
+
 void TSession::OpenAt(uint64_t t, const std::function<void(uint64_t)> &progress) {
   paused_ = true;
   // Played quietly: an error ends its tick, as in any frame.
@@ -204,7 +216,7 @@ void TSession::GoOnFromShown(bool said) {
   if (AtLatest()) return;
   const uint64_t t = Shown();
   history_.Truncate(t);
-  fingerprints_.resize(t + 1);
+  fingerprints_.resize(t / printEvery_ + 1);
   snapshots_.erase(snapshots_.upper_bound(t), snapshots_.end());
   timeline_.Truncate(t);
   keys_->Seek(t);
@@ -297,20 +309,46 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   StartGame(game, history_.Seed(), lineup, sinks);
   std::map<uint64_t, TGame> snapshots;
   std::vector<uint64_t> fingerprints;
-  fingerprints.reserve(latest + 1);
+  // The old game's fingerprints are printEvery_ apart; the new game's start
+  // so and may grow sparser as they are taken.
+  const uint64_t oldEvery = printEvery_;
+  uint64_t every = printEvery_;
+  fingerprints.reserve(std::min<uint64_t>(latest / every + 2, maxPrints_ + 1));
+  uint64_t matched = 0;  // the last tick whose fingerprints were the same
   std::optional<TGame> atShown;
   const auto compare = [&](const TGame &now) {
     const uint64_t tick = now.Ticks;
     if (tick == shown) atShown.emplace(now);
+    const bool due = tick % oldEvery == 0 && !result.FirstDifference;
+    if (tick % every != 0 && !due) return;
     const uint64_t print = Fingerprint(now);
-    fingerprints.push_back(print);
-    if (result.FirstDifference || print == fingerprints_[tick]) return;
-    result.FirstDifference = tick;
-    // The old game at that tick, from its last snapshot before it.
-    TGame old = std::prev(snapshots_.upper_bound(tick))->second;
-    PlayQuietly(old, history_, tick);
-    result.Difference = Differences(old, now, TDigits::Two);
-    result.ExactDifference = Differences(old, now);
+    KeepPrint(fingerprints, every, tick, print);
+    if (!due) return;
+    if (print == fingerprints_[tick / oldEvery]) {
+      matched = tick;
+      return;
+    }
+    // The old game at that tick, from its last snapshot before it; with
+    // fingerprints apart, the first tick after the last one that matched at
+    // which the two games differ, both played tick by tick from there.
+    TGame old = std::prev(snapshots_.upper_bound(matched))->second;
+    PlayQuietly(old, history_, matched);
+    uint64_t at = matched + 1;
+    std::optional<TGame> fresh;
+    if (tick - matched > 1) {
+      fresh.emplace(std::prev(snapshots.upper_bound(matched))->second);
+      PlayQuietly(*fresh, history_, matched);
+    }
+    for (;; ++at) {
+      PlayQuietly(old, history_, at);
+      if (at == tick) break;
+      PlayQuietly(*fresh, history_, at);
+      if (Fingerprint(old) != Fingerprint(*fresh)) break;
+    }
+    const TGame &then = at == tick ? now : *fresh;
+    result.FirstDifference = at;
+    result.Difference = Differences(old, then, TDigits::Two);
+    result.ExactDifference = Differences(old, then);
   };
   snapshots.emplace(0, game);
   compare(game);
@@ -339,6 +377,7 @@ TSession::TReload TSession::Reload(const TLineup &lineup) {
   game_ = std::move(*atShown);
   snapshots_ = std::move(snapshots);
   fingerprints_ = std::move(fingerprints);
+  printEvery_ = every;
   return result;
 }
 

@@ -47,6 +47,13 @@ class TSession {
   // plays at most the spacing's ticks again (some 10^6 for 10^9 ticks: well
   // under a second).
   static constexpr size_t MaxSnapshots = 1024;
+  // The most fingerprints kept (8 bytes each), one a tick at first: past
+  // them (a game of some 12 hours) every other one goes and they are taken
+  // twice as far apart. F5 then finds the first tick that differs between
+  // the last two fingerprints that it compares, by playing both games tick
+  // by tick from the one that matched; a difference that vanishes again
+  // before the next fingerprint is not seen.
+  static constexpr size_t MaxFingerprints = size_t{1} << 20;
 
   struct TSetup {
     uint32_t Seed = 0;
@@ -58,6 +65,7 @@ class TSession {
     // The ticks between two snapshots (tests take them more often).
     uint64_t Every = SnapshotTicks;
     size_t Most = MaxSnapshots;
+    size_t MostPrints = MaxFingerprints;
     // A game of two bots to the script's last tick, as a tournament plays
     // it: its end is the game's result (who won by more kills).
     bool Match = false;
@@ -227,12 +235,18 @@ class TSession {
   bool match_ = false;
   uint64_t snapshotTicks_;
   size_t maxSnapshots_;
+  size_t maxPrints_;
+  uint64_t printEvery_ = 1;  // the ticks between two fingerprints
+  // Takes the fingerprint of tick when it is on the spacing and the next one
+  // due; past the most, every other one goes and the spacing doubles.
+  void KeepPrint(std::vector<uint64_t> &prints, uint64_t &every, uint64_t tick, uint64_t print) const;
   // Takes snapshot of game at its tick when that is on the spacing; past the
   // most, every other one goes and the spacing doubles.
   void KeepSnapshot(std::map<uint64_t, TGame> &snapshots, const TGame &game);
   std::map<uint64_t, TGame> snapshots_;  // by tick
-  // The fingerprint of the game after every tick of the history (0: the
-  // start), to find where a reloaded bot first plays otherwise.
+  // The fingerprint of the game after every printEvery_-th tick of the
+  // history (0: the start), to find where a reloaded bot first plays
+  // otherwise.
   std::vector<uint64_t> fingerprints_;
   // Tick t (0: the start) of the game of this lineup, played again from the
   // last of these snapshots up to the tick before it, telling its rules.

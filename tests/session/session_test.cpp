@@ -14,6 +14,7 @@
 
 #include "aggressive_script.h"
 #include "bot/botfile.h"
+#include "bot/builtin.h"
 #include "game/frame.h"
 #include "game/start.h"
 #include "game_fixture.h"
@@ -668,6 +669,67 @@ TEST_F(Session, OpeningAtATickFarAheadToldAsItPlays) {
   EXPECT_EQ(told, (std::vector<uint64_t>{65536, 131072, 196608}));
   EXPECT_LE(session.Snapshots(), TSession::MaxSnapshots);
   EXPECT_LT(session.History().Bytes(), 64u) << "an idle script's keys are a run";
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in bot but for one rule: when the enemy slips out of sight while
+// it attacks, it waits instead of looking around. The games part only then
+// (tick 32 of the game below).
+std::shared_ptr<const TBotRules> WaitsWhenTheEnemyIsGone() {
+  std::string text(BuiltinBot.Text);
+  const std::string attacks = "state 2 \"attacks\"";
+  const size_t at = text.find("on e5 -> 1", text.find(attacks));
+  EXPECT_NE(at, std::string::npos);
+  text.replace(at, 10, "on e5 -> 0");
+  return ParseBot(text, "after-a-kill.bot");
+}
+
+// F5 with fingerprints far apart (a game past the most kept) finds the same
+// first difference, what differs then and the rule that made it, as with a
+// fingerprint every tick: from the last fingerprint that matched, both games
+// tick by tick; also when that tick is a snapshot's, or a fingerprint's.
+TEST_F(Session, FingerprintsFarApartFindTheSameFirstDifference) {
+  const TScript script = AggressiveScript(29, 20000);
+  auto reload = [&](size_t mostPrints, uint64_t every) {
+    TSession::TSetup setup = SessionSetup(script.Seed, &script, nullptr, every);
+    setup.MostPrints = mostPrints;
+    TSession session(setup);
+    while (session.PlayTick(0).Played) {
+    }
+    EXPECT_EQ(session.Latest(), 20000u);
+    session.Show(1234);
+    TLineup other = session.Lineup();
+    other.Slot1 = WaitsWhenTheEnemyIsGone();
+    return session.Reload(other);
+  };
+  const TSession::TReload dense = reload(TSession::MaxFingerprints, 1000);
+  ASSERT_TRUE(dense.FirstDifference.has_value());
+  const uint64_t first = *dense.FirstDifference;
+  EXPECT_EQ(first, 32u);
+  EXPECT_EQ(dense.Cause, "Бот0 ran line 23: on e5 -> 0 instead of Monster state 2: on e5 -> 1");
+  // Fingerprints 4096 apart (at most 8 of 20000 ticks), 8192, and 32 (at
+  // most 1000: the first difference on a fingerprint's tick); snapshots
+  // every 7 ticks, every 1000, and on the first difference's own tick and
+  // the one before.
+  for (const auto &[most, every] : std::vector<std::pair<size_t, uint64_t>>{
+           {8, 1000}, {8, 7}, {3, 1000}, {8, first}, {2, first - 1}, {1000, 1000}, {1000, first}}) {
+    SCOPED_TRACE("at most " + std::to_string(most) + " fingerprints, a snapshot every " + std::to_string(every));
+    const TSession::TReload sparse = reload(most, every);
+    EXPECT_EQ(sparse.FirstDifference, dense.FirstDifference);
+    EXPECT_EQ(sparse.Difference, dense.Difference);
+    EXPECT_EQ(sparse.ExactDifference, dense.ExactDifference);
+    EXPECT_EQ(sparse.Cause, dense.Cause);
+  }
+  // The same bots again: no difference, however far apart.
+  TSession::TSetup setup = SessionSetup(script.Seed, &script, nullptr, 7);
+  setup.MostPrints = 4;
+  TSession same(setup);
+  while (same.PlayTick(0).Played) {
+  }
+  EXPECT_FALSE(same.Reload(same.Lineup()).FirstDifference.has_value());
 }
 
 }  // namespace
