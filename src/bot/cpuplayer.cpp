@@ -74,7 +74,16 @@ void TCPUPlayer::Describe(TDescription &d) const {
       d.Add({TFact::InState, static_cast<uint8_t>(a), bot_->Automata[a].Title, 0, InState[a]});
 }
 
-std::string TCPUPlayer::GetName() const { return "Бот" + std::to_string(Number); }
+std::string TCPUPlayer::GetName() const {
+  std::string name;
+  AppendName(name);
+  return name;
+}
+
+void TCPUPlayer::AppendName(std::string &out) const {
+  out += "Бот";
+  AppendNumber(out, Number);
+}
 
 namespace {
 
@@ -374,6 +383,16 @@ bool TCPUPlayer::Input(int a, int n) const { return ReadInput(a, bot_->Automata[
   return false;
 }
 
+// One of the automata's lines, after the bot's prefix, built in the game's
+// message buffer and written.
+template <typename F>
+void TCPUPlayer::WriteLine(F &&append) const {
+  std::string &line = Game().MessageBuffer();
+  line += LogPrefix;
+  append(line);
+  Game().WriteLog(line);
+}
+
 void TCPUPlayer::HandleEvent(int a, int32_t e) {
   const TAutomatonRules &rules = bot_->Automata[static_cast<size_t>(a)];
   const TCompiledAutomaton &automaton = dispatch_->Automata[static_cast<size_t>(a)];
@@ -383,7 +402,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
   // Who is told of the rules that apply: nobody, unless F5 asks why.
   TRuleWatcher *const told = Game().Sinks().Rules;
   const std::string_view name = rules.Name;
-  if (logged) Game().WriteLog(LogPrefix + StartLine(name, state, e));
+  if (logged) WriteLine([&](std::string &line) { AppendStartLine(line, name, state, e); });
   const int32_t nests = automaton.States[static_cast<size_t>(state)].Nests;
   int32_t next = NoState;
   int chosen = -1;
@@ -403,7 +422,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
     }
   }
   if (next != NoState && next != state) {
-    if (logged) Game().WriteLog(LogPrefix + TransitionLine(name, state, next));
+    if (logged) WriteLine([&](std::string &line) { AppendTransitionLine(line, name, state, next); });
     const int32_t from = state;
     state = next;
     InState[static_cast<size_t>(a)] = 0;
@@ -413,7 +432,7 @@ void TCPUPlayer::HandleEvent(int a, int32_t e) {
       told->Applied(TRuleRun{Slot(), a, next, TRuleRun::Entry, e});
     Run(automaton.OpsOf(entered.Entry), e, entered.Nests);
   }
-  if (logged) Game().WriteLog(LogPrefix + FinishLine(name, e, state));
+  if (logged) WriteLine([&](std::string &line) { AppendFinishLine(line, name, e, state); });
 }
 
 void TCPUPlayer::Run(std::span<const TOp> ops, int32_t e, int32_t nested) {

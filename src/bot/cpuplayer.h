@@ -35,6 +35,7 @@ class TCPUPlayer : public TPlayer {
   // and the contacts.
   void Tick() override;
   std::string GetName() const override;
+  void AppendName(std::string &out) const override;
   void Describe(TDescription &d) const override;
   void OnKilled() override;
   void OnWounded() override;
@@ -107,6 +108,8 @@ class TCPUPlayer : public TPlayer {
   bool Holds(int a, const TAutomatonRules &rules, const TCompiledRule &rule, TInputsRead &read) const;
   bool ReadInput(int a, const TAutomatonRules &rules, int n) const;
   void Run(std::span<const TOp> ops, int32_t e, int32_t nested);
+  template <typename F>
+  void WriteLine(F &&append) const;
   void Do(TPrimitive p);
   void Steer();
   void ForgetSensors();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr char32_t LowEnd = 0x800, HighBegin = 0x2000, HighEnd = 0x2200;
 struct TReverse {
   std::array<unsigned char, LowEnd> Low{};
   std::array<unsigned char, HighEnd - HighBegin> High{};
+  // Low with '?' for no byte: what a two-byte form is written as.
+  std::array<char, LowEnd> LowOrMark{};
   constexpr TReverse() {
     for (unsigned b = 0; b < 128; ++b) {
       const char32_t cp = Upper[b];
@@ -38,6 +41,7 @@ struct TReverse {
       if (cp < LowEnd) Low[cp] = static_cast<unsigned char>(0x80 + b);
       else High[cp - HighBegin] = static_cast<unsigned char>(0x80 + b);
     }
+    for (size_t cp = 0; cp < LowEnd; ++cp) LowOrMark[cp] = Low[cp] ? static_cast<char>(Low[cp]) : '?';
   }
 };
 constexpr TReverse Reverse;
@@ -59,15 +63,26 @@ void AppendCp1251(std::string &out, std::string_view utf8) {
   size_t i = 0;
   while (i < n) {
     const unsigned char lead = s[i];
-    if (lead < 0x80) {
-      *dst++ = static_cast<char>(lead);
-      ++i;
-      continue;
-    }
     // Two bytes, the Cyrillic letters among them: the common case.
     if ((lead & 0xE0) == 0xC0 && i + 1 < n && Continuation(s[i + 1])) {
-      *dst++ = OrMark(Reverse.Low[((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu)]);
+      *dst++ = Reverse.LowOrMark[((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu)];
       i += 2;
+      continue;
+    }
+    if (lead < 0x80) {
+      // ASCII passes through, eight bytes at a time where eight are.
+      if (i + 8 <= n) {
+        uint64_t eight;
+        std::memcpy(&eight, s + i, 8);
+        if ((eight & 0x8080808080808080ull) == 0) {
+          std::memcpy(dst, s + i, 8);
+          dst += 8;
+          i += 8;
+          continue;
+        }
+      }
+      *dst++ = static_cast<char>(lead);
+      ++i;
       continue;
     }
     // A sequence that cannot be written takes as many bytes as its lead byte

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <ctime>
@@ -78,15 +79,49 @@ std::string TLogFile::FullPath() const {
   return cwd.string() + "/" + path_;
 }
 
+namespace {
+
+// Where a text's conversion is kept: the top bits of a hash of its bytes,
+// eight at a time.
+size_t ConvertedPlace(const std::string &text, size_t count) {
+  const char *s = text.data();
+  const size_t n = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    h = (h ^ word) * 0x100000001B3ull;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<size_t>(h >> 32) % count;
+}
+
+}  // namespace
+
+void TLogFile::AppendLine(std::string &out, const std::string &message) {
+  TConverted &c = converted_[ConvertedPlace(message, ConvertedCount)];
+  // A place never used holds no line (a line has its CR LF at least).
+  if (c.Line.empty() || c.Text != message) {
+    c.Text = message;
+    c.Line.clear();
+    AppendCp1251(c.Line, message);
+    c.Line += "\r\n";
+  }
+  out += c.Line;
+}
+
 void TLogFile::WriteLog(const std::string &message) {
   if (!batched_) {
-    std::string line = ToCp1251(message);
-    line += "\r\n";
-    Written(AppendBlock(path_, line));
+    // The line alone, in the batch's buffer (empty but for this).
+    AppendLine(pending_, message);
+    Written(AppendBlock(path_, pending_));
+    pending_.clear();
     return;
   }
-  AppendCp1251(pending_, message);
-  pending_ += "\r\n";
+  AppendLine(pending_, message);
   if (pending_.size() >= BatchBytes) Flush();
 }
 
@@ -105,6 +140,12 @@ void TLogFile::Written(const std::string &reason) {
     failing_ = false;
     if (Report) Report("writing " + FullPath() + " works again");
   }
+}
+
+void AppendNumber(std::string &out, int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 std::string LocalTimeText() {

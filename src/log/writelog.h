@@ -7,12 +7,17 @@
 // games in one process never mix their lines. WriteLog always returns
 // normally: a log.txt that cannot be written is reported once, and once more
 // when writing works again.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
 class TLogMemo;
+
+// A number appended to a message in decimal, as std::to_string writes it,
+// without a string of its own.
+void AppendNumber(std::string &out, int64_t n);
 
 class TLogSink {
  public:
@@ -60,6 +65,18 @@ class TLogFile : public TLogSink {
 
  private:
   void Written(const std::string &reason);
+  // The message as a line of the file (Windows-1251, CR LF) appended to out.
+  void AppendLine(std::string &out, const std::string &message);
+
+  // The lines converted last, each in the place its text hashes to: a game
+  // writes the same few lines again and again, and a line found here is
+  // copied rather than converted. Each keeps its room, so a line converted
+  // again allocates nothing once they have grown.
+  struct TConverted {
+    std::string Text, Line;
+  };
+  static constexpr size_t ConvertedCount = 64;
+  std::array<TConverted, ConvertedCount> converted_;
 
   std::string path_;
   bool batched_;

@@ -127,6 +127,13 @@ class TGame {
   void Tell(const TTransition &t) const {
     if (sinks_->Watcher) sinks_->Watcher->Transition(t);
   }
+  // A message is built here and then written (WriteLog), so that once the
+  // buffer has grown a message allocates nothing; given cleared. A buffer,
+  // no part of the game: never copied or moved with it.
+  std::string &MessageBuffer() const {
+    message_.clear();
+    return message_;
+  }
   // The sinks lent for what is being played now (none when nothing is).
   const TGameSinks &Sinks() const { return *sinks_; }
 
@@ -201,6 +208,7 @@ class TGame {
   std::vector<TMissle *> missiles_;
   // The objects in the registry (its slots that are not empty).
   size_t registered_ = 0;
+  mutable std::string message_;
 };
 
 // Lends a game its sinks while the guard lives, and gives back the ones it

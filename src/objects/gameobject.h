@@ -22,6 +22,9 @@ class TGameObject {
   virtual void Draw(TCanvas &canvas) = 0;
   virtual void Tick() = 0;
   virtual std::string GetName() const = 0;
+  // The name appended to a message being built: GetName() unless a kind of
+  // object says it without a string of its own.
+  virtual void AppendName(std::string &out) const { out += GetName(); }
   // What can be seen of the object: the kinds of object below add theirs to
   // the position and heading every object has.
   virtual void Describe(TDescription &d) const;

@@ -11,6 +11,8 @@ THumanPlayer::THumanPlayer(TGame &game) : TPlayer(game) {
 
 std::string THumanPlayer::GetName() const { return "Игрок-человек"; }
 
+void THumanPlayer::AppendName(std::string &out) const { out += "Игрок-человек"; }
+
 void THumanPlayer::Tick() {
   Inc(ReloadCount);
   const unsigned keys = Game().Keys;

@@ -9,6 +9,7 @@ class THumanPlayer : public TPlayer {
   explicit THumanPlayer(TGame &game);
   void Tick() override;
   std::string GetName() const override;
+  void AppendName(std::string &out) const override;
   TGameObject *Copy(TGame &into) const override { return new THumanPlayer(*this, into); }
 
  private:

@@ -70,7 +70,16 @@ TGameObject *TMissle::FirstTouched() const {
   return touched;
 }
 
-std::string TMissle::GetName() const { return "Снаряд" + std::to_string(Number); }
+std::string TMissle::GetName() const {
+  std::string name;
+  AppendName(name);
+  return name;
+}
+
+void TMissle::AppendName(std::string &out) const {
+  out += "Снаряд";
+  AppendNumber(out, Number);
+}
 
 void TMissle::Tick() {
   X = X + StepCos<FlightStep>(Direction);
@@ -81,7 +90,13 @@ void TMissle::Tick() {
     return;
   }
   if (Game().Map(TileOf(Round(Y)), TileOf(Round(X)))) {
-    if (Game().Logging()) Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение со стеной");
+    if (Game().Logging()) {
+      std::string &line = Game().MessageBuffer();
+      line += "Снаряд \"";
+      AppendName(line);
+      line += "\" уничтожен: столкновение со стеной";
+      Game().WriteLog(line);
+    }
     Missed();
     delete this;
     return;
@@ -89,8 +104,15 @@ void TMissle::Tick() {
   TGameObject *o = FirstTouched();
   if (!o) return;
   // Both names are taken before anything is freed or hit.
-  if (Game().Logging())
-    Game().WriteLog("Снаряд \"" + GetName() + "\" уничтожен: столкновение с объектом (\"" + o->GetName() + "\")");
+  if (Game().Logging()) {
+    std::string &line = Game().MessageBuffer();
+    line += "Снаряд \"";
+    AppendName(line);
+    line += "\" уничтожен: столкновение с объектом (\"";
+    o->AppendName(line);
+    line += "\")";
+    Game().WriteLog(line);
+  }
   if (TPlayer *player = o->AsPlayer()) {
     player->Hit({Number, Shooter});
     // The shooter hears of it after everything the hit did, before the

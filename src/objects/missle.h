@@ -32,6 +32,7 @@ class TMissle : public TGameObject {
   void Describe(TDescription &d) const override;
   void Tick() override;
   std::string GetName() const override;
+  void AppendName(std::string &out) const override;
   TGameObject *Copy(TGame &into) const override { return new TMissle(*this, into); }
 
   int32_t Number = 0;

@@ -24,13 +24,14 @@ void LineAlong(TCanvas &canvas, const TPlayer &p, int cx, int cy, int32_t h, lon
   canvas.LineTo(Round(p.X + len * HeadingCos(h)), Round(p.Y + len * HeadingSin(h)));
 }
 
-// The player's name in quotes, then what happened to it.
-std::string PlayerLine(const TPlayer &p, std::string_view what) {
-  std::string line = "Игрок \"";
-  line += p.GetName();
+// The player's name in quotes, then what happened to it, written to the log.
+void WritePlayerLine(const TPlayer &p, std::string_view what) {
+  std::string &line = p.Game().MessageBuffer();
+  line += "Игрок \"";
+  p.AppendName(line);
   line += '"';
   line += what;
-  return line;
+  p.Game().WriteLog(line);
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ TPlayer::TStep TPlayer::NextStep() const { return StepOf(*this); }
 void TPlayer::MoveForward() {
   const TStep step = StepOf(*this);
   if (step.Blocked) {
-    if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " столкнулся со стеной"));
+    if (Game().Logging()) WritePlayerLine(*this, " столкнулся со стеной");
     return;
   }
   X = step.X;
@@ -117,12 +118,12 @@ void TPlayer::Hit(const THitCause &cause) {
   if (Lives > 0) {
     Game().Tell(TPlayEvent{TPlayEvent::Wounded, Slot(), Lives, cause.Missile, cause.By});
     OnWounded();
-    if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " был ранен"));
+    if (Game().Logging()) WritePlayerLine(*this, " был ранен");
     return;
   }
   Game().Tell(TPlayEvent{TPlayEvent::Killed, Slot(), 0, cause.Missile, cause.By});
   OnKilled();
-  if (Game().Logging()) Game().WriteLog(PlayerLine(*this, " был убит и восстановлен на новом месте"));
+  if (Game().Logging()) WritePlayerLine(*this, " был убит и восстановлен на новом месте");
   ForEachOtherPlayer(this, [](TPlayer *p) { p->OnEnemyKilled(); });
   PlaceAtRandom();
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "game_fixture.h"
+#include "log/cp1251.h"
 #include "log/writelog.h"
 
 class LogBatch : public TGameTest {};
@@ -67,4 +68,26 @@ TEST_F(LogBatch, FlushWritesWhatIsGatheredAndAFailedBlockIsReportedOnceAndTheNex
   const std::string path = (dir_ / "log.txt").string();
   EXPECT_EQ(err, "skirmo: cannot write " + path + ": No space left on device; the messages that miss it are lost\n"
                  "skirmo: writing " + path + " works again\n");
+}
+
+// Lines written again are copied from the lines converted before: whatever
+// the order, the lengths (around the eight bytes hashed at a time), lines
+// that differ in one byte only or share a place, each is the conversion of
+// its own text.
+TEST_F(LogBatch, ALineWrittenAgainIsTheConversionOfItsOwnText) {
+  std::vector<std::string> texts = {"", "a", "abcdefg", "abcdefgh", "abcdefghi", "Бот0", "Бот1", "Бот0 ", "Снаряд",
+                                    "Снаряд\xE2\x84\x96", "\xF0\x9F\x98\x80 x", "\xD0", "Игрок \"Игрок-человек\" был ранен"};
+  for (int i = 0; i < 200; ++i) texts.push_back("Автомат \"Атака\" перешёл из состояния " + std::to_string(i % 7) +
+                                                " в состояние " + std::to_string(i));
+  std::string want;
+  {
+    TLogFile file("log.txt", true);
+    for (int round = 0; round < 3; ++round)
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const std::string &text = texts[(k * 7 + static_cast<size_t>(round)) % texts.size()];
+        file.WriteLog(text);
+        want += ToCp1251(text) + "\r\n";
+      }
+  }
+  EXPECT_EQ(LogBytes(), want);
 }
