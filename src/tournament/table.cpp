@@ -98,8 +98,14 @@ void TTally::Add(const TGameRecord &game) {
   TMatchup &m = where->second;
   if (added) m.Id = matchups_.size() - 1;
   const int points = w < 0 ? 1 : w == lo ? 2 : 0;
-  // Its seed's cluster.
-  {
+  // Its seed's cluster, while the sums of the clusters (two matchups at a
+  // time) stay small.
+  if (added && matchups_.size() > MaxSeedMatchups) {
+    seeds_.clear();
+    cross_.clear();
+    stride_ = 0;
+  }
+  if (matchups_.size() <= MaxSeedMatchups) {
     const auto key = std::make_pair(game.Seed, game.Ticks);
     TCluster &cluster = seeds_[key];
     auto part = std::find_if(cluster.begin(), cluster.end(), [&](const TSeedPart &p) { return p.Matchup == m.Id; });
@@ -111,7 +117,7 @@ void TTally::Add(const TGameRecord &game) {
     if (perSeed_ > 0 && games >= perSeed_) {
       if (stride_ < matchups_.size()) {
         // Room for more matchups: the sums laid out again.
-        const size_t stride = std::max<size_t>(2 * stride_, matchups_.size());
+        const size_t stride = matchups_.size();
         std::vector<std::array<double, 4>> wider(stride * stride, std::array<double, 4>{});
         for (size_t i = 0; i < stride_; ++i)
           for (size_t j = 0; j < stride_; ++j) wider[i * stride + j] = cross_[i * stride_ + j];
@@ -213,24 +219,25 @@ std::string TTally::Table(const std::string &partial) const {
   const int anchor = builtin == order.end() ? -1 : static_cast<int>(builtin->second);
   // The seeds' clusters: those folded in and those still open, in the order
   // and from the side of the rows of counts (from the other side S is n - S).
-  const size_t stride = matchups_.size();
+  const size_t stride = matchups_.size() <= MaxSeedMatchups ? matchups_.size() : 0;
   std::vector<std::array<double, 4>> cross(stride * stride, std::array<double, 4>{});
   for (size_t i = 0; i < stride_ && i < stride; ++i)
     for (size_t j = 0; j < stride_ && j < stride; ++j) cross[i * stride + j] = cross_[i * stride_ + j];
   for (const auto &[key, cluster] : seeds_) Fold(cluster, cross, stride);
   TSeedSums seeds;
-  seeds.Matchups = counts.size();
+  seeds.Matchups = stride > 0 ? counts.size() : 0;
   seeds.Cross.assign(seeds.Matchups * seeds.Matchups, std::array<double, 4>{});
   std::vector<std::pair<size_t, bool>> idOf;  // by row of counts: the Id, and whether it is from the other side
   for (const auto &[key, m] : matchups_) idOf.push_back({m.Id, order[key.second] < order[key.first]});
-  for (size_t i = 0; i < idOf.size(); ++i)
-    for (size_t j = 0; j < idOf.size(); ++j) {
+  for (size_t i = 0; i < seeds.Matchups; ++i)
+    for (size_t j = 0; j < seeds.Matchups; ++j) {
       std::array<double, 4> c = cross[idOf[i].first * stride + idOf[j].first];
       if (idOf[i].second) c = {c[2] - c[0], c[3] - c[1], c[2], c[3]};  // S_i -> n_i - S_i
       if (idOf[j].second) c = {c[1] - c[0], c[1], c[3] - c[2], c[3]};  // S_j -> n_j - S_j
       seeds.At(i, j) = c;
     }
-  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor, &seeds);
+  const bool bySeed = matchups_.size() <= MaxSeedMatchups;
+  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor, bySeed ? &seeds : nullptr);
 
   std::string out;
   if (!partial.empty()) out += "PARTIAL (" + partial + ")\n";
@@ -302,7 +309,9 @@ std::string TTally::Table(const std::string &partial) const {
                  botRows);
   out += "\nElo: one rating per bot from all its games at once (maximum likelihood, a draw half a win), ";
   out += anchor >= 0 ? std::string(BuiltinBotWord) + " at 0" : std::string("their mean at 0");
-  out += "; 95% intervals from the spread of the seeds' scores, every game of a seed one cluster (docs/statistics.md)\n";
+  out += bySeed ? "; 95% intervals from the spread of the seeds' scores, every game of a seed one cluster (docs/statistics.md)\n"
+                : "; 95% intervals from the spread of the pairs' scores (of more than " + Number(MaxSeedMatchups) +
+                      " matchups, a seed's games are not kept together; docs/statistics.md)\n";
   auto list = [](const std::vector<std::string> &v) {
     std::string s;
     for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];

@@ -6,6 +6,7 @@
 // any order, so the games of a tournament played at once and those of its
 // shards read back from their CSVs give the same table.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +16,11 @@
 
 #include "tournament/statistics.h"
 #include "tournament/tournament.h"
+
+// The most matchups whose games a tally keeps together by seed for the
+// ratings' intervals: the sums it keeps grow as the square of the matchups
+// (512: 8 MiB). Beyond, the intervals are clustered by pair.
+inline constexpr size_t MaxSeedMatchups = 512;
 
 class TTally {
  public:

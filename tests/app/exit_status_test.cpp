@@ -915,6 +915,12 @@ TEST_F(ExitStatus, TheSameBotByTwoPathsIsOneBot) {
   EXPECT_EQ(added.Status, 0) << added.Err;
   EXPECT_NE(added.Out.find("2 bots, 8 games"), std::string::npos) << added.Out;
   EXPECT_EQ(added.Out.find("./hunter.bot"), std::string::npos) << added.Out;
+  // The CSV of them all keeps each row's own name: it plays the game as the
+  // row's run did.
+  ASSERT_EQ(Skirmo("--table a.csv c.csv --csv all.csv").Status, 0);
+  const std::string all = ReadFile(dir_ / "run" / "all.csv");
+  EXPECT_NE(all.find(",./hunter.bot,"), std::string::npos) << all;
+  EXPECT_NE(all.find(",hunter.bot,"), std::string::npos) << all;
 }
 
 class SprtCheck : public ExitStatus {};

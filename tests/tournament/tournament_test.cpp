@@ -436,6 +436,26 @@ TEST(Tournament, TheTablesRatingsAreClusteredBySeed) {
   EXPECT_EQ(folding.Table(), table);
 }
 
+// Of more matchups than MaxSeedMatchups a tally keeps no seeds together
+// (the sums grow as the square of the matchups): the intervals are those of
+// pairs, and the table says so.
+TEST(Tournament, ManyMatchupsAreClusteredByPair) {
+  const TSideCounts win{1, 0, 3, 0, 10, 1}, lose{0, 1, 0, 3, 10, 0};
+  std::vector<TGameRecord> games;
+  uint64_t index = 0;
+  constexpr int Bots = 34;  // 561 matchups
+  for (int a = 0; a < Bots; ++a)
+    for (int b = a + 1; b < Bots; ++b) {
+      const std::string x = "b" + std::to_string(a) + ".bot", y = "b" + std::to_string(b) + ".bot";
+      games.push_back(Game(index++, 1, x, y, win, lose));
+      games.push_back(Game(index++, 1, y, x, (a + b) % 3 ? win : lose, (a + b) % 3 ? lose : win));
+    }
+  const std::string table = ResultTable(games);
+  EXPECT_NE(table.find("; 95% intervals from the spread of the pairs' scores (of more than 512 matchups, a seed's games "
+                       "are not kept together; docs/statistics.md)\n"),
+            std::string::npos);
+}
+
 // x.bot wins both games of seed 3 and draws the one game of seed 4, in which
 // the bots never met. Its rating against builtin (held at 0): 2.5 points of
 // 3 games, E = 5/6, 400 log10(5) = +279.6; the clusters' spread (2 - 2 E)^2
