@@ -94,6 +94,8 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_ReloadHourLongGame/other:1/shown:1000", "F5 in a 90,000-tick game at tick 1,000 shown, hunter.bot"},
     {"BM_AutomataWindowOnF2/0", "F2 at tick 250: the Automata window made and painted, built-in bot"},
     {"BM_AutomataWindowOnF2/1", "  same, the largest bot (tests/data/largest.bot)"},
+    {"BM_AutomataWindowFrame/0", "a frame with the Automata window shown: a tick played, the graphs painted, built-in bot"},
+    {"BM_AutomataWindowFrame/1", "  same, a new user's bot of seven states (tests/data/newcomer.bot)"},
     {"BM_LoadLargestBot", "the largest bot file read"},
     {"BM_AnalyzeLargestBot", "what can never happen in the largest bot"},
     {"BM_EditorKeystrokeLargestBot", "the bot editor, the largest bot: a key stroke to its paint, checks under way (p99 <= 50 ms)"},

@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "bot/analysis.h"
+#include "bot/botfile.h"
 #include "bot/builtin.h"
 #include "duel_fixture.h"
 #include "qt/automata_graph.h"
@@ -50,6 +51,28 @@ TEST(AutomataGraphs, LabelsLieOverNoStateNoOtherLabelAndNotTheirOwnArrow) {
       for (size_t t = s + 1; t < g.Boxes.size(); ++t) EXPECT_FALSE(g.Boxes[s].intersects(g.Boxes[t])) << s << " on " << t;
     EXPECT_EQ(labelled, lines) << "a label line for every rule";
   }
+}
+
+// Graphviz lays a bot's graphs out once: frames painted and the same bot set
+// again leave the layout as it is; another bot (as after F5) is laid out anew.
+TEST(AutomataGraphs, LaidOutOncePerBotNeverPerFrame) {
+  TGraphsView view;
+  const auto bot = BuiltinBotShared();
+  view.SetBot(bot);
+  view.resize(680, 640);
+  const TArrowShape *arrows = view.Graph(1).Arrows.data();
+  const QRectF label = view.Graph(1).Arrows.at(0).Label;
+  for (int frame = 0; frame < 5; ++frame) {
+    view.SetPicture(TAutomataPicture{}, QStringLiteral("tick %1").arg(frame));
+    EXPECT_FALSE(view.grab().isNull());
+  }
+  view.SetBot(bot);
+  EXPECT_EQ(view.Graph(1).Arrows.data(), arrows);
+  EXPECT_EQ(view.Graph(1).Arrows.at(0).Label, label);
+  view.SetBot(LoadBot(SKIRMO_DATA_DIR "/bots/hunter.bot"));
+  ASSERT_EQ(view.Graphs(), 2);
+  EXPECT_EQ(view.Graph(0).Rules->Title, "Hunter");
+  EXPECT_EQ(view.Graph(0).Arrows.size(), 5u) << "an arrow per rule";
 }
 
 TEST(AutomataLegend, SaysWhatEveryEventStateInputAndActionMeans) {
