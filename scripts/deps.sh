@@ -22,13 +22,22 @@ SKIRMO_BUILD_PACKAGES=(
 # here), the check of skirmo --dot by Graphviz, and GNU parallel for the
 # tournament split over machines (scripts/tournament_parallel.sh), with rsync,
 # through which it sends the bots to the hosts over ssh and brings the shards
-# back (its test stands in for ssh, so no ssh server is needed).
+# back (its test stands in for ssh, so no ssh server is needed); and what
+# builds the Debian package, whose contents a test checks.
 SKIRMO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   graphviz
   parallel rsync
+  help2man dpkg-dev
+)
+
+# To build the Debian package (scripts/package.sh): the manual page made from
+# --help, and dpkg-shlibdeps, which names the packages of the libraries the
+# program links.
+SKIRMO_PACKAGE_PACKAGES=(
+  help2man dpkg-dev
 )
 
 # To build and run the benchmarks, and to measure the game in a real window.

@@ -11,6 +11,9 @@
 #include "bot/builtin.h"
 
 struct TOptions {
+  // The word the commands the program prints begin with (ProgramWord); not
+  // from the command line.
+  std::string Program = "skirmo";
   bool Help = false;
   bool Version = false;
   std::optional<uint32_t> Seed;

@@ -39,7 +39,7 @@ std::string ShareText(const TScore &score) {
 // The command that makes the same bot again: every number given, whether
 // the command line gave it or not (--jobs changes nothing, so it is left out).
 std::string Command(const TOptions &o, const TEvolveSettings &s) {
-  std::string c = "skirmo --evolve";
+  std::string c = o.Program + " --evolve";
   // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on " " + ... at -O3.
   for (const std::string &name : o.Evolve) {
     c += ' ';
@@ -379,13 +379,14 @@ int EvolveMode(const TOptions &o) {
     status = 1;
     if (savedAt == o.Out) savedAt.clear();
   } else {
-    std::cout << "The evolved bot is in " << o.Out << " (skirmo --check " << ShellWord(o.Out) << " explains it).\n";
+    std::cout << "The evolved bot is in " << o.Out << " (" << o.Program << " --check " << ShellWord(o.Out)
+              << " explains it).\n";
   }
   if (skipped.empty() && !savedAt.empty())
     for (const THeldOutRow &row : held.Rows)
       if (row.WonSlot >= 0) {
         const std::string me = ShellWord(savedAt), other = ShellWord(row.Opponent);
-        std::cout << "A held-out game it won against " << row.Opponent << ": skirmo --versus "
+        std::cout << "A held-out game it won against " << row.Opponent << ": " << o.Program << " --versus "
                   << (row.WonSlot == 0 ? me + " " + other : other + " " + me) << " --seed " << row.WonSeed
                   << " --ticks " << s.Ticks << "\n";
       }

@@ -23,6 +23,7 @@
 #include "qt/windowed.h"
 #include "replay/headless.h"
 #include "replay/lineup.h"
+#include "tournament/tournament.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "replay/trace.h"
@@ -106,6 +107,8 @@ int Headless(const TOptions &o) {
 
 int Windowed(const char *programName, const TOptions &o) {
   TWindowedRun run;
+  run.Program = o.Program;
+  if (!o.Replay.empty()) run.ReplayWord = ShellWord(o.Replay);
   std::optional<TScript> replay;
   if (!o.Replay.empty()) {
     replay = ScriptOf(o.Replay, o, run.Lineup);
@@ -246,6 +249,7 @@ int Main(int argc, char **argv) {
     std::cerr << "skirmo: " << e.what() << "\n";
     return 2;
   }
+  options.Program = ProgramWord(argc > 0 ? argv[0] : "");
   try {
     return Run(argc > 0 ? argv[0] : "skirmo", options);
   } catch (const ERefused &e) {

@@ -1,14 +1,19 @@
 #include "app/program.h"
 
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "bot/botfile.h"
 #include "bot/builtin.h"
 #include "base/safe_write.h"
+#include "tournament/tournament.h"
 
 std::shared_ptr<const TBotRules> BotOf(const std::string &path) {
   if (path == BuiltinBotWord) return BuiltinBotShared();
@@ -17,6 +22,33 @@ std::shared_ptr<const TBotRules> BotOf(const std::string &path) {
   } catch (const EBotError &e) {
     throw ERefused{e.what()};
   }
+}
+
+std::string ProgramWord(const std::string &argv0) {
+  struct stat self {};
+  if (stat("/proc/self/exe", &self) != 0) return argv0.empty() ? "skirmo" : ShellWord(argv0);
+  // The shell runs the first skirmo of the PATH that may be run.
+  const char *path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (path) {
+    const size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    const std::string candidate = (dir.empty() ? "." : dir) + "/skirmo";
+    struct stat found {};
+    if (stat(candidate.c_str(), &found) == 0 && S_ISREG(found.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      if (found.st_dev == self.st_dev && found.st_ino == self.st_ino) return "skirmo";
+      break;
+    }
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  if (argv0.find('/') != std::string::npos) return ShellWord(argv0);
+  // Started by a name without a folder that the PATH does not give: where it is.
+  std::string where(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", where.data(), where.size());
+  if (n <= 0 || static_cast<size_t>(n) >= where.size()) return ShellWord(argv0.empty() ? "skirmo" : argv0);
+  where.resize(static_cast<size_t>(n));
+  return ShellWord(where);
 }
 
 unsigned DefaultJobs() {

@@ -17,6 +17,12 @@ struct ERefused {
 // one. A file with an error is refused.
 std::shared_ptr<const TBotRules> BotOf(const std::string &path);
 
+// The word that starts the commands the program prints, so that they run
+// when pasted: "skirmo" when the first skirmo on the PATH is this program;
+// else the path the program was started by (argv0), or where it is when
+// that path has no folder; as one word for a POSIX shell.
+std::string ProgramWord(const std::string &argv0);
+
 // The threads a run without --jobs plays on: every core the program may run
 // on (taskset and cgroups' CPU sets narrow it), at least 1.
 unsigned DefaultJobs();

@@ -113,6 +113,7 @@ TTournament SetUp(const TOptions &o, const std::vector<std::string> &names, cons
                    Counted(t.Games, "game") + " a pair are more games than can be counted"};
   }
   t.Jobs = o.Jobs.value_or(DefaultJobs());
+  t.Program = o.Program;
   CheckOutput("--csv", o.Csv, o);
   return t;
 }
@@ -149,7 +150,7 @@ TRun Play(const TOptions &o, const TTournament &t,
       if (!o.Csv.empty()) run.Csv.DropLast();
       throw;
     }
-    if (o.List) std::cout << ListLine(g) << "\n";
+    if (o.List) std::cout << ListLine(g, t.Program) << "\n";
     const bool more = !decide || decide(g, run.Tally);
     progress.Done(run.Tally.Games());
     return more;
@@ -214,14 +215,14 @@ int WriteCsv(const TOptions &o, const TRun &run) {
 // came, numbered from 0. A tournament plays round after round of seeds, so
 // the CSVs of its seed ranges (scripts/tournament_parallel.sh's shards) make
 // the CSV of the tournament played at once.
-std::string MergedCsv(std::vector<TReadGame> games) {
+std::string MergedCsv(std::vector<TReadGame> games, const std::string &program) {
   std::stable_sort(games.begin(), games.end(),
                    [](const TReadGame &a, const TReadGame &b) { return a.Game.Seed < b.Game.Seed; });
   std::string csv = CsvHeader();
   uint64_t index = 0;
   for (TReadGame &g : games) {
     g.Game.Index = index++;
-    csv += CsvRow(g.Game);
+    csv += CsvRow(g.Game, program);
   }
   return csv;
 }
@@ -350,7 +351,7 @@ int TableMode(const TOptions &o) {
   for (const TReadGame &g : named) tally.Add(g.Game);
   named.clear();
   int status = 0;
-  if (!o.Csv.empty()) status = WriteCsv(o.Csv, MergedCsv(std::move(games)));
+  if (!o.Csv.empty()) status = WriteCsv(o.Csv, MergedCsv(std::move(games), o.Program));
   std::cout << tally.Table();
   return status;
 }

@@ -495,10 +495,11 @@ void TAutomataForm::Sample() {
 namespace {
 
 // A note's words as HTML, where an option with its words ("--bot FILE",
-// "--versus A B") is never broken across lines: a word joiner after its
-// dashes (a line may break after a hyphen) and no-break spaces inside.
+// "--versus A B", "--replay rec.txt") is never broken across lines: a word
+// joiner after its dashes (a line may break after a hyphen) and no-break
+// spaces inside.
 QString NoteHtml(const std::string &text) {
-  static const QRegularExpression option(QStringLiteral("--[a-z]+(?: [A-Z]+)*"));
+  static const QRegularExpression option(QStringLiteral("--[a-z]+(?: (?:[A-Z]+\\b|[^\\s,)]*[./][^\\s,)]*))*"));
   const QString words = QString::fromStdString(text);
   QString html;
   qsizetype at = 0;

@@ -243,6 +243,8 @@ TWindows OpenWindows(QApplication &app, const TWindowedRun &run) {
   setup.Lineup = run.Lineup;
   setup.Replay = run.Replay;
   setup.Match = run.Match;
+  setup.Program = run.Program;
+  setup.ReplayWord = run.ReplayWord;
   setup.Log = w.log.get();
   w.windows = std::make_unique<TGameWindows>(setup);
   TMainForm &main = w.windows->Main();
@@ -314,7 +316,8 @@ int RunWindowed(const char *programName, const TWindowedRun &run) {
     for (const std::string &text : StartupMessages) std::fprintf(stderr, "%s\n", text.c_str());
     StartupMessages.clear();
     if (run.AnnounceSeed)
-      std::fprintf(stderr, "skirmo: seed %u (skirmo --seed %u gives this arena again)\n", run.Seed, run.Seed);
+      std::fprintf(stderr, "skirmo: seed %u (%s --seed %u gives this arena again)\n", run.Seed, run.Program.c_str(),
+                   run.Seed);
 
     TWindows windows = OpenWindows(app, run);
     std::unique_ptr<QSocketNotifier> stop;

@@ -94,6 +94,10 @@ class TGameWindows : public QObject {
 };
 
 struct TWindowedRun {
+  // The word that starts the commands the windows print (as the shell finds
+  // the program), and the recording replayed as one word for the shell.
+  std::string Program = "skirmo";
+  std::string ReplayWord;
   uint32_t Seed = 0;
   TLineup Lineup;
   const TScript *Replay = nullptr;  // the keys of every tick come from here

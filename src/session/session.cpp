@@ -15,6 +15,8 @@ TSession::TSession(const TSetup &setup)
       log_(setup.Log),
       history_(setup.Seed),
       match_(setup.Match),
+      program_(setup.Program),
+      replayWord_(setup.ReplayWord),
       snapshotTicks_(std::max<uint64_t>(setup.Every, 1)),
       maxSnapshots_(std::max<size_t>(setup.Most, 2)),
       maxPrints_(std::max<size_t>(setup.MostPrints, 2)) {
@@ -237,18 +239,19 @@ void TSession::Close() {
 namespace {
 
 // Why the bots carried by a recording (in these slots) are not read again,
-// and how to give them files of their own: a replay takes --bot FILE for the
-// bot in slot 1 and --versus A B for both.
-std::string CarriedWords(const std::vector<int> &slots, std::string_view recording, bool versus) {
+// and the commands that give them files of their own: a replay takes --bot
+// FILE for the bot in slot 1 and --versus A B for both.
+std::string CarriedWords(const std::vector<int> &slots, std::string_view recording, bool versus,
+                         const std::string &replay) {
   const std::string by = " carried by the recording " + std::string(recording);
   if (slots.size() == 2)
-    return "the bots in slots 0 and 1 were" + by +
-           " and have no file of their own (replay it with --versus A B to reload them, or with --bot FILE to "
-           "reload the one in slot 1)";
+    return "the bots in slots 0 and 1 were" + by + " and have no file of their own (replay it as " + replay +
+           " --versus A B to reload them, or as " + replay + " --bot FILE to reload the one in slot 1)";
   const std::string start = "the bot in slot " + std::to_string(slots[0]) + " was" + by + " and has no file of its own";
-  if (slots[0] == 0) return start + " (replay it with --versus A B to reload both bots)";
-  return start + (versus ? " (replay it with --bot FILE, or --versus A B for both bots, to reload it)"
-                         : " (replay it with --bot FILE to reload one)");
+  if (slots[0] == 0) return start + " (replay it as " + replay + " --versus A B to reload both bots)";
+  return start + (versus ? " (replay it as " + replay + " --bot FILE, or as " + replay +
+                               " --versus A B for both bots, to reload it)"
+                         : " (replay it as " + replay + " --bot FILE to reload one)");
 }
 
 }  // namespace
@@ -281,11 +284,14 @@ TSession::TReload TSession::Reload() {
     }
     result.Files.push_back(file);
   }
-  const std::string notReloaded = carried.empty() ? std::string() : CarriedWords(carried, recording, lineup.Versus());
+  const std::string replay =
+      program_ + " --replay " + (replayWord_.empty() ? std::string(recording) : replayWord_);
+  const std::string notReloaded =
+      carried.empty() ? std::string() : CarriedWords(carried, recording, lineup.Versus(), replay);
   if (result.Files.empty()) {
-    result.Error = carried.empty()
-                       ? "no bot of this game was read from a file (start the game with --bot FILE to reload one)"
-                       : notReloaded;
+    result.Error = carried.empty() ? "no bot of this game was read from a file (start it as " + program_ +
+                                         " --bot FILE to reload one)"
+                                   : notReloaded;
     return result;
   }
   TReload played = Reload(lineup);

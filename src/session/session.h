@@ -69,6 +69,11 @@ class TSession {
     // A game of two bots to the script's last tick, as a tournament plays
     // it: its end is the game's result (who won by more kills).
     bool Match = false;
+    // For the commands F5's words give: the word that starts the program
+    // (as the shell finds it), and the recording replayed as one word for
+    // the shell ("" : the name the recording's bots carry).
+    std::string Program = "skirmo";
+    std::string ReplayWord;
   };
 
   // Starts the game (tick 0) and keeps its first snapshot. The session
@@ -233,6 +238,7 @@ class TSession {
   TTimeline timeline_;
   bool paused_ = false;
   bool match_ = false;
+  std::string program_, replayWord_;
   uint64_t snapshotTicks_;
   size_t maxSnapshots_;
   size_t maxPrints_;

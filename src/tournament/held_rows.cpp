@@ -75,7 +75,7 @@ void TCsvRows::Append(const TGameRecord &game, size_t start) {
   const uint8_t *at = bytes_.data() + start;
   if (game.Index != games_ || !(Record(games_, at) == game)) {
     bytes_.resize(start);
-    const std::string row = CsvRow(game);
+    const std::string row = CsvRow(game, tournament_.Program);
     bytes_.push_back(RowText);
     Put(bytes_, row.size());
     bytes_.insert(bytes_.end(), row.begin(), row.end());
@@ -93,7 +93,7 @@ void TCsvRows::Write(const std::function<void(std::string_view)> &out) const {
       block.append(reinterpret_cast<const char *>(at), n);
       at += n;
     } else {
-      block += CsvRow(Record(i, at));
+      block += CsvRow(Record(i, at), tournament_.Program);
     }
     if (block.size() >= 64 * 1024) {
       out(block);

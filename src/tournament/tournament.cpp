@@ -345,12 +345,12 @@ std::string ShellWord(const std::string &name) {
   return out + "'";
 }
 
-std::string WatchCommand(const TGameRecord &r) {
-  return "skirmo --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed) +
+std::string WatchCommand(const TGameRecord &r, const std::string &program) {
+  return program + " --versus " + ShellWord(r.Bots[0]) + " " + ShellWord(r.Bots[1]) + " --seed " + std::to_string(r.Seed) +
          " --ticks " + std::to_string(r.Ticks);
 }
 
-std::string ListLine(const TGameRecord &r) {
+std::string ListLine(const TGameRecord &r, const std::string &program) {
   const int w = r.Winner();
   std::string line = "game " + std::to_string(r.Index) + ": seed " + std::to_string(r.Seed) + ", " + r.Bots[0] +
                      " (slot 0) " + std::to_string(r.Sides[0].Kills) + ":" + std::to_string(r.Sides[1].Kills) + " " +
@@ -358,7 +358,7 @@ std::string ListLine(const TGameRecord &r) {
   line += w < 0 ? std::string("a draw") : r.Bots[w] + " wins";
   if (r.FirstKill > 0) line += ", first kill at tick " + std::to_string(r.FirstKill);
   if (r.Contact && !*r.Contact) line += ", no contact";
-  return line + ": " + WatchCommand(r);
+  return line + ": " + WatchCommand(r, program);
 }
 
 namespace {
@@ -373,7 +373,7 @@ std::string WinnerField(const std::string &name) { return name == "draw" ? "./dr
 // on "," + std::string(...) at -O3.
 std::string CsvHeader() { return Joined(Columns, ColumnCount) + "\n"; }
 
-std::string CsvRow(const TGameRecord &r) {
+std::string CsvRow(const TGameRecord &r, const std::string &program) {
   std::string out = std::to_string(r.Index);
   for (const std::string &field : {std::to_string(r.Seed), std::to_string(r.Ticks), CsvField(r.Bots[0]),
                                    CsvField(r.Bots[1])}) {
@@ -399,7 +399,7 @@ std::string CsvRow(const TGameRecord &r) {
     if (hash != 0) out += HashText(hash);
   }
   out += ',';
-  out += CsvField(WatchCommand(r));
+  out += CsvField(WatchCommand(r, program));
   out += '\n';
   return out;
 }

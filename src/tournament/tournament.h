@@ -91,6 +91,8 @@ struct TTournament {
   uint64_t Ticks = 3000;
   uint32_t Seed = 1;     // the first seed
   unsigned Jobs = 1;     // threads
+  // The word the commands of the CSV and of --list start with.
+  std::string Program = "skirmo";
   // Starts a thread that runs f; empty: std::thread. A test stands in for a
   // system that has no thread left to give (std::system_error).
   std::function<std::thread(std::function<void()>)> StartThread;
@@ -157,7 +159,7 @@ TTournamentEnd RunTournament(const TTournament &t, const TRunHooks &hooks);
 // The CSV header and one row per game (with the command that plays the game
 // in the window).
 std::string CsvHeader();
-std::string CsvRow(const TGameRecord &r);
+std::string CsvRow(const TGameRecord &r, const std::string &program = "skirmo");
 
 // A tournament's CSV as text: at most 256 MiB (about a million games of rows
 // of some 270 bytes), a line at most 64 KiB (a row of the longest paths the
@@ -185,11 +187,12 @@ std::vector<TGameRecord> ReadCsvFile(const std::string &path, TFileId *id = null
 // The command that plays a game in the window as the tournament played it
 // (its bots, seed and ticks), safe for a POSIX shell: each path is one word
 // that names exactly that file, whatever bytes it holds.
-std::string WatchCommand(const TGameRecord &r);
+// program: the word the command starts with (the program as the shell finds it).
+std::string WatchCommand(const TGameRecord &r, const std::string &program = "skirmo");
 // A word for a POSIX shell that stands for the bot's name as the program
 // reads it: as it is when the shell reads nothing else into it, else in
 // single quotes; a path starting with '-' gets "./" in front, so that it is
 // not read as an option.
 std::string ShellWord(const std::string &name);
 // The line of --list for a game.
-std::string ListLine(const TGameRecord &r);
+std::string ListLine(const TGameRecord &r, const std::string &program = "skirmo");

@@ -593,7 +593,8 @@ TEST_F(ExitStatus, ASmallTournamentPrintsItsTableAndEveryGamesCommandAndWritesNo
     const std::vector<std::string> f = Fields(rows[i + 1]);
     ASSERT_EQ(f.size(), header.size()) << rows[i + 1];
     const std::string seed = f[column("seed")], bot0 = f[column("bot0")], bot1 = f[column("bot1")];
-    const std::string command = "skirmo --versus " + bot0 + " " + bot1 + " --seed " + seed + " --ticks 300";
+    // The program as it was started: no skirmo of the PATH is this one.
+    const std::string command = SKIRMO_EXE " --versus " + bot0 + " " + bot1 + " --seed " + seed + " --ticks 300";
     EXPECT_EQ(f[column("command")], command);
     EXPECT_TRUE(listed[i].starts_with("game " + f[column("game")] + ": seed " + seed + ", ")) << listed[i];
     EXPECT_TRUE(listed[i].ends_with(": " + command)) << listed[i];
@@ -1051,6 +1052,55 @@ TEST_F(ExitStatus, BotPathsOfAnyBytesSurviveTheCsvAndItsCommands) {
   EXPECT_EQ(seen, expected);
 }
 
+// The commands printed run when pasted: they name skirmo when the first
+// skirmo of the PATH is this program (a link to it counts), else the path the
+// program was started by; --list, the CSV, --evolve's game to watch alike.
+TEST_F(ExitStatus, PrintedCommandsNameSkirmoWhenThePathFindsThisProgramElseItsPath) {
+  const fs::path bin = dir_ / "bin", other = dir_ / "other";
+  fs::create_directories(bin);
+  fs::create_directories(other);
+  fs::create_symlink(SKIRMO_EXE, bin / "skirmo");
+  std::ofstream(other / "skirmo") << "#!/bin/sh\necho another program\n";
+  fs::permissions(other / "skirmo", fs::perms::owner_all);
+  fs::create_symlink(SKIRMO_EXE, dir_ / "run" / "sk");
+  const std::string tournament = "--tournament builtin " + BotPath("turret.bot") + " --games 2 --ticks 50 --list";
+  // The first command of --list, and of the CSV.
+  auto commands = [&](const std::string &run) {
+    const std::string command = "cd '" + (dir_ / "run").string() + "' && " + run + " " + tournament +
+                                " --csv t.csv >'" + (dir_ / "out.txt").string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string out = ReadFile(dir_ / "out.txt");
+    const std::string line = out.substr(0, out.find('\n'));
+    const std::vector<TGameRecord> games = ReadCsvFile((dir_ / "run" / "t.csv").string());
+    EXPECT_FALSE(games.empty());
+    const std::vector<std::string> rows = Lines(ReadFile(dir_ / "run" / "t.csv"));
+    return std::make_pair(line.substr(line.find(": ", line.find("(slot 1)")) + 2), Fields(rows.at(1)).back());
+  };
+  const std::string tail = " --versus builtin " + BotPath("turret.bot") + " --seed 1 --ticks 50";
+  const struct {
+    std::string Run, Word;
+  } cases[] = {
+      {"PATH='" + bin.string() + "':\"$PATH\" skirmo", "skirmo"},
+      {"PATH='" + bin.string() + "':\"$PATH\" " SKIRMO_EXE, "skirmo"},
+      {"PATH='" + other.string() + "':'" + bin.string() + "':\"$PATH\" " SKIRMO_EXE, SKIRMO_EXE},
+      {"PATH='" + other.string() + "':\"$PATH\" ./sk", "./sk"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Run);
+    const auto [listed, csv] = commands(c.Run);
+    EXPECT_EQ(listed, c.Word + tail);
+    EXPECT_EQ(csv, c.Word + tail);
+  }
+  // The game to watch of --evolve, from a PATH that finds it.
+  const std::string command = "cd '" + (dir_ / "run").string() + "' && PATH='" + bin.string() +
+                              "':\"$PATH\" skirmo --evolve builtin --generations 1 --population 2 --games 2 --ticks "
+                              "100 --jobs 1 --out e.bot >'" + (dir_ / "out.txt").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string out = ReadFile(dir_ / "out.txt");
+  EXPECT_NE(out.find("(skirmo --check e.bot explains it)"), std::string::npos) << out;
+  EXPECT_NE(ReadFile(dir_ / "run" / "e.bot").find("# Command: skirmo --evolve builtin "), std::string::npos);
+}
+
 // A script and a CSV at paths with a line end and quotes in them read as any
 // other.
 TEST_F(ExitStatus, InputsAtPathsOfAnyBytesAreRead) {
@@ -1214,14 +1264,15 @@ TEST_F(ExitStatus, EvolveWritesABotThatChecksCleanTheSameOnAnyNumberOfThreads) {
   ASSERT_EQ(heldHeader.size(), 1u) << run.Out;
   EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << run.Out;
   EXPECT_NE(run.Out.find("Held out: 10 seed pairs against each opponent, seeds "), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("The evolved bot is in e.bot (skirmo --check e.bot explains it).\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("The evolved bot is in e.bot (" SKIRMO_EXE " --check e.bot explains it).\n"),
+            std::string::npos);
 
   const std::string text = ReadFile(dir_ / "run" / "e.bot");
   const std::vector<std::string> comments = LinesWith(text, "#");
   ASSERT_GE(comments.size(), 7u) << text;
   EXPECT_EQ(comments[0], "# A bot evolved by skirmo --evolve to beat builtin, " + BotPath("hunter.bot") +
                              ", starting from builtin.");
-  EXPECT_EQ(comments[1], "# Command: skirmo --evolve builtin " + BotPath("hunter.bot") +
+  EXPECT_EQ(comments[1], "# Command: " SKIRMO_EXE " --evolve builtin " + BotPath("hunter.bot") +
                              " --from builtin --generations 2 --population 4 --games 2 --seed 5 --ticks 200 --out e.bot"
                              " --keep kept/generations");
   EXPECT_EQ(comments[2], "# The best of generation 2 of 2.");

@@ -171,7 +171,8 @@ else
   else
     result="a draw $kills0:$kills1"
   fi
-  [[ $command == "skirmo --versus $bot0 $bot1 --seed $seed --ticks $ticks" ]] ||
+  # The command names the program as it was started (no skirmo of the PATH is it).
+  [[ $command == "$skirmo --versus $bot0 $bot1 --seed $seed --ticks $ticks" ]] ||
     fail "the row's command is \"$command\""
   start_game "$match/end" --versus "$bot0" "$bot1" --seed "$seed" --ticks "$ticks"
   id=$(find_window 'Skirmo App' 30)

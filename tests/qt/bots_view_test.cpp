@@ -309,15 +309,18 @@ TEST_F(BotsView, F5InAReplaySaysABotCarriedByTheRecordingHasNoFileOfItsOwn) {
     if (!versus) {
       EXPECT_EQ(Words(note),
                 "Not reloaded: the bot in slot 1 was carried by the recording rec.txt and has no file of its own "
-                "(replay it with --bot FILE to reload one). The old bot keeps playing.");
+                "(replay it as skirmo --replay rec.txt --bot FILE to reload one). The old bot keeps playing.");
       // However narrow, "--bot FILE" stays on one line (the words
       // joined by characters that only keep them together).
       for (int width = 100; width <= 600; width += 3)
         for (const std::string &line : LinesAt(note->text(), width)) {
           const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
           EXPECT_FALSE(trimmed.size() >= 2 && trimmed.substr(trimmed.size() - 2) == "--") << width << ": " << line;
-          if (line.find("--") != std::string::npos) {
+          if (line.find("--b") != std::string::npos) {
             EXPECT_NE(line.find("--bot FILE"), std::string::npos) << line;
+          }
+          if (line.find("--r") != std::string::npos) {
+            EXPECT_NE(line.find("--replay rec.txt"), std::string::npos) << line;
           }
         }
       EXPECT_EQ(Words(shown), "Бот0 (slot 1): carried by the recording rec.txt");
@@ -325,8 +328,8 @@ TEST_F(BotsView, F5InAReplaySaysABotCarriedByTheRecordingHasNoFileOfItsOwn) {
     }
     EXPECT_EQ(Words(note),
               "Reloaded my.bot and played the game again to tick 100: the same game to the last bit. Not reloaded: "
-              "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it with "
-              "--versus A B to reload both bots).");
+              "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it as "
+              "skirmo --replay rec.txt --versus A B to reload both bots).");
     std::vector<std::string> labels;
     for (int press = 0; press < 2; ++press) {
       labels.push_back(Words(shown));

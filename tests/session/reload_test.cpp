@@ -493,7 +493,7 @@ TEST_F(Reload, WithOnlyTheBuiltInBotSaysThatNoBotCameFromAFile) {
     Play(session, KeysOf(AggressiveScript(35, 200)), 0, 200);
     const TRows state = StateOf(session);
     const TSession::TReload r = session.Reload();
-    EXPECT_EQ(r.Error, "no bot of this game was read from a file (start the game with --bot FILE to reload one)");
+    EXPECT_EQ(r.Error, "no bot of this game was read from a file (start it as skirmo --bot FILE to reload one)");
     EXPECT_TRUE(r.Files.empty());
     EXPECT_FALSE(r.FirstDifference.has_value());
     EXPECT_EQ(session.Latest(), 200u);
@@ -517,17 +517,18 @@ TEST_F(Reload, ABotCarriedByARecordingIsNotReadAgainAndOneGivenWithBotIs) {
     std::string Error, NotReloaded;
   } cases[] = {
       {"one bot", false, false,
-       "the bot in slot 1 was carried by the recording rec.txt and has no file of its own (replay it with --bot FILE "
-       "to reload one)",
+       "the bot in slot 1 was carried by the recording rec.txt and has no file of its own (replay it as skirmo "
+       "--replay rec.txt --bot FILE to reload one)",
        ""},
       {"one bot, --bot", false, true, "", ""},
       {"two bots", true, false,
        "the bots in slots 0 and 1 were carried by the recording rec.txt and have no file of their own (replay it "
-       "with --versus A B to reload them, or with --bot FILE to reload the one in slot 1)",
+       "as skirmo --replay rec.txt --versus A B to reload them, or as skirmo --replay rec.txt --bot FILE to reload "
+       "the one in slot 1)",
        ""},
       {"two bots, --bot", true, true, "",
-       "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it with --versus A "
-       "B to reload both bots)"},
+       "the bot in slot 0 was carried by the recording rec.txt and has no file of its own (replay it as skirmo "
+       "--replay rec.txt --versus A B to reload both bots)"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
