@@ -192,7 +192,8 @@ TEST_F(Bounds, AnEvolvedBotThatCouldNotBeSavedIsNamedByNoCommand) {
   TRun run = Skirmo(args);
   ASSERT_EQ(run.Status, 0) << run.Err;
   ASSERT_NE(run.Out.find("A held-out game it won against "), std::string::npos) << run.Out;
-  ASSERT_NE(run.Out.find(": skirmo --versus e.bot "), std::string::npos) << run.Out;
+  // The program as it was started: no skirmo of the PATH is this one.
+  ASSERT_NE(run.Out.find(": " SKIRMO_EXE " --versus e.bot "), std::string::npos) << run.Out;
   // Files of 1 KB at most: neither --out nor a file of its own takes it.
   fs::remove(dir_ / "run" / "e.bot");
   std::ofstream(dir_ / "run" / "e.bot") << "automaton Old \"old\"\n  state 0 \"s\"\n";
@@ -200,7 +201,7 @@ TEST_F(Bounds, AnEvolvedBotThatCouldNotBeSavedIsNamedByNoCommand) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Err.find("skirmo: the evolved bot was not saved to e.bot: "), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("the evolved bot is lost"), std::string::npos) << run.Err;
-  EXPECT_EQ(run.Out.find("skirmo --versus"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find(" --versus"), std::string::npos) << run.Out;
   EXPECT_EQ(run.Out.find("The evolved bot is in"), std::string::npos) << run.Out;
   EXPECT_EQ(ReadFile(dir_ / "run" / "e.bot"), "automaton Old \"old\"\n  state 0 \"s\"\n");
 }
