@@ -9,46 +9,21 @@
 
 #include "base/decimal.h"
 #include "bot/analysis.h"
-#include "bot/dispatch.h"
+#include "bot/draft.h"
 #include "bot/words.h"
 #include "log/cp1251.h"
 
 namespace {
 
-// ---- the storage of a bot read from a file -----------------------------------
-// The tables hold views (spans, string_views) into this; it never moves once
-// built, since it is only ever held by a shared_ptr.
-struct TLoadedBot {
-  std::string Text, File;
-  std::deque<std::string> Strings;
-  std::deque<std::vector<TRule>> Rules;    // per state
-  std::deque<std::vector<TState>> States;  // per automaton
-  std::vector<TAutomatonRules> Automata;
-  std::shared_ptr<const TBotDispatch> Dispatch;  // Bot's, compiled
-  TBotRules Bot;
-};
-
-// ---- what a line says, before the bot is checked as a whole ------------------
-// (Not the editable draft of bot/draft.h: these keep the lines each part was
-// read from, and a nested automaton by its title, until the file is read.)
-
-struct TReadState {
-  std::string Caption;
-  std::string Nests;  // the title of the automaton nested here, or ""
-  TRefs Entry;
-  size_t Line = 0;
-  std::vector<TRule> Rules;
-};
-
-struct TReadAutomaton {
-  std::string Title, Name;
-  size_t Line = 0;
-  std::array<TSource, MaxInputs + 1> Inputs{};
-  std::array<int32_t, MaxInputs + 1> After{};
+// ---- what the reader keeps besides the draft ------------------------------------
+// Until the whole file is read: the line each input and action of an
+// automaton was bound on (0: none yet; bound even when the rest of its line
+// was wrong, so that it is not said unbound too), and the title each state
+// nests, found once every automaton is read.
+struct TBindings {
   std::array<size_t, MaxInputs + 1> InputLines{};
-  std::array<TActionDef, MaxActions + 1> Actions{};
   std::array<size_t, MaxActions + 1> ActionLines{};
-  std::vector<TReadState> States;
+  std::vector<std::string> Nests;  // by state; "" for none
 };
 
 bool IsDigitChar(char ch) { return ch >= '0' && ch <= '9'; }
@@ -210,7 +185,7 @@ class TBotReader {
       Guarded([&] { Line(line.Text); });
     }
     line_ = lines.LastNumber();
-    if (automata_.empty()) {
+    if (draft_.Automata.empty()) {
       // Every line of it refused already (a file of CR line ends is one
       // refused line): that is what is wrong with it.
       if (!errors_.empty()) return nullptr;
@@ -496,26 +471,27 @@ class TBotReader {
              "'a: on ...')");
   }
 
-  TReadAutomaton &Current(const char *what) {
-    if (automata_.empty()) Fail(tokens_[0].Where, std::string("a") + what + " line before any 'automaton' line");
-    return automata_.back();
+  TDraftAutomaton &Current(const char *what) {
+    if (draft_.Automata.empty()) Fail(tokens_[0].Where, std::string("a") + what + " line before any 'automaton' line");
+    return draft_.Automata.back();
   }
 
   void AutomatonLine() {
     next_ = 1;
-    if (!automata_.empty()) FinishAutomaton();
+    if (!draft_.Automata.empty()) FinishAutomaton();
     // The lines that follow are this automaton's even when this line is wrong.
-    automata_.emplace_back().Line = line_;
-    if (automata_.size() > static_cast<size_t>(MaxAutomata))
+    draft_.Automata.emplace_back().Line = static_cast<int>(line_);
+    bindings_.emplace_back();
+    if (draft_.Automata.size() > static_cast<size_t>(MaxAutomata))
       Fail(Whole(), "too many automata (at most " + std::to_string(MaxAutomata) + " in a bot)");
-    TReadAutomaton &a = automata_.back();
+    TDraftAutomaton &a = draft_.Automata.back();
     a.Title = std::string(TakeWord("the automaton's title (a letter, then letters, digits or _)"));
     if (!ValidTitle(a.Title))
       Fail(Last(), "'" + Shown(a.Title) + "' is no title: a title is a letter, then letters, digits or _");
-    for (size_t i = 0; i + 1 < automata_.size(); ++i)
-      if (automata_[i].Title == a.Title)
+    for (size_t i = 0; i + 1 < draft_.Automata.size(); ++i)
+      if (draft_.Automata[i].Title == a.Title)
         Fail(Last(),
-             "automaton " + a.Title + " is defined twice (first at line " + std::to_string(automata_[i].Line) + ")");
+             "automaton " + a.Title + " is defined twice (first at line " + std::to_string(draft_.Automata[i].Line) + ")");
     if (AtEnd() || tokens_[next_].Kind != TToken::Quoted)
       Fail(Next(),
            "expected the name of automaton " + a.Title + " in quotes (as its log lines show it), found " + Found());
@@ -530,14 +506,15 @@ class TBotReader {
   }
 
   void InputLine() {
-    TReadAutomaton &a = Current("n 'input'");
+    TDraftAutomaton &a = Current("n 'input'");
+    auto &lines = bindings_.back().InputLines;
     next_ = 1;
     const int n = Input(TakeWord([] { return "an input x1 to x" + std::to_string(MaxInputs); }));
-    if (a.InputLines[static_cast<size_t>(n)] != 0)
+    if (lines[static_cast<size_t>(n)] != 0)
       Fail(Last(), "x" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
-                       std::to_string(a.InputLines[static_cast<size_t>(n)]) + ")");
+                       std::to_string(lines[static_cast<size_t>(n)]) + ")");
     // Bound from here on, even when the rest of the line is wrong.
-    a.InputLines[static_cast<size_t>(n)] = line_;
+    lines[static_cast<size_t>(n)] = line_;
     Take("=", [n] { return "'=' after x" + std::to_string(n); });
     const std::string_view word = TakeWord([] { return "a source (" + SourceList() + ")"; });
     const auto source = SourceNamed(word);
@@ -566,13 +543,14 @@ class TBotReader {
   }
 
   void ActionLine() {
-    TReadAutomaton &a = Current("n 'action'");
+    TDraftAutomaton &a = Current("n 'action'");
+    auto &lines = bindings_.back().ActionLines;
     next_ = 1;
     const int n = Action(TakeWord([] { return "an action z1 to z" + std::to_string(MaxActions); }));
-    if (a.ActionLines[static_cast<size_t>(n)] != 0)
+    if (lines[static_cast<size_t>(n)] != 0)
       Fail(Last(), "z" + std::to_string(n) + " is bound twice in automaton " + a.Title + " (first at line " +
-                       std::to_string(a.ActionLines[static_cast<size_t>(n)]) + ")");
-    a.ActionLines[static_cast<size_t>(n)] = line_;
+                       std::to_string(lines[static_cast<size_t>(n)]) + ")");
+    lines[static_cast<size_t>(n)] = line_;
     Take("=", [n] { return "'=' after z" + std::to_string(n); });
     TActionDef action;
     do {
@@ -610,12 +588,13 @@ class TBotReader {
   }
 
   void StateLine() {
-    TReadAutomaton &a = Current(" 'state'");
+    TDraftAutomaton &a = Current(" 'state'");
     next_ = 1;
     // The rules that follow are this state's even when this line is wrong.
     const size_t index = a.States.size();
-    TReadState &state = a.States.emplace_back();
-    state.Line = line_;
+    TDraftState &state = a.States.emplace_back();
+    state.Line = static_cast<int>(line_);
+    std::string &nested = bindings_.back().Nests.emplace_back();
     const std::string_view word = TakeWord("the state's number");
     const uint64_t n = Number(word, "the state's number");
     if (n != index)
@@ -633,7 +612,7 @@ class TBotReader {
       ++next_;
       const std::string nests(TakeWord([n] { return "the title of the automaton nested in state " + std::to_string(n); }));
       if (nests == a.Title) Fail(Last(), "automaton " + a.Title + " cannot nest itself");
-      state.Nests = nests;
+      nested = nests;
     }
     if (PeekIs("entry")) {
       ++next_;
@@ -643,11 +622,11 @@ class TBotReader {
       if (PeekIs("nests")) Fail(Next(), "'nests' comes before 'entry' in a state line");
       End([&] {
         return "state " + std::to_string(n) + " \"" + Shown(state.Caption) + "\"" +
-               (state.Nests.empty() ? "" : " nests " + state.Nests) + (state.Entry.empty() ? "" : " entry ...");
+               (nested.empty() ? "" : " nests " + nested) + (state.Entry.empty() ? "" : " entry ...");
       });
     }
     for (const TRef &ref : state.Entry)
-      if (ref.Kind != TRef::Action && state.Nests.empty())
+      if (ref.Kind != TRef::Action && nested.empty())
         Fail(Find(TokenIndex("entry"), ref.Kind == TRef::Pass ? "pass" : "start"),
              std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in the entry of state " + std::to_string(n) +
                  ", which nests no automaton");
@@ -712,14 +691,15 @@ class TBotReader {
   }
 
   void RuleLine(char letter) {
-    TReadAutomaton &a = Current(" rule");
+    TDraftAutomaton &a = Current(" rule");
     if (a.States.empty())
       Fail(Whole(), "a rule before any state line of automaton " + a.Title + " (a rule belongs to the state above it)");
-    TReadState &state = a.States.back();
+    TDraftState &state = a.States.back();
+    const bool nests = !bindings_.back().Nests.back().empty();
     if (state.Rules.size() >= static_cast<size_t>(MaxRules))
       Fail(Whole(), "too many rules in state " + std::to_string(a.States.size() - 1) + " of automaton " + a.Title +
                         " (at most " + std::to_string(MaxRules) + ")");
-    TRule rule;
+    TDraftRule rule;
     rule.Letter = letter;
     rule.Line = static_cast<int>(line_);
     rule.On = EventList();
@@ -731,7 +711,7 @@ class TBotReader {
       ++next_;
       rule.Actions = Refs("after '/'");
       for (const TRef &ref : rule.Actions)
-        if (ref.Kind != TRef::Action && state.Nests.empty())
+        if (ref.Kind != TRef::Action && !nests)
           Fail(Find(TokenIndex("/"), ref.Kind == TRef::Pass ? "pass" : "start"),
                std::string(ref.Kind == TRef::Pass ? "pass" : "start") + " in a rule of state " +
                    std::to_string(a.States.size() - 1) + ", which nests no automaton");
@@ -753,26 +733,28 @@ class TBotReader {
   // Each check of an automaton and of the whole bot stands on its own: when
   // errors are collected, one that fails leaves the others to be made.
   void FinishAutomaton() {
-    const TReadAutomaton &a = automata_.back();
+    const TDraftAutomaton &a = draft_.Automata.back();
+    const TBindings &bound = bindings_.back();
+    const auto at = static_cast<size_t>(a.Line);
     if (a.States.empty())
-      return Error(a.Line, PlaceIn(a.Line, "automaton"),
+      return Error(at, PlaceIn(at, "automaton"),
                    "automaton " + a.Title + " has no state (it needs at least 'state 0 \"...\"')");
     // after: the token the references follow in their line.
-    const auto bound = [&](const TRefs &refs, size_t line, std::string_view after) {
+    const auto unbound = [&](const TRefs &refs, size_t line, std::string_view after) {
       for (const TRef &ref : refs)
-        if (ref.Kind == TRef::Action && a.ActionLines[ref.Number] == 0)
+        if (ref.Kind == TRef::Action && bound.ActionLines[ref.Number] == 0)
           Error(line, PlaceIn(line, after, "z" + std::to_string(ref.Number)),
                 "z" + std::to_string(ref.Number) + " is not bound in automaton " + a.Title + " (no 'action z" +
                     std::to_string(ref.Number) + " = ...' line)");
     };
     for (size_t s = 0; s < a.States.size(); ++s) {
-      const TReadState &state = a.States[s];
-      bound(state.Entry, state.Line, "entry");
-      for (const TRule &r : state.Rules) {
+      const TDraftState &state = a.States[s];
+      unbound(state.Entry, static_cast<size_t>(state.Line), "entry");
+      for (const TDraftRule &r : state.Rules) {
         const auto line = static_cast<size_t>(r.Line);
-        bound(r.Actions, line, "/");
+        unbound(r.Actions, line, "/");
         for (int n = 1; n <= MaxInputs; ++n)
-          if (r.Guard.Tests(n) && a.InputLines[static_cast<size_t>(n)] == 0)
+          if (r.Guard.Tests(n) && bound.InputLines[static_cast<size_t>(n)] == 0)
             Error(line, PlaceIn(line, "[", "x" + std::to_string(n)),
                   "x" + std::to_string(n) + " is not bound in automaton " + a.Title + " (no 'input x" +
                       std::to_string(n) + " = ...' line)");
@@ -786,46 +768,46 @@ class TBotReader {
   }
 
   int IndexOf(const std::string &title) const {
-    for (size_t i = 0; i < automata_.size(); ++i)
-      if (automata_[i].Title == title) return static_cast<int>(i);
+    for (size_t i = 0; i < draft_.Automata.size(); ++i)
+      if (draft_.Automata[i].Title == title) return static_cast<int>(i);
     return -1;
   }
 
   void CheckNesting() {
     // parent[b]: the automaton and state that nest b, with the line.
     std::map<int, std::pair<std::pair<int, size_t>, size_t>> parent;
-    for (size_t a = 0; a < automata_.size(); ++a)
-      for (size_t s = 0; s < automata_[a].States.size(); ++s) {
-        const TReadState &state = automata_[a].States[s];
-        if (state.Nests.empty()) continue;
-        const int b = IndexOf(state.Nests);
+    for (size_t a = 0; a < draft_.Automata.size(); ++a)
+      for (size_t s = 0; s < draft_.Automata[a].States.size(); ++s) {
+        const std::string &nests = bindings_[a].Nests[s];
+        const auto line = static_cast<size_t>(draft_.Automata[a].States[s].Line);
+        if (nests.empty()) continue;
+        const int b = IndexOf(nests);
         if (b < 0) {
-          Error(state.Line, PlaceIn(state.Line, "nests"),
-                "nests " + Shown(state.Nests) + ": there is no automaton " + Shown(state.Nests));
+          Error(line, PlaceIn(line, "nests"), "nests " + Shown(nests) + ": there is no automaton " + Shown(nests));
           continue;
         }
         if (b == 0) {
-          Error(state.Line, PlaceIn(state.Line, "nests"),
-                "automaton " + state.Nests +
+          Error(line, PlaceIn(line, "nests"),
+                "automaton " + nests +
                     " is the top one (the first of the file), which gets the bot's events: it cannot be nested");
           continue;
         }
         if (const auto it = parent.find(b); it != parent.end()) {
-          Error(state.Line, PlaceIn(state.Line, "nests"),
-                "automaton " + state.Nests + " is nested twice: also in " +
-                    automata_[static_cast<size_t>(it->second.first.first)].Title + " state " +
+          Error(line, PlaceIn(line, "nests"),
+                "automaton " + nests + " is nested twice: also in " +
+                    draft_.Automata[static_cast<size_t>(it->second.first.first)].Title + " state " +
                     std::to_string(it->second.first.second) + " (line " + std::to_string(it->second.second) + ")");
           continue;
         }
-        parent[b] = {{static_cast<int>(a), s}, state.Line};
+        parent[b] = {{static_cast<int>(a), s}, line};
       }
     // A cycle: following the parents from an automaton comes back to it. It
     // is said once, at the first automaton of it that nests another.
     for (const auto &[b, where] : parent) {
-      std::string path = automata_[static_cast<size_t>(b)].Title;
+      std::string path = draft_.Automata[static_cast<size_t>(b)].Title;
       int at = where.first.first;
-      for (size_t steps = 0; steps <= automata_.size(); ++steps) {
-        path = automata_[static_cast<size_t>(at)].Title + " nests " + path;
+      for (size_t steps = 0; steps <= draft_.Automata.size(); ++steps) {
+        path = draft_.Automata[static_cast<size_t>(at)].Title + " nests " + path;
         if (at == b)
           return Error(where.second, PlaceIn(where.second, "nests"),
                        "the automata nest each other in a cycle: " + path);
@@ -836,38 +818,15 @@ class TBotReader {
     }
   }
 
-  std::shared_ptr<const TBotRules> Build() const {
-    auto bot = std::make_shared<TLoadedBot>();
-    bot->Text = std::string(text_);
-    bot->File = file_;
-    for (const TReadAutomaton &d : automata_) {
-      auto &states = bot->States.emplace_back();
-      for (const TReadState &ds : d.States) {
-        const auto &rules = bot->Rules.emplace_back(ds.Rules);
-        TState state;
-        state.Caption = bot->Strings.emplace_back(ds.Caption);
-        state.Rules = rules;
-        state.Entry = ds.Entry;
-        state.Nests = ds.Nests.empty() ? -1 : IndexOf(ds.Nests);
-        state.Line = static_cast<int>(ds.Line);
-        states.push_back(state);
+  // The draft made whole (each state's nested automaton by its index), then
+  // its tables.
+  std::shared_ptr<const TBotRules> Build() {
+    for (size_t a = 0; a < draft_.Automata.size(); ++a)
+      for (size_t s = 0; s < draft_.Automata[a].States.size(); ++s) {
+        const std::string &nests = bindings_[a].Nests[s];
+        draft_.Automata[a].States[s].Nests = nests.empty() ? -1 : IndexOf(nests);
       }
-      TAutomatonRules a;
-      a.Title = bot->Strings.emplace_back(d.Title);
-      a.Name = bot->Strings.emplace_back(d.Name);
-      a.States = states;
-      a.Inputs = d.Inputs;
-      a.After = d.After;
-      a.Actions = d.Actions;
-      a.Line = static_cast<int>(d.Line);
-      bot->Automata.push_back(a);
-    }
-    bot->Bot.Automata = bot->Automata;
-    bot->Bot.Text = bot->Text;
-    bot->Bot.File = bot->File;
-    bot->Dispatch = CompileDispatch(bot->Bot);
-    bot->Bot.Dispatch = bot->Dispatch.get();
-    return std::shared_ptr<const TBotRules>(bot, &bot->Bot);
+    return CompileBot(draft_, std::string(text_), file_);
   }
 
   std::string_view text_;
@@ -878,7 +837,8 @@ class TBotReader {
   size_t line_ = 0;
   std::vector<TToken> tokens_;
   size_t next_ = 0;
-  std::vector<TReadAutomaton> automata_;
+  TBotDraft draft_;
+  std::vector<TBindings> bindings_;  // by automaton
 };
 
 }  // namespace

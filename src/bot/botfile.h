@@ -1,6 +1,8 @@
 #pragma once
-// Bot files: a bot's automata written as text, read into the tables the CPU
-// player runs (bot/automaton.h).
+// Bot files: a bot's automata written as text. The reader builds the bot's
+// editable draft (bot/draft.h) line by line, checks it as a whole and
+// compiles it (CompileBot) into the tables the CPU player runs
+// (bot/automaton.h).
 //
 //   automaton TITLE "NAME"
 //   input  xN = SOURCE

@@ -1,8 +1,10 @@
 #include "bot/draft.h"
 
 #include <cstdint>
+#include <deque>
 
 #include "base/textfile.h"
+#include "bot/dispatch.h"
 #include "bot/words.h"
 
 TBotDraft DraftOf(const TBotRules &bot) {
@@ -14,15 +16,70 @@ TBotDraft DraftOf(const TBotRules &bot) {
     d.Inputs = a.Inputs;
     d.After = a.After;
     d.Actions = a.Actions;
+    d.Line = a.Line;
     for (const TState &s : a.States) {
       TDraftState &state = d.States.emplace_back();
       state.Caption = std::string(s.Caption);
       state.Nests = s.Nests;
       state.Entry = s.Entry;
-      for (const TRule &r : s.Rules) state.Rules.push_back({r.Letter, r.On, r.Guard, r.Actions, r.Next});
+      state.Line = s.Line;
+      for (const TRule &r : s.Rules) state.Rules.push_back({r.Letter, r.On, r.Guard, r.Actions, r.Next, r.Line});
     }
   }
   return draft;
+}
+
+namespace {
+
+// The storage of a bot's tables: they hold views (spans, string_views) into
+// it, and it never moves once built, since it is only ever held by a
+// shared_ptr.
+struct TCompiledBot {
+  std::string Text, File;
+  std::deque<std::string> Strings;
+  std::deque<std::vector<TRule>> Rules;    // per state
+  std::deque<std::vector<TState>> States;  // per automaton
+  std::vector<TAutomatonRules> Automata;
+  std::shared_ptr<const TBotDispatch> Dispatch;  // Bot's, compiled
+  TBotRules Bot;
+};
+
+}  // namespace
+
+std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, std::string file) {
+  auto bot = std::make_shared<TCompiledBot>();
+  bot->Text = std::move(text);
+  bot->File = std::move(file);
+  for (const TDraftAutomaton &d : draft.Automata) {
+    auto &states = bot->States.emplace_back();
+    for (const TDraftState &ds : d.States) {
+      auto &rules = bot->Rules.emplace_back();
+      rules.reserve(ds.Rules.size());
+      for (const TDraftRule &r : ds.Rules) rules.push_back({r.Letter, r.On, r.Guard, r.Actions, r.Next, r.Line});
+      TState state;
+      state.Caption = bot->Strings.emplace_back(ds.Caption);
+      state.Rules = rules;
+      state.Entry = ds.Entry;
+      state.Nests = ds.Nests;
+      state.Line = ds.Line;
+      states.push_back(state);
+    }
+    TAutomatonRules a;
+    a.Title = bot->Strings.emplace_back(d.Title);
+    a.Name = bot->Strings.emplace_back(d.Name);
+    a.States = states;
+    a.Inputs = d.Inputs;
+    a.After = d.After;
+    a.Actions = d.Actions;
+    a.Line = d.Line;
+    bot->Automata.push_back(a);
+  }
+  bot->Bot.Automata = bot->Automata;
+  bot->Bot.Text = bot->Text;
+  bot->Bot.File = bot->File;
+  bot->Dispatch = CompileDispatch(bot->Bot);
+  bot->Bot.Dispatch = bot->Dispatch.get();
+  return std::shared_ptr<const TBotRules>(bot, &bot->Bot);
 }
 
 namespace {

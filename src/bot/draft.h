@@ -1,13 +1,15 @@
 #pragma once
-// A bot as an editable draft, and the writer of bot files. The tables a bot
-// runs (bot/automaton.h) are views into storage that never changes; a draft
-// holds the same automata as plain values, so that a program can edit a bot
-// (add a rule, change a guard) and write it out again as a bot file that the
-// reader (bot/botfile.h) takes back. The two are each other's inverse: for
-// every bot the reader accepts, reading the text written from its draft
+// A bot as an editable draft, the one step from a draft to the tables a bot
+// runs, and the writer of bot files. The tables (bot/automaton.h) are views
+// into storage that never changes; a draft holds the same automata as plain
+// values, so that a program can edit a bot (add a rule, change a guard) and
+// write it out again as a bot file. The reader (bot/botfile.h) builds a
+// draft, checks it and compiles it (CompileBot); the writer is its inverse:
+// for every bot the reader accepts, reading the text written from its draft
 // gives the same tables (SameBot).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct TDraftRule {
   TGuard Guard{};   // no terms: no guard
   TRefs Actions{};
   int32_t Next = NoState;
+  int Line = 0;  // the line it was read from; 0 when it was made otherwise
   bool operator==(const TDraftRule &) const = default;
 };
 
@@ -27,6 +30,7 @@ struct TDraftState {
   int32_t Nests = -1;  // the index of the automaton nested here, or -1
   TRefs Entry{};
   std::vector<TDraftRule> Rules;
+  int Line = 0;
   bool operator==(const TDraftState &) const = default;
 };
 
@@ -36,6 +40,7 @@ struct TDraftAutomaton {
   std::array<int32_t, MaxInputs + 1> After{};        // [n]: N of `xn = After N`, else 0
   std::array<TActionDef, MaxActions + 1> Actions{};  // [n]: what zn does; no primitive: no line
   std::vector<TDraftState> States;
+  int Line = 0;
   bool operator==(const TDraftAutomaton &) const = default;
 };
 
@@ -47,6 +52,13 @@ struct TBotDraft {
 
 // The draft of a bot's tables.
 TBotDraft DraftOf(const TBotRules &bot);
+
+// The tables of a draft, as the CPU player runs them (compiled for its
+// runner too, bot/dispatch.h), kept with the text they were read from and
+// the file's name. The draft is taken as it stands: the reader checks it
+// first, and a draft that breaks a rule of the reader makes tables that no
+// CPU player may be given.
+std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, std::string file);
 
 // A rule as a line of a bot file has it, without its indentation: "a: on
 // e1, e1024 [x1 and not x2] / z1, pass -> 2".
