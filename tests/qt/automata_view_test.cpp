@@ -75,6 +75,25 @@ TEST(AutomataGraphs, LaidOutOncePerBotNeverPerFrame) {
   EXPECT_EQ(view.Graph(0).Arrows.size(), 5u) << "an arrow per rule";
 }
 
+// Pointing at a rule's label in a graph shows that rule (and why it never
+// applies, when it cannot), pointing at a state its caption and entry.
+TEST(AutomataGraphs, PointingAtALabelOrAStateSaysWhatItIs) {
+  TGraphsView view;
+  view.SetBot(BuiltinBotShared());
+  const TGraphShape &attack = view.Graph(1);
+  int never = 0;
+  for (const TArrowShape &arrow : attack.Arrows) {
+    SCOPED_TRACE(arrow.Lines.at(0));
+    const QString tip = GraphToolTip(attack, arrow.Label.center());
+    EXPECT_TRUE(tip.contains(QString::fromStdString(arrow.Lines.at(0)))) << tip.toStdString();
+    EXPECT_EQ(tip.contains(QStringLiteral("never applies: ")), arrow.Never.at(0)) << tip.toStdString();
+    never += arrow.Never.at(0);
+  }
+  EXPECT_GT(never, 0) << "state 1's rules cannot apply (x2 is false)";
+  const QString state = GraphToolTip(attack, attack.Boxes.at(2).center());
+  EXPECT_TRUE(state.startsWith(QStringLiteral("2: attacks unhurt\nentry: z1, z2"))) << state.toStdString();
+}
+
 TEST(AutomataLegend, SaysWhatEveryEventStateInputAndActionMeans) {
   QTextBrowser legend;
   legend.setHtml(LegendHtml(BuiltinBot));
