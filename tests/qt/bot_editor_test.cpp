@@ -122,6 +122,11 @@ TEST_F(BotEditor, EveryErrorIsMarkedAtItsLineWithItsMessageInTheTextAndTheList) 
   EXPECT_EQ(marked[0].cursor.blockNumber(), 2);
   EXPECT_EQ(marked[1].cursor.blockNumber(), 4);
   EXPECT_EQ(marked[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+  // At their columns: the "9" of "    on e1 -> 9", the "e77" of "    on e77".
+  EXPECT_EQ(std::make_pair(errors[0].Column, errors[0].EndColumn), std::make_pair(size_t{14}, size_t{15}));
+  EXPECT_EQ(std::make_pair(errors[1].Column, errors[1].EndColumn), std::make_pair(size_t{8}, size_t{11}));
+  EXPECT_EQ(marked[0].cursor.selectedText().toStdString(), "9");
+  EXPECT_EQ(marked[1].cursor.selectedText().toStdString(), "e77");
   // Hovering over the line shows its message; a click on the list's entry
   // moves the cursor there.
   QTextCursor at(editor_->Text().document()->findBlockByNumber(2));
