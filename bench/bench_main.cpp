@@ -86,6 +86,10 @@ const std::vector<std::pair<std::string, std::string>> Rows = {
     {"BM_TimelineInAGameOfHours/listed:1", "  same, the timeline list (shown) taking and drawing them"},
     {"BM_BotFileHeadless", "headless game, 100,000 ticks, with the compiled bot and with the bot file"},
     {"BM_TournamentGame", "tournament game, two shipped bots, 3,000 ticks, one thread"},
+    {"BM_PairGame/pair:0", "a game of 3,000 ticks, builtin against builtin"},
+    {"BM_PairGame/pair:1", "  turret against turret"},
+    {"BM_PairGame/pair:2", "  the README's evolved bot (bench/evolved.bot) against builtin"},
+    {"BM_PairGame/pair:3", "  the largest bot against builtin"},
     {"BM_EveryNewInputAgainstTheProwler/asks:0", "the prowler against itself, 3,000 ticks"},
     {"BM_EveryNewInputAgainstTheProwler/asks:1", "  a bot asking every input on every event, against it"},
     {"BM_ReloadHourLongGame/other:0/shown:90000", "F5 at tick 90,000, the same bot file read again (no difference)"},
@@ -182,6 +186,8 @@ class TTableReporter : public benchmark::BenchmarkReporter {
       if (key == "BM_TournamentGame" && m.Counters.count("games_per_s"))
         derived = Thousands(m.Counters.at("games_per_s")) + " games/s, " + Thousands(m.Counters.at("ticks_per_s")) +
                   " ticks/s";
+      if (key.rfind("BM_PairGame/", 0) == 0 && m.Counters.count("s_per_tick"))
+        derived = Format("%.1f ns a tick", m.Counters.at("s_per_tick") * 1e9);
       if (key.rfind("BM_ReloadHourLongGame/", 0) == 0 && m.Counters.count("first_difference"))
         derived = m.Counters.at("first_difference") > 0
                       ? "first difference at tick " + Thousands(m.Counters.at("first_difference"))

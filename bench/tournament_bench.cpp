@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bot/botfile.h"
+#include "bot/builtin.h"
 #include "tournament/tournament.h"
 
 namespace {
@@ -55,5 +56,48 @@ void BM_TournamentGame(benchmark::State &state) {
   state.counters["bots"] = static_cast<double>(t.Entrants.size());
 }
 BENCHMARK(BM_TournamentGame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+namespace {
+
+// One game of two bots a tick at a time, for the pairings whose speed the
+// tick's hot path is measured by: the built-in bot against itself, the
+// turret against itself (some six missiles in flight), the README's evolved
+// bot (bench/evolved.bot, made by the README's --evolve command) and the
+// largest bot (tests/data/largest.bot) against the built-in one. The seeds
+// go on from game to game, the sides swapped every other game. Derived: the
+// time of a tick.
+void BM_PairGame(benchmark::State &state) {
+  const char *const pairs[][2] = {{"builtin", "builtin"},
+                                  {SKIRMO_DATA_DIR "/bots/turret.bot", SKIRMO_DATA_DIR "/bots/turret.bot"},
+                                  {SKIRMO_DATA_DIR "/../bench/evolved.bot", "builtin"},
+                                  {SKIRMO_DATA_DIR "/../tests/data/largest.bot", "builtin"}};
+  const auto &pair = pairs[state.range(0)];
+  TEntrant sides[2];
+  try {
+    for (int i = 0; i < 2; ++i)
+      sides[i] = {pair[i], std::string(pair[i]) == "builtin" ? BuiltinBotShared() : LoadBot(pair[i])};
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  uint32_t seed = 1;
+  uint64_t games = 0;
+  for (auto _ : state) {
+    const bool swapped = (games & 1) != 0;
+    const auto record = PlayMatch(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], seed, TournamentTicks);
+    if (!record || record->Ticks != TournamentTicks) {
+      state.SkipWithError("a game was not played to its end");
+      return;
+    }
+    benchmark::DoNotOptimize(record->Sides[0].Kills);
+    if (swapped) ++seed;
+    ++games;
+  }
+  state.counters["s_per_tick"] = benchmark::Counter(static_cast<double>(games * TournamentTicks),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PairGame)->ArgName("pair")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
