@@ -305,9 +305,19 @@ int SprtMode(const TOptions &o) {
   std::cout << Printf("LLR %.3f, bounds %.3f and %.3f\n", llr, sprt.Lower(), sprt.Upper());
   if (e.Pairs > 0) {
     const TSequentialEstimate s = SequentialEstimate(pairs, sprt, verdict);
-    std::cout << Printf("Elo difference %s [%s, %s] (95%%), LOS %.1f%%: sequential estimates, the stopping rule "
-                        "accounted for (median-unbiased; docs/statistics.md)\n",
-                        EloText(s.Elo).c_str(), EloText(s.EloLow).c_str(), EloText(s.EloHigh).c_str(), 100 * s.Los);
+    // A test that stopped about as soon as its LLR can (no strength would
+    // have stopped it much sooner) bounds the difference on one side only.
+    const bool above = std::isinf(s.EloHigh) && !std::isinf(s.EloLow), below = std::isinf(s.EloLow) && !std::isinf(s.EloHigh);
+    if (above || below)
+      std::cout << Printf("Elo difference at %s %s (95%%), LOS %.1f%%: sequential estimates, the stopping rule "
+                          "accounted for (the test stopped about as soon as its LLR can, so how much %s these games "
+                          "cannot say; docs/statistics.md)\n",
+                          above ? "least" : "most", EloText(above ? s.EloLow : s.EloHigh).c_str(), 100 * s.Los,
+                          above ? "stronger" : "weaker");
+    else
+      std::cout << Printf("Elo difference %s [%s, %s] (95%%), LOS %.1f%%: sequential estimates, the stopping rule "
+                          "accounted for (median-unbiased; docs/statistics.md)\n",
+                          EloText(s.Elo).c_str(), EloText(s.EloLow).c_str(), EloText(s.EloHigh).c_str(), 100 * s.Los);
     std::cout << Printf("Fixed-sample figures, as if %s had been planned (read where the test stopped, they lean "
                         "toward its verdict): Elo %s [%s, %s], LOS %.1f%%\n",
                         Counted(e.Pairs, "pair").c_str(), EloText(e.Elo).c_str(), EloText(e.EloLow).c_str(),

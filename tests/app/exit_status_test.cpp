@@ -854,11 +854,23 @@ TEST_F(ExitStatus, TheSequentialTestSaysItsVerdictInWordsAndInItsStatus) {
       if (c.Args.find("--alpha") == std::string::npos) {
         EXPECT_NE(run.Out.find(", bounds -2.944 and 2.944\n"), std::string::npos) << run.Out;
       }
-      // The sequential estimates, and the fixed-sample ones beside them, labelled.
-      EXPECT_NE(run.Out.find(": sequential estimates, the stopping rule accounted for (median-unbiased; "
-                             "docs/statistics.md)\nFixed-sample figures, as if "),
-                std::string::npos)
-          << run.Out;
+      // The sequential estimates, and the fixed-sample ones beside them,
+      // labelled; the built-in bot stops as soon as its LLR can against the
+      // turret, which bounds its Elo difference from below only.
+      const std::string estimate =
+          c.Args.find(turret) != std::string::npos
+              ? "Elo difference at least +"
+              : "Elo difference 0.0 [0.0, 0.0] (95%), LOS 50.0%: sequential estimates, the stopping rule accounted for "
+                "(median-unbiased; docs/statistics.md)\n";
+      EXPECT_NE(run.Out.find("\n" + estimate), std::string::npos) << run.Out;
+      EXPECT_NE(run.Out.find(": sequential estimates, the stopping rule accounted for ("), std::string::npos) << run.Out;
+      EXPECT_NE(run.Out.find("docs/statistics.md)\nFixed-sample figures, as if "), std::string::npos) << run.Out;
+      if (c.Args.find(turret) != std::string::npos) {
+        EXPECT_NE(run.Out.find("(the test stopped about as soon as its LLR can, so how much stronger these games cannot "
+                               "say; docs/statistics.md)\n"),
+                  std::string::npos)
+            << run.Out;
+      }
       EXPECT_NE(run.Out.find("\nPairs LL LD DD+WL WD WW ("), std::string::npos) << run.Out;
       outs[i] = run.Out.substr(0, run.Out.rfind("\n\n"));
       csvs[i] = ReadFile(dir_ / "run" / "t.csv");
