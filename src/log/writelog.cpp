@@ -47,11 +47,15 @@ std::string AppendBlock(const std::string &path, const std::string &block) {
   std::string reason;
   if (const int error = WriteAll(fd, block.data(), block.size(), written); error != 0) {
     reason = std::strerror(error);
-    if (written > 0) {
-      // Part of it went out: cut the file back to where it was. The file is
-      // appended to by this game alone, so the block ends at its end.
+    // Part of it went out (a file-size limit cuts a write short): the whole
+    // lines that did stay, and the part of a line after them is cut back
+    // out. The file is appended to by this game alone, so the block ends at
+    // its end.
+    const size_t last = written >= 2 ? block.rfind("\r\n", written - 2) : std::string::npos;
+    const size_t whole = last == std::string::npos ? 0 : last + 2;
+    if (written > whole) {
       struct stat st {};
-      const auto partial = static_cast<off_t>(written);
+      const auto partial = static_cast<off_t>(written - whole);
       if (fstat(fd, &st) != 0 || st.st_size < partial || ftruncate(fd, st.st_size - partial) != 0)
         reason += "; a partial line was left in the file";
     }

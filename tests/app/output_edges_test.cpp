@@ -259,13 +259,15 @@ TEST_F(OutputEdges, AFullFileSystemUnderStandardOutputIsReported) {
 // file. Each failure is said, and the status is 1.
 TEST_F(OutputEdges, AFileSizeLimitKillsNothingAndCutsNoLine) {
   // The human player turns and fires all game long: about 1.4 MB of
-  // log.txt, against a limit of 64 blocks of 512 bytes.
+  // log.txt, against a limit of 64 KiB (bash's ulimit -f counts KiB): the
+  // whole lines up to the limit are kept, the line it cuts is not.
   std::ofstream(dir_ / "game.txt") << "seed 7\n20000 LF\n";
   int status = Shell("ulimit -f 64; exec \"$SKIRMO\" --headless game.txt >out.txt 2>err.txt");
   EXPECT_EQ(status, 1);
   const std::string log = ReadFile(dir_ / "log.txt");
   EXPECT_GT(log.size(), 0u);
-  EXPECT_LE(log.size(), 64u * 512);
+  EXPECT_LE(log.size(), 64u * 1024);
+  EXPECT_GT(log.size(), 64u * 1024 - 200) << "the whole lines that fit";
   EXPECT_TRUE(log.ends_with("\r\n")) << "a cut line at the end";
   const std::string err = ReadFile(dir_ / "err.txt");
   EXPECT_NE(err.find(": File too large; the run goes on, and the messages that miss the file are lost (the exit status "

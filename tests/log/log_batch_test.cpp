@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -90,4 +94,38 @@ TEST_F(LogBatch, ALineWrittenAgainIsTheConversionOfItsOwnText) {
       }
   }
   EXPECT_EQ(LogBytes(), want);
+}
+
+// A file-size limit cuts a block short: the whole lines that fit stay, each
+// with its CR LF, and the part of a line after them is taken back out; the
+// failure is reported once. (In a child: the limit is the process's.)
+TEST_F(LogBatch, ABlockCutShortByAFileSizeLimitKeepsItsWholeLines) {
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    // 9 lines of 11 bytes and a byte of the tenth.
+    lim.rlim_cur = 100;
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(10);
+    std::string reports;
+    {
+      TLogFile batch("log.txt", true);
+      batch.Report = [&reports](const std::string &text) { reports += text + "\n"; };
+      for (int i = 10; i < 30; ++i) batch.WriteLog("line " + std::to_string(i) + "!!");
+      batch.Flush();
+      if (!batch.Incomplete()) _exit(11);
+    }
+    if (reports.find("File too large") == std::string::npos || reports.find("partial") != std::string::npos) _exit(12);
+    if (std::count(reports.begin(), reports.end(), '\n') != 1) _exit(13);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: not incomplete, 12: report text, 13: reports";
+  std::string expected;
+  for (int i = 10; i < 19; ++i) expected += "line " + std::to_string(i) + "!!\r\n";
+  EXPECT_EQ(LogBytes(), expected);
 }
