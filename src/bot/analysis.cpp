@@ -375,6 +375,124 @@ class TWork {
   std::vector<std::array<uint64_t, EventCount>> memo_;
 };
 
+// What handling an event makes the bot write (the lines: three for each
+// event handled, one for each step, which a wall may block) or do (the
+// primitives that the rules' actions and the chosen state's entry run), as
+// TWork counts the events handled.
+class TCost {
+ public:
+  enum TKind { Lines, Primitives };
+  TCost(const TBotRules &bot, TKind kind)
+      : bot_(bot), memo_(bot.Automata.size()), kind_(kind), perEvent_(kind == Lines ? 3 : 0),
+        bound_(kind == Lines ? MaxLinesPerEvent : MaxPrimitivesPerEvent) {
+    for (auto &events : memo_) events.fill(Unknown);
+  }
+  uint64_t Bound() const { return bound_; }
+
+  uint64_t Of(int32_t a, int32_t e, int depth = 0) {
+    if (a < 0 || static_cast<size_t>(a) >= bot_.Automata.size()) return 0;
+    uint64_t &memo = memo_[static_cast<size_t>(a)][EventIndex(e)];
+    // Known already (0 is a count too: an automaton that runs no primitive).
+    if (memo != Unknown) return memo;
+    if (depth > MaxAutomata) return Huge;
+    uint64_t most = perEvent_;
+    const auto &states = bot_.Automata[static_cast<size_t>(a)].States;
+    for (size_t s = 0; s < states.size(); ++s) most = std::max(most, InState(a, static_cast<int32_t>(s), e, depth));
+    return memo = most;
+  }
+
+  uint64_t InState(int32_t a, int32_t s, int32_t e, int depth) {
+    const TAutomatonRules &automaton = bot_.Automata[static_cast<size_t>(a)];
+    const TState &state = automaton.States[static_cast<size_t>(s)];
+    uint64_t total = perEvent_, entry = 0;
+    for (const TRule &rule : state.Rules) {
+      if (!rule.On.Has(e)) continue;
+      total = Add(total, Refs(automaton, rule.Actions, state.Nests, e, depth));
+      if (rule.Next != NoState && rule.Next != s && static_cast<size_t>(rule.Next) < automaton.States.size()) {
+        const TState &entered = automaton.States[static_cast<size_t>(rule.Next)];
+        entry = std::max(entry, Refs(automaton, entered.Entry, entered.Nests, e, depth));
+      }
+    }
+    return Add(total, entry);
+  }
+
+  uint64_t Refs(const TAutomatonRules &automaton, const TRefs &refs, int32_t nested, int32_t e, int depth) {
+    uint64_t total = 0;
+    for (const TRef &ref : refs) {
+      if (ref.Kind == TRef::Action) {
+        if (ref.Number < automaton.Actions.size())
+          for (TPrimitive p : automaton.Actions[ref.Number])
+            if (kind_ == Primitives || p == TPrimitive::Step) total = Add(total, 1);
+      } else {
+        total = Add(total, Of(nested, ref.Kind == TRef::Pass ? e : StartEvent, depth + 1));
+      }
+    }
+    return total;
+  }
+
+  // The rule (or the entry) at which the work of automaton a for event e
+  // first goes past the bound, in the deepest automaton that goes past it.
+  void Explain(int32_t a, int32_t e, TBotWork &work) {
+    const TAutomatonRules &automaton = bot_.Automata[static_cast<size_t>(a)];
+    const auto over = [this](uint64_t n) { return n > bound_; };
+    for (size_t si = 0; si < automaton.States.size(); ++si) {
+      const auto s = static_cast<int32_t>(si);
+      const uint64_t inState = InState(a, s, e, 0);
+      if (!over(inState)) continue;
+      const TState &state = automaton.States[si];
+      const auto deeper = [&](const TRefs &refs, int32_t nested) {
+        for (const TRef &ref : refs) {
+          if (ref.Kind == TRef::Action) continue;
+          const int32_t passed = ref.Kind == TRef::Pass ? e : StartEvent;
+          if (over(Of(nested, passed))) {
+            Explain(nested, passed, work);
+            return true;
+          }
+        }
+        return false;
+      };
+      const std::string where =
+          "for one e" + std::to_string(e) + ", automaton " + std::string(automaton.Title) + " in state " +
+          std::to_string(s) +
+          (kind_ == Lines ? " may write up to " + std::to_string(inState) +
+                                " lines of the log in all (three for each event handled, one for each step a wall "
+                                "blocks), more than the " + std::to_string(bound_) + " a bot may write for one event"
+                          : " may run up to " + std::to_string(inState) + " primitives in all, more than the " +
+                                std::to_string(bound_) + " a bot may run for one event");
+      uint64_t total = perEvent_;
+      for (const TRule &rule : state.Rules) {
+        if (!rule.On.Has(e)) continue;
+        if (deeper(rule.Actions, state.Nests)) return;
+        total = Add(total, Refs(automaton, rule.Actions, state.Nests, e, 0));
+        if (over(total)) {
+          work.Line = rule.Line;
+          work.TooMuch = where + " (this rule takes it past)";
+          return;
+        }
+      }
+      for (const TRule &rule : state.Rules) {
+        if (!rule.On.Has(e) || rule.Next == NoState || rule.Next == s) continue;
+        if (static_cast<size_t>(rule.Next) >= automaton.States.size()) continue;
+        const TState &entered = automaton.States[static_cast<size_t>(rule.Next)];
+        if (deeper(entered.Entry, entered.Nests)) return;
+        if (over(Add(total, Refs(automaton, entered.Entry, entered.Nests, e, 0)))) {
+          work.Line = entered.Line;
+          work.TooMuch = where + " (the entry of state " + std::to_string(rule.Next) + ", chosen at line " +
+                         std::to_string(rule.Line) + ", takes it past)";
+          return;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t Unknown = UINT64_MAX;
+  const TBotRules &bot_;
+  std::vector<std::array<uint64_t, EventCount>> memo_;
+  TKind kind_;
+  uint64_t perEvent_, bound_;
+};
+
 }  // namespace
 
 TBotWork BotWork(const TBotRules &bot) {
@@ -392,6 +510,28 @@ TBotWork BotWork(const TBotRules &bot) {
     const uint64_t n = count.Handled(a, e);
     if (a == 0) work.PerEvent = std::max(work.PerEvent, n);
     if (n > MaxHandledPerEvent && work.TooMuch.empty()) count.Explain(a, e, work);
+  }
+  // What those events write and do, each against its bound.
+  for (const TCost::TKind kind : {TCost::Lines, TCost::Primitives}) {
+    TCost cost(bot, kind);
+    uint64_t &most = kind == TCost::Lines ? work.Lines : work.Primitives;
+    for (const auto &[a, e] : handed) {
+      const uint64_t n = cost.Of(a, e);
+      most = std::max(most, n);
+      if (n <= cost.Bound() || !work.TooMuch.empty()) continue;
+      cost.Explain(a, e, work);
+      if (work.TooMuch.empty()) {
+        // Past the bound only by the entries of several states at once: the
+        // automaton's first state says where.
+        const TAutomatonRules &automaton = bot.Automata[static_cast<size_t>(a)];
+        work.Line = automaton.States.empty() ? 0 : automaton.States[0].Line;
+        work.TooMuch = "for one e" + std::to_string(e) + ", automaton " + std::string(automaton.Title) +
+                       (kind == TCost::Lines ? " may write up to " + std::to_string(n) + " lines of the log, more than the " +
+                                                   std::to_string(cost.Bound()) + " a bot may write for one event"
+                                             : " may run up to " + std::to_string(n) + " primitives, more than the " +
+                                                   std::to_string(cost.Bound()) + " a bot may run for one event");
+      }
+    }
   }
   uint64_t nestedTick = 0;
   for (const TState &state : bot.Automata[0].States)

@@ -59,6 +59,23 @@ int ConstantInput(const TAutomatonRules &automaton, int input);
 // the automaton nested in the top one's state gets), it is at most this.
 constexpr uint64_t MaxHandledPerEvent = 1000;
 
+// What one event makes a bot write and do: the lines of the log (three for
+// each event handled: its start, its transition, its finish; and one for each
+// `step`, which a wall may block, writing its line) and the primitives its
+// rules' actions and its states' entries run. A bot loads only when, for
+// every event it hands an automaton of its own accord, each is at most its
+// bound. The event bound alone let a bot write two million lines for one
+// event (993 events handled, each with 32 rules of 8 actions of 8 steps) and
+// a tick of it take seconds. The bounds stand just above the largest bot the
+// tests keep at every other limit (tests/data/largest.bot: 43,351 lines and
+// 340,688 primitives for its worst event, counted as if every rule applied),
+// so that no bot the reader's other limits let be written as large is
+// refused: a tick (at most some five events of the bot's own) then writes at
+// most some 250,000 lines and runs 2 million primitives, which takes well
+// under a second.
+constexpr uint64_t MaxLinesPerEvent = 50000;
+constexpr uint64_t MaxPrimitivesPerEvent = 400000;
+
 struct TBotWork {
   // The most events handled in all (the first included) for one event the
   // bot hands its top automaton.
@@ -72,6 +89,9 @@ struct TBotWork {
   // compiled tables), and why in words; else 0 and "".
   int Line = 0;
   std::string TooMuch;
+  // The most lines and primitives (MaxLinesPerEvent, MaxPrimitivesPerEvent)
+  // for one event the bot hands an automaton of its own accord.
+  uint64_t Lines = 0, Primitives = 0;
 };
 
 // The most work the tables allow, and what exceeds the bound, if anything.
