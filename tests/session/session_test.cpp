@@ -27,7 +27,6 @@
 #include "replay/recorder.h"
 #include "replay/trace.h"
 #include "session/session.h"
-#include "world/keys.h"
 
 namespace {
 
@@ -730,6 +729,50 @@ TEST_F(Session, FingerprintsFarApartFindTheSameFirstDifference) {
   while (same.PlayTick(0).Played) {
   }
   EXPECT_FALSE(same.Reload(same.Lineup()).FirstDifference.has_value());
+}
+
+// Jumps: along the ticks played they only show a tick (no tick added, no
+// word to the log); past the latest one they play new ticks, logged, at most
+// JumpTicks of them when nothing comes; running, they do nothing.
+TEST_F(Session, AJumpShowsTheNextOrPreviousOnePlayingNewTicksOnlyPastTheLatest) {
+  // Seed 2: the human player and the built-in bot never meet when nobody
+  // holds a key.
+  TSession session(SessionSetup(2, nullptr, &log_));
+  const TSession::TMark kill{TSession::TMark::Kill};
+  EXPECT_FALSE(session.JumpForward(kill, 0).Found) << "running: nothing";
+  EXPECT_EQ(session.Latest(), 0u);
+  session.Pause();
+  const TSession::TJump none = session.JumpForward(kill, 0);
+  EXPECT_FALSE(none.Found);
+  EXPECT_EQ(session.Latest(), TSession::JumpTicks) << "at most JumpTicks new ticks";
+  EXPECT_EQ(session.Shown(), TSession::JumpTicks);
+  EXPECT_TRUE(session.Paused());
+  EXPECT_FALSE(session.JumpBack(kill));
+  EXPECT_EQ(session.Shown(), TSession::JumpTicks) << "none before: nothing moves";
+
+  // Seed 4, the coward against the prowler: wounds, found back and forth
+  // along the ticks played.
+  TSession::TSetup setup = SessionSetup(4, nullptr, &log_);
+  setup.Lineup = {LoadBot(SKIRMO_DATA_DIR "/bots/coward.bot"), LoadBot(SKIRMO_DATA_DIR "/bots/prowler.bot")};
+  TSession shot(setup);
+  for (int i = 0; i < 600; ++i) shot.PlayTick(0);
+  std::vector<uint64_t> wounds;
+  for (size_t i = 0; i < shot.Timeline().Size(); ++i)
+    if (shot.Timeline()[i].Kind == TTimelineEntry::Wounded &&
+        (wounds.empty() || wounds.back() != shot.Timeline()[i].Tick))
+      wounds.push_back(shot.Timeline()[i].Tick);
+  ASSERT_GE(wounds.size(), 2u);
+  shot.Pause();
+  const TSession::TMark wound{TSession::TMark::Wound};
+  ASSERT_TRUE(shot.JumpBack(wound));
+  EXPECT_EQ(shot.Shown(), wounds.back());
+  ASSERT_TRUE(shot.JumpBack(wound));
+  EXPECT_EQ(shot.Shown(), wounds[wounds.size() - 2]);
+  const std::vector<std::string> said = Messages();
+  ASSERT_TRUE(shot.JumpForward(wound, 0).Found);
+  EXPECT_EQ(shot.Shown(), wounds.back());
+  EXPECT_EQ(shot.Latest(), 600u) << "no tick added";
+  EXPECT_EQ(Messages(), said) << "nothing said";
 }
 
 }  // namespace
