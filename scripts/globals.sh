@@ -22,9 +22,9 @@ allowed=(
   # Graphviz keeps its layout engines' working state in the process: the one
   # lock that makes its layouts one at a time.
   '^\(anonymous namespace\)::GraphvizMutex$'
-  # The built-in bot's tables compiled for the runner: made once, on first
-  # use, from tables compiled into the program, and never changed after.
-  '^(guard variable for )?BuiltinDispatch\(\)::compiled$'
+  # The built-in bot: read once, at start-up, from the text compiled into the
+  # program, and never changed after.
+  '^(guard variable for )?(BuiltinBot|BuiltinBotShared\(\)::bot)$'
   # What the sanitizers add to a build of theirs.
   '^(__asan|___asan|__odr_asan|__ubsan|__tsan|__sancov|\.L)'
 )

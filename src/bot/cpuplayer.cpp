@@ -19,9 +19,7 @@ TCPUPlayer::TCPUPlayer(TGame &game, std::shared_ptr<const TBotRules> bot)
       topStruck_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileStruckEvent)),
       topMissed_(!bot_->Automata.empty() && NamesEvent(bot_->Automata[0], MissileMissedEvent)),
       counts_(CountsTicks(*bot_)),
-      dispatch_(bot_->Dispatch             ? std::shared_ptr<const TBotDispatch>(bot_, bot_->Dispatch)
-                : bot_.get() == &BuiltinBot ? std::shared_ptr<const TBotDispatch>(bot_, &BuiltinDispatch())
-                                            : CompileDispatch(*bot_)) {
+      dispatch_(bot_->Dispatch ? std::shared_ptr<const TBotDispatch>(bot_, bot_->Dispatch) : CompileDispatch(*bot_)) {
   Number = game.NextNumber;
   Inc(game.NextNumber);
   Radius = 6;

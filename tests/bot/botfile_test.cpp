@@ -1,7 +1,7 @@
-// Bot files: the shipped built-in bot reads back as exactly the compiled
-// tables and plays exactly the same game; every shipped bot is free of
-// errors; a file that breaks the grammar or its rules is refused with the
-// line and what is wrong with it.
+// Bot files: the built-in bot is the shipped file read as any other, and a
+// game against the file plays exactly as one against the built-in bot; every
+// shipped bot is free of errors; a file that breaks the grammar or its rules
+// is refused with the line and what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +38,9 @@ std::string OneState(const std::string &rules, const std::string &more = "") {
   return "automaton A \"Альфа\"\n" + more + "  state 0 \"s\"\n" + rules;
 }
 
-TEST(BotFile, TheShippedBuiltInBotIsTheCompiledTablesAndItsText) {
+// The built-in bot is the shipped file, compiled in as text and read as any
+// bot file is; it names no lines and no file of the user's.
+TEST(BotFile, TheBuiltInBotIsTheShippedFileReadAsAnyBotIs) {
   const std::string text = ReadFile(Bots / "builtin.bot");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(std::string(BuiltinBot.Text), text) << "--bot-text prints the shipped file, byte for byte";
@@ -48,6 +50,16 @@ TEST(BotFile, TheShippedBuiltInBotIsTheCompiledTablesAndItsText) {
   EXPECT_EQ(loaded->Automata[0].Name, "Монстр");
   EXPECT_EQ(loaded->Automata[0].States[2].Rules[0].Line, 21) << "rules remember their lines";
   EXPECT_EQ(loaded->File, (Bots / "builtin.bot").string());
+  EXPECT_EQ(BuiltinBot.File, "");
+  for (const TAutomatonRules &a : BuiltinBot.Automata) {
+    EXPECT_EQ(a.Line, 0);
+    for (const TState &s : a.States) {
+      EXPECT_EQ(s.Line, 0);
+      for (const TRule &r : s.Rules) EXPECT_EQ(r.Line, 0);
+    }
+  }
+  ASSERT_NE(BuiltinBot.Dispatch, nullptr) << "compiled for the runner once, as a bot file is";
+  EXPECT_EQ(BuiltinBotShared().get(), &BuiltinBot);
   // A change the comparison must see.
   const std::string changed = text.substr(0, text.find("on e6 -> 0")) + "on e6 -> 1" +
                               text.substr(text.find("on e6 -> 0") + 10);

@@ -1,4 +1,4 @@
-// The built-in bot's compiled tables: the facts of data/bots/builtin.bot that
+// The built-in bot's tables: the facts of data/bots/builtin.bot that
 // the game's behaviour rests on, checked by hand against the file's lines.
 #include <gtest/gtest.h>
 
@@ -14,13 +14,11 @@ TEST(BuiltinBot, MonsterThenAttackNestedInTheAttackState) {
   EXPECT_EQ(BuiltinBot.Automata[0].Name, "Монстр");
   EXPECT_EQ(BuiltinBot.Automata[1].Title, "Attack");
   EXPECT_EQ(BuiltinBot.Automata[1].Name, "Атака");
-  EXPECT_TRUE(SameAutomaton(BuiltinBot.Automata[0], MonsterRules));
-  EXPECT_TRUE(SameAutomaton(BuiltinBot.Automata[1], AttackRules));
 
   // state 2 "attacks" nests Attack entry start
   //   on any / pass
-  ASSERT_EQ(MonsterRules.States.size(), 3u);
-  const TState &attacks = MonsterRules.States[2];
+  ASSERT_EQ(BuiltinBot.Automata[0].States.size(), 3u);
+  const TState &attacks = BuiltinBot.Automata[0].States[2];
   EXPECT_EQ(attacks.Nests, 1);
   EXPECT_EQ(attacks.Entry, (TRefs{Start}));
   ASSERT_FALSE(attacks.Rules.empty());
@@ -32,27 +30,27 @@ TEST(BuiltinBot, MonsterThenAttackNestedInTheAttackState) {
   // No other state nests anything.
   EXPECT_EQ(NestedIn(BuiltinBot, 0, 0), -1);
   EXPECT_EQ(NestedIn(BuiltinBot, 0, 1), -1);
-  for (size_t s = 0; s < AttackRules.States.size(); ++s) EXPECT_EQ(NestedIn(BuiltinBot, 1, static_cast<int32_t>(s)), -1);
+  for (size_t s = 0; s < BuiltinBot.Automata[1].States.size(); ++s) EXPECT_EQ(NestedIn(BuiltinBot, 1, static_cast<int32_t>(s)), -1);
 }
 
 // Only the Monster automaton writes Unhurt; the Attack automaton reads it.
 TEST(BuiltinBot, MonsterActions) {
   // action z1 = look-around, z2 = clear-unhurt, z3 = set-unhurt
-  EXPECT_EQ(MonsterRules.Actions[1], (TActionDef{TPrimitive::LookAround}));
-  EXPECT_EQ(MonsterRules.Actions[2], (TActionDef{TPrimitive::ClearUnhurt}));
-  EXPECT_EQ(MonsterRules.Actions[3], (TActionDef{TPrimitive::SetUnhurt}));
-  for (int n = 4; n <= MaxActions; ++n) EXPECT_EQ(MonsterRules.Actions[static_cast<size_t>(n)].Count, 0) << n;
+  EXPECT_EQ(BuiltinBot.Automata[0].Actions[1], (TActionDef{TPrimitive::LookAround}));
+  EXPECT_EQ(BuiltinBot.Automata[0].Actions[2], (TActionDef{TPrimitive::ClearUnhurt}));
+  EXPECT_EQ(BuiltinBot.Automata[0].Actions[3], (TActionDef{TPrimitive::SetUnhurt}));
+  for (int n = 4; n <= MaxActions; ++n) EXPECT_EQ(BuiltinBot.Automata[0].Actions[static_cast<size_t>(n)].Count, 0) << n;
 }
 
 TEST(BuiltinBot, AttackInputsAndActions) {
   // input x1 = Unhurt, input x2 = false; no other input is bound.
-  EXPECT_EQ(AttackRules.Inputs[1], TSource::Unhurt);
-  EXPECT_EQ(AttackRules.Inputs[2], TSource::False);
-  for (int n = 3; n <= MaxInputs; ++n) EXPECT_EQ(AttackRules.Inputs[static_cast<size_t>(n)], TSource::Unbound) << n;
+  EXPECT_EQ(BuiltinBot.Automata[1].Inputs[1], TSource::Unhurt);
+  EXPECT_EQ(BuiltinBot.Automata[1].Inputs[2], TSource::False);
+  for (int n = 3; n <= MaxInputs; ++n) EXPECT_EQ(BuiltinBot.Automata[1].Inputs[static_cast<size_t>(n)], TSource::Unbound) << n;
   // action z1 = steer, step; action z2 = fire
-  EXPECT_EQ(AttackRules.Actions[1], (TActionDef{TPrimitive::Steer, TPrimitive::Step}));
-  EXPECT_EQ(AttackRules.Actions[2], (TActionDef{TPrimitive::Fire}));
-  for (int n = 3; n <= MaxActions; ++n) EXPECT_EQ(AttackRules.Actions[static_cast<size_t>(n)].Count, 0) << n;
+  EXPECT_EQ(BuiltinBot.Automata[1].Actions[1], (TActionDef{TPrimitive::Steer, TPrimitive::Step}));
+  EXPECT_EQ(BuiltinBot.Automata[1].Actions[2], (TActionDef{TPrimitive::Fire}));
+  for (int n = 3; n <= MaxActions; ++n) EXPECT_EQ(BuiltinBot.Automata[1].Actions[static_cast<size_t>(n)].Count, 0) << n;
 }
 
 }  // namespace

@@ -537,7 +537,9 @@ TEST_F(CPUPlayerTest, DeletingTheBotEmptiesItsSlotAndLetsGoOfItsBot) {
 
   // A bot that is not built in is shared by its players and goes with the
   // last of them (run under a leak checker).
-  auto rules = std::make_shared<const TBotRules>(BuiltinBot);
+  TBotRules copy = BuiltinBot;
+  copy.Dispatch = nullptr;  // compiled by the player for itself
+  auto rules = std::make_shared<const TBotRules>(copy);
   auto *other = new TCPUPlayer(game, rules);
   EXPECT_EQ(game.GameObjects[1], other) << "the empty slot is taken again";
   EXPECT_EQ(&other->Bot(), rules.get());

@@ -75,7 +75,7 @@ void ExpectCompiledAsTheTablesSay(const TBotRules &bot, const TBotDispatch &d) {
 TEST(Dispatch, EveryBotIsCompiledAsItsTablesSay) {
   {
     SCOPED_TRACE("the built-in bot");
-    ExpectCompiledAsTheTablesSay(BuiltinBot, BuiltinDispatch());
+    ExpectCompiledAsTheTablesSay(BuiltinBot, *BuiltinBot.Dispatch);
   }
   std::vector<fs::path> files;
   for (const auto &e : fs::directory_iterator(SKIRMO_DATA_DIR "/bots")) files.push_back(e.path());
