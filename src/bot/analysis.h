@@ -86,7 +86,7 @@ struct TBotWork {
   uint64_t PerTick = 0;
   // When some event may make more than MaxHandledPerEvent handled: the line
   // of the rule, or of the state whose entry, that makes it so (0 in the
-  // compiled tables), and why in words; else 0 and "".
+  // built-in bot), and why in words; else 0 and "".
   int Line = 0;
   std::string TooMuch;
   // The most lines and primitives (MaxLinesPerEvent, MaxPrimitivesPerEvent)

@@ -2,10 +2,10 @@
 // A bot's automata as data. A bot is a list of automata, the first of them the
 // top one, which gets the bot's events; an automaton is a table of states,
 // each with an ordered list of rules and a list of entry actions, and may nest
-// another automaton inside one of its states. The built-in bot is such a table
-// compiled into the program (bot/builtin.h); a bot file is read into the same
-// form (bot/botfile.h); the CPU player runs either with the one runner
-// (TCPUPlayer::HandleEvent).
+// another automaton inside one of its states. A bot file is read into this
+// form (bot/botfile.h), and so is the built-in bot, whose text is compiled
+// into the program (bot/builtin.h); the CPU player runs every bot with the
+// one runner (TCPUPlayer::HandleEvent).
 //
 // Handling an event e applies the rules of the current state one after
 // another: a rule applies when e is one of its events and its guard holds
@@ -212,7 +212,7 @@ struct TRule {
   TGuard Guard{};
   TRefs Actions{};
   int32_t Next = NoState;
-  int Line = 0;  // in the bot file; 0 for the compiled tables
+  int Line = 0;  // in the bot file; 0 for the built-in bot and a rule made otherwise
 };
 
 struct TState {
