@@ -1,5 +1,6 @@
 #include "objects/missle.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -42,30 +43,48 @@ TGameObject *TMissle::FirstTouchedByWalk() const {
   return touched;
 }
 
+namespace {
+
+// Whether the object at (ox, oy) lies beyond reach of (x, y), as
+// DistanceAbove says: first by the box it tests first (farther than reach + 1
+// along an axis), written out here so that the scan's common answer costs two
+// comparisons.
+inline bool Beyond(double x, double y, double ox, double oy, int32_t reach) {
+  if (reach > 0) {
+    const double box = reach + 1.0;
+    if (std::fabs(x - ox) > box || std::fabs(y - oy) > box) return true;
+  }
+  return DistanceAbove(x, y, ox, oy, reach);
+}
+
+}  // namespace
+
 TGameObject *TMissle::FirstTouched() const {
   const TGame &game = Game();
   if (!game.OnlyPlayersAndMissiles()) [[unlikely]]
     return FirstTouchedByWalk();
   // A reach that the walk's checked sum would refuse: the walk says where.
-  const auto fits = [](int64_t reach) { return reach >= INT32_MIN && reach <= INT32_MAX; };
+  const double x = X, y = Y;
+  const int32_t radius = Radius;
   TGameObject *touched = nullptr;
   for (TPlayer *p : game.Players()) {
-    const int64_t reach = int64_t{p->Radius} + Radius;
-    if (!fits(reach)) [[unlikely]]
+    int32_t reach;
+    if (__builtin_add_overflow(p->Radius, radius, &reach)) [[unlikely]]
       return FirstTouchedByWalk();
-    if (!DistanceAbove(X, Y, p->X, p->Y, static_cast<int32_t>(reach))) {
+    if (!Beyond(x, y, p->X, p->Y, reach)) {
       touched = p;
       break;
     }
   }
   // A missile in a slot before the player touched comes first.
+  const int before = touched ? touched->Slot() : INT_MAX;
   for (TMissle *m : game.Missiles()) {
-    if (touched && m->Slot() > touched->Slot()) break;
+    if (m->Slot() > before) break;
     if (m == this) continue;
-    const int64_t reach = int64_t{m->Radius} + Radius;
-    if (!fits(reach)) [[unlikely]]
+    int32_t reach;
+    if (__builtin_add_overflow(m->Radius, radius, &reach)) [[unlikely]]
       return FirstTouchedByWalk();
-    if (!DistanceAbove(X, Y, m->X, m->Y, static_cast<int32_t>(reach))) return m;
+    if (!Beyond(x, y, m->X, m->Y, reach)) return m;
   }
   return touched;
 }
