@@ -5,10 +5,15 @@
 // every time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "bot/cpuplayer.h"
@@ -17,6 +22,7 @@
 #include "objects/humanplayer.h"
 #include "replay/headless.h"
 #include "replay/script.h"
+#include "replay/trace.h"
 
 namespace {
 
@@ -42,14 +48,27 @@ TNearTheEdge PlayNearTheEdge(int32_t below) {
   TNearTheEdge out;
   std::ostringstream errors;
   TLines log;
-  TCPUPlayer *bot = nullptr;
-  out.Result = RunHeadless(script, &log, nullptr, {}, &errors, [&](TGame &game) {
-    auto *human = dynamic_cast<THumanPlayer *>(game.GameObjectAt(0));
-    bot = dynamic_cast<TCPUPlayer *>(game.GameObjectAt(1));
-    ASSERT_TRUE(human && bot);
-    human->ReloadCount = std::numeric_limits<int32_t>::max() - below;
-  });
-  out.BotReload = bot ? bot->ReloadCount : -1;
+  // The bot's reload count at the end, from the trace's last row of it (the
+  // game and its objects are gone when the run returns).
+  const std::filesystem::path trace =
+      std::filesystem::temp_directory_path() / ("skirmo-tick-errors-" + std::to_string(getpid()) + ".csv");
+  {
+    TTraceWriter writer(trace.string());
+    out.Result = RunHeadless(script, &log, &writer, {}, &errors, [&](TGame &game) {
+      auto *human = dynamic_cast<THumanPlayer *>(game.GameObjectAt(0));
+      ASSERT_TRUE(human && dynamic_cast<TCPUPlayer *>(game.GameObjectAt(1)));
+      human->ReloadCount = std::numeric_limits<int32_t>::max() - below;
+    });
+    EXPECT_EQ(writer.Close(), "");
+  }
+  std::ifstream rows(trace);
+  for (std::string row; std::getline(rows, row);) {
+    std::vector<std::string> fields;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() > 8 && fields[2] == "cpu") out.BotReload = std::stoi(fields[8]);
+  }
+  std::filesystem::remove(trace);
   out.Errors = errors.str();
   out.Log = log.Text;
   return out;
