@@ -386,9 +386,11 @@ int EvolveMode(const TOptions &o) {
     for (const THeldOutRow &row : held.Rows)
       if (row.WonSlot >= 0) {
         const std::string me = ShellWord(savedAt), other = ShellWord(row.Opponent);
-        std::cout << "A held-out game it won against " << row.Opponent << ": " << o.Program << " --versus "
+        // The win by the most kills, opened at its first kill.
+        std::cout << "A held-out game it won against " << row.Opponent << ", " << Counted(row.WonKills[0], "kill") << " to "
+                  << row.WonKills[1] << ", the first at tick " << row.WonFirstKill << ": " << o.Program << " --versus "
                   << (row.WonSlot == 0 ? me + " " + other : other + " " + me) << " --seed " << row.WonSeed
-                  << " --ticks " << s.Ticks << "\n";
+                  << " --ticks " << s.Ticks << " --at " << row.WonFirstKill << "\n";
       }
   std::cout.flush();
   if (const int signal = SignalStatus()) status = signal;

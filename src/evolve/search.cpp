@@ -198,9 +198,13 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
     const uint64_t half = HalfPoints(g, slot);
     ++row.Games;
     (half == 2 ? row.Wins : half == 1 ? row.Draws : row.Losses)++;
-    if (half == 2 && row.WonSlot < 0) {
+    const uint32_t kills = g.Sides[slot].Kills, taken = g.Sides[1 - slot].Kills;
+    if (half == 2 && (row.WonSlot < 0 || int64_t{kills} - taken > int64_t{row.WonKills[0]} - row.WonKills[1])) {
       row.WonSeed = g.Seed;
       row.WonSlot = slot;
+      row.WonKills[0] = kills;
+      row.WonKills[1] = taken;
+      row.WonFirstKill = g.FirstKill;
     }
     if (slot == 0)
       pending[o] = half;

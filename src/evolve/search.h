@@ -109,10 +109,15 @@ struct THeldOutRow {
   uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0;
   TPentanomial Pairs;  // from the bot's side
   TPairEstimate Estimate;
-  // The first game the bot won, in the plan's order: its seed and the bot's
-  // slot (0 or 1); Slot -1 when it won none.
+  // The game to watch: of the games the bot won, the one by the widest
+  // margin of kills (its kills less the opponent's), the first in the plan's
+  // order among equals: its seed, the bot's slot (0 or 1; -1 when it won
+  // none), the kills of each (the bot's, the opponent's) and the tick of the
+  // game's first kill.
   uint32_t WonSeed = 0;
   int WonSlot = -1;
+  uint32_t WonKills[2] = {0, 0};
+  uint64_t WonFirstKill = 0;
 };
 
 struct THeldOut {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,15 @@ TEST_F(Bounds, AnEvolvedBotThatCouldNotBeSavedIsNamedByNoCommand) {
   ASSERT_NE(run.Out.find("A held-out game it won against "), std::string::npos) << run.Out;
   // The program as it was started: no skirmo of the PATH is this one.
   ASSERT_NE(run.Out.find(": " SKIRMO_EXE " --versus e.bot "), std::string::npos) << run.Out;
+  {
+    // The game to watch opens at its first kill, the tick the line names.
+    const std::regex watch("A held-out game it won against [^,]+, [0-9]+ kills? to [0-9]+, the first at tick ([0-9]+): " +
+                           std::string(SKIRMO_EXE) + " --versus [^\\n]* --ticks 1000 --at ([0-9]+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.Out, m, watch)) << run.Out;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_GT(std::stoul(m[1]), 1u);
+  }
   // Files of 1 KB at most: neither --out nor a file of its own takes it.
   fs::remove(dir_ / "run" / "e.bot");
   std::ofstream(dir_ / "run" / "e.bot") << "automaton Old \"old\"\n  state 0 \"s\"\n";

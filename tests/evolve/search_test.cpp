@@ -273,10 +273,12 @@ TEST(Search, TheHeldOutMeasurementCountsEachPairFromBothItsGames) {
   const THeldOut h = MeasureHeldOut(hunter, s, searched, {});
   ASSERT_TRUE(h.Complete);
   ASSERT_EQ(h.Rows.size(), 2u);
-  uint64_t decided = 0;
+  uint64_t decided = 0, notFirst = 0;
   for (size_t o = 0; o < 2; ++o) {
     SCOPED_TRACE(s.Opponents[o].Name);
     THeldOutRow row{s.Opponents[o].Name, 0, 0, 0, 0, {}, {}, 0, -1};
+    int64_t widest = 0;
+    uint64_t firstWon = 0;
     for (uint32_t k = 0; k < 10; ++k) {
       const uint32_t seed = searched.HeldOutFirst + k;
       uint64_t pair = 0;
@@ -286,9 +288,15 @@ TEST(Search, TheHeldOutMeasurementCountsEachPairFromBothItsGames) {
         const uint64_t half = g.Winner() < 0 ? 1 : g.Winner() == slot ? 2 : 0;
         ++row.Games;
         (half == 2 ? row.Wins : half == 1 ? row.Draws : row.Losses)++;
-        if (half == 2 && row.WonSlot < 0) {
+        const int64_t margin = int64_t{g.Sides[slot].Kills} - int64_t{g.Sides[1 - slot].Kills};
+        if (half == 2 && row.WonSlot < 0) firstWon = seed * 2 + slot;
+        if (half == 2 && (row.WonSlot < 0 || margin > widest)) {
           row.WonSeed = seed;
           row.WonSlot = slot;
+          row.WonKills[0] = g.Sides[slot].Kills;
+          row.WonKills[1] = g.Sides[1 - slot].Kills;
+          row.WonFirstKill = g.FirstKill;
+          widest = margin;
         }
         pair += half;
       }
@@ -301,9 +309,17 @@ TEST(Search, TheHeldOutMeasurementCountsEachPairFromBothItsGames) {
     for (size_t c = 0; c < 5; ++c) EXPECT_EQ(measured.Pairs.Count[c], row.Pairs.Count[c]) << c;
     EXPECT_EQ(measured.WonSeed, row.WonSeed);
     EXPECT_EQ(measured.WonSlot, row.WonSlot);
+    EXPECT_EQ(measured.WonKills[0], row.WonKills[0]);
+    EXPECT_EQ(measured.WonKills[1], row.WonKills[1]);
+    EXPECT_EQ(measured.WonFirstKill, row.WonFirstKill);
+    if (row.WonSlot >= 0) {
+      EXPECT_GT(row.WonFirstKill, 0u);
+    }
+    notFirst += row.WonSlot >= 0 && firstWon != uint64_t{row.WonSeed} * 2 + static_cast<uint64_t>(row.WonSlot);
     decided += row.Wins + row.Losses;
   }
   EXPECT_GT(decided, 2u) << "games that are not draws";
+  EXPECT_GT(notFirst, 0u) << "a game to watch that is not simply the first won";
 }
 
 // A stop: the generation under way is dropped, the last one played kept.
