@@ -29,7 +29,7 @@ const std::vector<TMode> &Modes() {
       // After the tournament: "--csv needs --tournament".
       {"--table", {"--csv"}},
       {"--evolve", {"--from", "--generations", "--population", "--games", "--seed", "--jobs", "--time", "--out", "--keep",
-                    "--ticks"}},
+                    "--climb", "--ticks"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
       {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
       {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at", "--edit"}},
@@ -107,7 +107,7 @@ const std::vector<TOptionSpec> &OptionTable() {
       {"--dry-run", Nothing},
       {"--table", Values, 1},   {"--evolve", Values, 1},  {"--out", Value},        {"--from", Value},
       {"--generations", Value}, {"--population", Value},  {"--keep", Value},       {"--help", Nothing},
-      {"--version", Nothing},   {"--edit", Value},
+      {"--version", Nothing},   {"--edit", Value},        {"--climb", Value},
   };
   return table;
 }
@@ -268,6 +268,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     }
     else if (name == "--out") o.Out = one;
     else if (name == "--keep") o.Keep = one;
+    else if (name == "--climb") o.Climb = one;
     else throw std::logic_error(name + " is in the table of options but read nowhere");
   }
   if (o.Help || o.Version) return o;
@@ -369,6 +370,7 @@ std::string UsageText() {
          "  --population P         bots in a generation (at least 2, default 32)\n"
          "  --keep DIR             write the best bot of every generation to\n"
          "                         DIR/generation-0001.bot ...\n"
+         "  --climb FILE.csv       a CSV row a generation: its best bot's score, the speed\n"
          "                         --games (per bot and opponent), --seed (of the search),\n"
          "                         --ticks, --jobs and --time work as with --tournament\n"
          "\n"

@@ -63,6 +63,7 @@ struct TOptions {
   uint64_t Population = 32;      // --population P
   std::string Out;               // --out FILE: the evolved bot
   std::string Keep;              // --keep DIR: the best bot of every generation
+  std::string Climb;             // --climb FILE.csv: a row a generation
 };
 
 // A command line that cannot be used; what() says which option and why.

@@ -20,6 +20,7 @@
 #include "base/safe_write.h"
 #include "bot/botfile.h"
 #include "bot/draft.h"
+#include "evolve/climb.h"
 #include "evolve/mutate.h"
 #include "evolve/search.h"
 #include "tournament/statistics.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr TOutputKind EvolvedOutput{"evolved bot", "skirmo-evolved-XXXXXX.bot"};
 constexpr TOutputKind KeptOutput{"bot of a generation", "skirmo-generation-XXXXXX.bot"};
+constexpr TOutputKind ClimbOutput{"climb", "skirmo-climb-XXXXXX.csv"};
 
 // "61.5% (+80.4 Elo)".
 std::string ShareText(const TScore &score) {
@@ -253,6 +255,11 @@ int EvolveMode(const TOptions &o) {
   s.Ticks = o.Ticks;
   s.Jobs = o.Jobs.value_or(DefaultJobs());
   CheckOutput("--out", o.Out, o);
+  CheckOutput("--climb", o.Climb, o);
+  if (!o.Climb.empty())
+    if (const std::string reason = CheckOutputFile(o.Climb, {{o.Out, "--out " + o.Out + ", the evolved bot's file"}});
+        !reason.empty())
+      throw ERefused{"skirmo: --climb " + o.Climb + ": " + reason};
   CheckPopulation(o, s);
   const std::vector<std::string> missingKeep = CheckKeep(o);
   MakeKeep(o, missingKeep);
@@ -268,8 +275,10 @@ int EvolveMode(const TOptions &o) {
   hooks.Stop = &StopRequested;
   TScore bestSoFar;
   uint64_t bestSoFarAt = 0;
+  std::string climb = ClimbHeader();  // --climb's rows, a few hundred bytes a generation
   hooks.Played = [&](const TGeneration &g) {
     const TMember &best = g.Ranked.front();
+    if (!o.Climb.empty()) climb += ClimbRow(g);
     if (bestSoFarAt == 0 || best.Score.HalfPoints * bestSoFar.Games > bestSoFar.HalfPoints * best.Score.Games) {
       bestSoFar = best.Score;
       bestSoFarAt = g.Number;
@@ -315,6 +324,14 @@ int EvolveMode(const TOptions &o) {
               << o.Out << "\n";
     if (const int signal = SignalStatus()) return signal;
     return 1;
+  }
+
+  // The climb of the generations played, whatever comes after.
+  if (!o.Climb.empty()) {
+    if (const std::string failure = SaveOrFallback(o.Climb, climb, ClimbOutput); !failure.empty()) {
+      std::cerr << "skirmo: " << failure << "\n";
+      status = 1;
+    }
   }
 
   const TGeneration &last = result.Last;

@@ -216,4 +216,60 @@ TEST_F(Bounds, AnEvolvedBotThatCouldNotBeSavedIsNamedByNoCommand) {
   EXPECT_EQ(ReadFile(dir_ / "run" / "e.bot"), "automaton Old \"old\"\n  state 0 \"s\"\n");
 }
 
+// --climb: a row a generation, the same rows (but for the time) on any
+// number of threads; checked before play like --out, and never --out's file.
+TEST_F(Bounds, ClimbWritesARowAGenerationAndIsCheckedBeforePlay) {
+  const std::string search = "--evolve builtin --generations 3 --population 3 --games 2 --ticks 300 --out e.bot";
+  // Up to the time columns: the rows as the settings fix them.
+  auto fixed = [](const std::string &csv) {
+    std::string out;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);) {
+      size_t at = 0;
+      for (int comma = 0; comma < 10 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
+      out += line.substr(0, at) + "\n";
+    }
+    return out;
+  };
+  std::string rows[2];
+  for (int j = 0; j < 2; ++j) {
+    const TRun run = Skirmo(search + " --climb c.csv --jobs " + std::to_string(1 + 2 * j));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string csv = ReadFile(dir_ / "run" / "c.csv");
+    const std::regex shape(
+        "generation,first_seed,last_seed,games,half_points,score,elo,kills_less_deaths,bot_hash,generation_games,"
+        "seconds,games_per_second\n"
+        "(([0-9]+,){5}[01][.][0-9]{4},-?[0-9]*[.]?[0-9]?,-?[0-9]+,[0-9a-f]{16},6,[0-9]+[.][0-9]{6},[0-9.]*\n){3}");
+    EXPECT_TRUE(std::regex_match(csv, shape)) << csv;
+    for (int g = 1; g <= 3; ++g)
+      EXPECT_NE(csv.find("\n" + std::to_string(g) + ","), std::string::npos) << csv;
+    rows[j] = fixed(csv);
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  // Refused before play, exit 2, nothing written: --out's own file, a bot
+  // file the run reads, a folder that is missing.
+  fs::remove(dir_ / "run" / "e.bot");
+  fs::remove(dir_ / "run" / "c.csv");
+  std::ofstream(dir_ / "run" / "o.bot") << ReadFile(BotPath("turret.bot"));
+  const struct {
+    std::string Args, Err;
+  } refused[] = {
+      {search + " --climb e.bot", "skirmo: --climb e.bot: the same file as --out e.bot, the evolved bot's file\n"},
+      {"--evolve o.bot --generations 1 --population 2 --games 2 --out e.bot --climb o.bot",
+       "skirmo: --climb o.bot: the same file as the bot file o.bot, which the run reads\n"},
+      {search + " --climb no/c.csv", ""},
+  };
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.Args);
+    const TRun run = Skirmo(r.Args);
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    if (!r.Err.empty()) {
+      EXPECT_EQ(run.Err, r.Err);
+    }
+    EXPECT_TRUE(run.Err.starts_with("skirmo: --climb ")) << run.Err;
+    EXPECT_EQ(Names(dir_ / "run"), std::vector<std::string>{"o.bot"});
+  }
+  EXPECT_EQ(ReadFile(dir_ / "run" / "o.bot"), ReadFile(BotPath("turret.bot")));
+}
+
 }  // namespace
