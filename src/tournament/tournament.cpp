@@ -238,35 +238,68 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
 
 namespace {
 
-// The columns of a game's row. Rows of an earlier CSV lack the bots'
-// hashes; rows of an older one also contact, first_kill and first_wound.
-const char *const Columns[] = {"game",          "seed",          "ticks",   "bot0",          "bot1",
-                               "kills0",        "deaths0",       "wounds_dealt0",   "wounds_taken0", "shots0",
-                               "hits0",         "kills1",        "deaths1", "wounds_dealt1", "wounds_taken1",
-                               "shots1",        "hits1",         "winner",  "contact",       "first_kill",
-                               "first_wound",   "hash0",         "hash1",   "command"};
-constexpr size_t ColumnCount = std::size(Columns);
-// An earlier CSV's columns: the same but hash0 and hash1.
-const char *const EarlierColumns[] = {"game",          "seed",          "ticks",   "bot0",          "bot1",
-                                      "kills0",        "deaths0",       "wounds_dealt0",   "wounds_taken0", "shots0",
-                                      "hits0",         "kills1",        "deaths1", "wounds_dealt1", "wounds_taken1",
-                                      "shots1",        "hits1",         "winner",  "contact",       "first_kill",
-                                      "first_wound",   "command"};
-constexpr size_t EarlierColumnCount = std::size(EarlierColumns);
-const char *const OlderColumns[] = {"game",    "seed",          "ticks",         "bot0",   "bot1",
-                                    "kills0",  "deaths0",       "wounds_dealt0", "wounds_taken0", "shots0",
-                                    "hits0",   "kills1",        "deaths1",       "wounds_dealt1", "wounds_taken1",
-                                    "shots1",  "hits1",         "winner",        "command"};
-constexpr size_t OlderColumnCount = std::size(OlderColumns);
+// The columns of a game's row, in their order, each with the first layout
+// of the CSV that has it: rows of an earlier CSV lack the bots' hashes; rows
+// of an older one also contact, first_kill and first_wound. The writer
+// writes every column of the current layout, the reader finds each by its
+// name in the layout its header shows.
+enum TLayout : uint8_t { Older, Earlier, Current, LayoutCount };
+enum TColumn : uint8_t {
+  GameColumn, SeedColumn, TicksColumn, Bot0Column, Bot1Column,
+  Kills0Column, Deaths0Column, WoundsDealt0Column, WoundsTaken0Column, Shots0Column, Hits0Column,
+  Kills1Column, Deaths1Column, WoundsDealt1Column, WoundsTaken1Column, Shots1Column, Hits1Column,
+  WinnerColumn, ContactColumn, FirstKillColumn, FirstWoundColumn, Hash0Column, Hash1Column, CommandColumn,
+  ColumnCount
+};
+struct TColumnInfo {
+  const char *Name;
+  TLayout Since;
+};
+constexpr TColumnInfo Columns[ColumnCount] = {
+    {"game", Older},          {"seed", Older},           {"ticks", Older},         {"bot0", Older},
+    {"bot1", Older},          {"kills0", Older},         {"deaths0", Older},       {"wounds_dealt0", Older},
+    {"wounds_taken0", Older}, {"shots0", Older},         {"hits0", Older},         {"kills1", Older},
+    {"deaths1", Older},       {"wounds_dealt1", Older},  {"wounds_taken1", Older}, {"shots1", Older},
+    {"hits1", Older},         {"winner", Older},         {"contact", Earlier},     {"first_kill", Earlier},
+    {"first_wound", Earlier}, {"hash0", Current},        {"hash1", Current},       {"command", Older}};
+// A side's six counts, in the order of its columns from KillsNColumn on.
+constexpr uint32_t TSideCounts::*SideColumns[] = {&TSideCounts::Kills,       &TSideCounts::Deaths,
+                                                  &TSideCounts::WoundsDealt, &TSideCounts::WoundsTaken,
+                                                  &TSideCounts::Shots,       &TSideCounts::Hits};
+constexpr size_t SideColumnCount = std::size(SideColumns);
+static_assert(Kills1Column == Kills0Column + SideColumnCount && WinnerColumn == Kills1Column + SideColumnCount);
+static_assert(Hash1Column == Hash0Column + 1);
+
+// The columns of a layout, in their order.
+struct TColumnLayout {
+  TColumn Order[ColumnCount];
+  size_t Count = 0;
+  // Where each column is in a row (ColumnCount: not in this layout).
+  size_t At[ColumnCount];
+  bool Has(TColumn c) const { return At[c] != ColumnCount; }
+};
+constexpr TColumnLayout MakeLayout(TLayout layout) {
+  TColumnLayout l{};
+  for (size_t c = 0; c < ColumnCount; ++c) {
+    l.At[c] = ColumnCount;
+    if (Columns[c].Since > layout) continue;
+    l.At[c] = l.Count;
+    l.Order[l.Count++] = static_cast<TColumn>(c);
+  }
+  return l;
+}
+constexpr TColumnLayout Layouts[LayoutCount] = {MakeLayout(Older), MakeLayout(Earlier), MakeLayout(Current)};
+static_assert(Layouts[Current].Count == ColumnCount && Layouts[Earlier].Count == 22 && Layouts[Older].Count == 19);
 
 // The longest game a tournament plays (--ticks).
 constexpr uint64_t MaxTicks = 1000000000;
 
-std::string Joined(const char *const *columns, size_t count) {
+// The header of a layout, without its line end.
+std::string Joined(const TColumnLayout &layout) {
   std::string out;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < layout.Count; ++i) {
     if (i > 0) out += ',';
-    out += columns[i];
+    out += Columns[layout.Order[i]].Name;
   }
   return out;
 }
@@ -371,35 +404,52 @@ std::string WinnerField(const std::string &name) { return name == "draw" ? "./dr
 
 // The strings are built piece by piece: g++ 12 warns wrongly (-Wrestrict)
 // on "," + std::string(...) at -O3.
-std::string CsvHeader() { return Joined(Columns, ColumnCount) + "\n"; }
+std::string CsvHeader() { return Joined(Layouts[Current]) + "\n"; }
+
+namespace {
+
+// Appends a column's field of a game's row. winner: r.Winner().
+void AppendField(std::string &out, const TGameRecord &r, int winner, TColumn c, const std::string &program) {
+  if (c >= Kills0Column && c < WinnerColumn) {
+    const size_t k = c - Kills0Column;
+    out += std::to_string(r.Sides[k / SideColumnCount].*SideColumns[k % SideColumnCount]);
+    return;
+  }
+  switch (c) {
+    case GameColumn: out += std::to_string(r.Index); break;
+    case SeedColumn: out += std::to_string(r.Seed); break;
+    case TicksColumn: out += std::to_string(r.Ticks); break;
+    case Bot0Column:
+    case Bot1Column: out += CsvField(r.Bots[c - Bot0Column]); break;
+    case WinnerColumn: out += winner < 0 ? std::string("draw") : CsvField(WinnerField(r.Bots[winner])); break;
+    case ContactColumn:
+      if (r.Contact) out += *r.Contact ? '1' : '0';
+      break;
+    case FirstKillColumn:
+      if (r.Contact && r.FirstKill > 0) out += std::to_string(r.FirstKill);
+      break;
+    case FirstWoundColumn:
+      if (r.Contact && r.FirstWound > 0) out += std::to_string(r.FirstWound);
+      break;
+    case Hash0Column:
+    case Hash1Column:
+      if (const uint64_t hash = r.Hashes[c - Hash0Column]; hash != 0) out += HashText(hash);
+      break;
+    case CommandColumn: out += CsvField(WatchCommand(r, program)); break;
+    default: break;
+  }
+}
+
+}  // namespace
 
 std::string CsvRow(const TGameRecord &r, const std::string &program) {
-  std::string out = std::to_string(r.Index);
-  for (const std::string &field : {std::to_string(r.Seed), std::to_string(r.Ticks), CsvField(r.Bots[0]),
-                                   CsvField(r.Bots[1])}) {
-    out += ',';
-    out += field;
-  }
-  for (const TSideCounts &s : r.Sides)
-    for (uint32_t v : {s.Kills, s.Deaths, s.WoundsDealt, s.WoundsTaken, s.Shots, s.Hits}) {
-      out += ',';
-      out += std::to_string(v);
-    }
+  const TColumnLayout &layout = Layouts[Current];
   const int w = r.Winner();
-  out += ',';
-  out += w < 0 ? std::string("draw") : CsvField(WinnerField(r.Bots[w]));
-  out += ',';
-  if (r.Contact) out += *r.Contact ? '1' : '0';
-  out += ',';
-  if (r.Contact && r.FirstKill > 0) out += std::to_string(r.FirstKill);
-  out += ',';
-  if (r.Contact && r.FirstWound > 0) out += std::to_string(r.FirstWound);
-  for (uint64_t hash : r.Hashes) {
-    out += ',';
-    if (hash != 0) out += HashText(hash);
+  std::string out;
+  for (size_t i = 0; i < layout.Count; ++i) {
+    if (i > 0) out += ',';
+    AppendField(out, r, w, layout.Order[i], program);
   }
-  out += ',';
-  out += CsvField(WatchCommand(r, program));
   out += '\n';
   return out;
 }
@@ -428,76 +478,75 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
   std::vector<std::string> f;
   size_t lineNo = 0;
   auto fail = [&](const std::string &why) { lines.Fail(lineNo, why); };
-  // The columns of the header read, the current one or the older one.
-  const char *const *columns = nullptr;
-  size_t count = 0;
-  auto header = [&](const char *const *c, size_t n) {
-    if (f.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (f[i] != c[i]) return false;
+  // The layout of the header read: the current one, or an earlier or older one.
+  const TColumnLayout *layout = nullptr;
+  auto header = [&](const TColumnLayout &l) {
+    if (f.size() != l.Count) return false;
+    for (size_t i = 0; i < l.Count; ++i)
+      if (f[i] != Columns[l.Order[i]].Name) return false;
     return true;
   };
   while (reader.Next(f, lineNo)) {
     // A header: the first record, and any record that repeats it (files
     // joined).
-    if (!columns || (!f.empty() && f[0] == Columns[0])) {
-      const char *const *was = columns;
-      if (header(Columns, ColumnCount)) {
-        columns = Columns;
-        count = ColumnCount;
-      } else if (header(EarlierColumns, EarlierColumnCount)) {
-        columns = EarlierColumns;
-        count = EarlierColumnCount;
-      } else if (header(OlderColumns, OlderColumnCount)) {
-        columns = OlderColumns;
-        count = OlderColumnCount;
-      } else {
-        fail("not the header of a tournament's games (expected " + Joined(Columns, ColumnCount) + ")");
-      }
-      if (was && was != columns) fail("a header of other columns than the first one of the file");
+    if (!layout || (!f.empty() && f[0] == Columns[GameColumn].Name)) {
+      const TColumnLayout *was = layout;
+      layout = nullptr;
+      for (TLayout l : {Current, Earlier, Older})
+        if (header(Layouts[l])) {
+          layout = &Layouts[l];
+          break;
+        }
+      if (!layout) fail("not the header of a tournament's games (expected " + Joined(Layouts[Current]) + ")");
+      if (was && was != layout) fail("a header of other columns than the first one of the file");
       continue;
     }
-    if (f.size() != count)
-      fail(Counted(f.size(), "field") + " where a game has " + std::to_string(count));
-    auto number = [&](size_t i, uint64_t least, uint64_t limit) {
+    const TColumnLayout &l = *layout;
+    if (f.size() != l.Count)
+      fail(Counted(f.size(), "field") + " where a game has " + std::to_string(l.Count));
+    auto field = [&](TColumn c) -> const std::string & { return f[l.At[c]]; };
+    auto number = [&](TColumn c, uint64_t least, uint64_t limit) {
+      const std::string &s = field(c);
       uint64_t v = 0;
-      if (!f[i].empty() && f[i][0] == '-') fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is negative");
-      if (ParseDecimal(f[i], limit, v) != TDecimal::Ok || v < least)
-        fail(std::string(columns[i]) + ": '" + ShownText(f[i]) + "' is not a number in " + std::to_string(least) +
+      if (!s.empty() && s[0] == '-') fail(std::string(Columns[c].Name) + ": '" + ShownText(s) + "' is negative");
+      if (ParseDecimal(s, limit, v) != TDecimal::Ok || v < least)
+        fail(std::string(Columns[c].Name) + ": '" + ShownText(s) + "' is not a number in " + std::to_string(least) +
              ".." + std::to_string(limit));
       return v;
     };
     TGameRecord r;
-    r.Index = number(0, 0, UINT64_MAX);
-    r.Seed = static_cast<uint32_t>(number(1, 0, 4294967295u));
-    r.Ticks = number(2, 1, MaxTicks);
-    r.Bots[0] = f[3];
-    r.Bots[1] = f[4];
+    r.Index = number(GameColumn, 0, UINT64_MAX);
+    r.Seed = static_cast<uint32_t>(number(SeedColumn, 0, 4294967295u));
+    r.Ticks = number(TicksColumn, 1, MaxTicks);
+    r.Bots[0] = field(Bot0Column);
+    r.Bots[1] = field(Bot1Column);
     if (r.Bots[0].empty() || r.Bots[1].empty()) fail("a bot without a name");
     if (r.Bots[0] == r.Bots[1])
       fail("the same bot " + ShownText(r.Bots[0]) + " in both slots: a tournament never plays that");
-    for (int side = 0; side < 2; ++side) {
-      uint32_t *v[] = {&r.Sides[side].Kills, &r.Sides[side].Deaths, &r.Sides[side].WoundsDealt,
-                       &r.Sides[side].WoundsTaken, &r.Sides[side].Shots, &r.Sides[side].Hits};
-      for (size_t k = 0; k < 6; ++k) *v[k] = static_cast<uint32_t>(number(5 + 6 * side + k, 0, UINT32_MAX));
-    }
+    for (size_t k = 0; k < 2 * SideColumnCount; ++k)
+      r.Sides[k / SideColumnCount].*SideColumns[k % SideColumnCount] =
+          static_cast<uint32_t>(number(static_cast<TColumn>(Kills0Column + k), 0, UINT32_MAX));
     // A bot named draw that won is written ./draw (an older CSV wrote draw).
     const int w = r.Winner();
-    if (w < 0 ? f[17] != "draw" : f[17] != WinnerField(r.Bots[w]) && f[17] != r.Bots[w])
-      fail("the winner '" + ShownText(f[17]) + "' does not follow from the kills");
+    const std::string &winner = field(WinnerColumn);
+    if (w < 0 ? winner != "draw" : winner != WinnerField(r.Bots[w]) && winner != r.Bots[w])
+      fail("the winner '" + ShownText(winner) + "' does not follow from the kills");
     // Empty contact: unknown (a row of an older CSV written again).
-    const bool contact = columns != OlderColumns;
-    if (contact && f[18].empty() && (!f[19].empty() || !f[20].empty()))
-      fail("first_kill and first_wound without contact");
-    if (contact && !f[18].empty()) {
-      if (f[18] != "0" && f[18] != "1") fail("contact: '" + ShownText(f[18]) + "' is neither 0 nor 1");
-      r.Contact = f[18] == "1";
-      r.FirstKill = f[19].empty() ? 0 : number(19, 1, MaxTicks);
-      r.FirstWound = f[20].empty() ? 0 : number(20, 1, MaxTicks);
+    if (l.Has(ContactColumn)) {
+      const std::string &contact = field(ContactColumn);
+      if (contact.empty() && (!field(FirstKillColumn).empty() || !field(FirstWoundColumn).empty()))
+        fail("first_kill and first_wound without contact");
+      if (!contact.empty()) {
+        if (contact != "0" && contact != "1") fail("contact: '" + ShownText(contact) + "' is neither 0 nor 1");
+        r.Contact = contact == "1";
+        r.FirstKill = field(FirstKillColumn).empty() ? 0 : number(FirstKillColumn, 1, MaxTicks);
+        r.FirstWound = field(FirstWoundColumn).empty() ? 0 : number(FirstWoundColumn, 1, MaxTicks);
+      }
     }
-    if (count == ColumnCount)
+    if (l.Has(Hash0Column))
       for (int side = 0; side < 2; ++side) {
-        const std::string &h = f[21 + static_cast<size_t>(side)];
+        const TColumn c = static_cast<TColumn>(Hash0Column + side);
+        const std::string &h = field(c);
         if (h.empty()) continue;
         uint64_t v = 0;
         const bool hex = h.size() == 16 && std::all_of(h.begin(), h.end(), [&](char ch) {
@@ -506,7 +555,7 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
           return d >= 0;
         });
         if (!hex || v == 0)
-          fail(std::string(Columns[21 + side]) + ": '" + ShownText(h) + "' is not a bot's hash (16 hexadecimal digits)");
+          fail(std::string(Columns[c].Name) + ": '" + ShownText(h) + "' is not a bot's hash (16 hexadecimal digits)");
         r.Hashes[side] = v;
       }
     if (const std::string why = Impossible(r); !why.empty()) fail("a game cannot have " + why);
@@ -515,7 +564,7 @@ std::vector<TGameRecord> ReadCsv(const std::string &text, const std::string &fil
   }
   // Not even a header: no tournament wrote it (one stopped before its first
   // game writes the header).
-  if (!columns) lines.Fail(1, "an empty file, not a tournament's games (no header: " + Joined(Columns, ColumnCount) + ")");
+  if (!layout) lines.Fail(1, "an empty file, not a tournament's games (no header: " + Joined(Layouts[Current]) + ")");
   return rows;
 }
 
