@@ -236,14 +236,20 @@ struct TAutomatonRules {
 
 struct TBotDispatch;
 
-// A bot: its automata, the first the top one, and the text it was read from.
+// Where a bot came from: a bot file, a recording that carries it (then it
+// has no file of its own to be read again from), or the program itself.
+struct TBotOrigin {
+  enum TKind : uint8_t { Builtin, File, Recording };
+  TKind Kind = Builtin;
+  std::string_view Path;  // the bot file, or the recording; "" for the built-in bot
+};
+
+// A bot: its automata, the first the top one, the text it was read from and
+// where that came from.
 struct TBotRules {
   std::span<const TAutomatonRules> Automata;
   std::string_view Text;  // the bot file, as written
-  std::string_view File;  // the file's name; "" for the built-in bot
-  // Carried by a recording, whose name File is: the bot has no file of its
-  // own to be read again from.
-  bool Carried = false;
+  TBotOrigin Origin;
   // These tables compiled for the runner (bot/dispatch.h: CompileDispatch),
   // made once and kept by whoever makes and keeps the tables; nullptr: each
   // CPU player given the bot compiles them itself.

@@ -163,8 +163,9 @@ class TBotReader {
  public:
   // collect: record each error and read on at the next line (skirmo --check),
   // instead of refusing at the first.
-  TBotReader(std::string_view text, const std::string &file, const std::vector<size_t> &lines, bool collect = false)
-      : text_(text), file_(file), lines_(lines), collect_(collect) {}
+  TBotReader(std::string_view text, const std::string &file, const std::vector<size_t> &lines, bool collect = false,
+             TBotOrigin::TKind origin = TBotOrigin::File)
+      : text_(text), file_(file), lines_(lines), collect_(collect), origin_(origin) {}
 
   std::shared_ptr<const TBotRules> Read() {
     TTextLines lines(text_, BotFileText, file_, lines_.empty() ? nullptr : &lines_);
@@ -826,13 +827,14 @@ class TBotReader {
         const std::string &nests = bindings_[a].Nests[s];
         draft_.Automata[a].States[s].Nests = nests.empty() ? -1 : IndexOf(nests);
       }
-    return CompileBot(draft_, std::string(text_), file_);
+    return CompileBot(draft_, std::string(text_), origin_, file_);
   }
 
   std::string_view text_;
   const std::string &file_;
   const std::vector<size_t> &lines_;
   const bool collect_;
+  const TBotOrigin::TKind origin_;
   std::vector<TBotDiagnostic> errors_;
   size_t line_ = 0;
   std::vector<TToken> tokens_;
@@ -853,8 +855,8 @@ EBotError::EBotError(TBotDiagnostic diagnostic)
 EBotError::EBotError(const std::string &what) : std::runtime_error(what) { Diagnostic.Message = what; }
 
 std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::string &fileName,
-                                          const std::vector<size_t> &lines) {
-  return TBotReader(text, fileName, lines).Read();
+                                          const std::vector<size_t> &lines, TBotOrigin::TKind origin) {
+  return TBotReader(text, fileName, lines, false, origin).Read();
 }
 
 std::shared_ptr<const TBotRules> LoadBot(const std::string &path, TFileId *id) {

@@ -64,9 +64,11 @@ struct EBotError : std::runtime_error {
 // Reads a bot from its text. fileName is what errors name; lines, when given,
 // are the numbers errors give to the text's lines in turn (the text came from
 // the lines of another file, a recording); else they count from 1. The bot
-// keeps the text and the file's name.
+// keeps the text, and as its origin, the kind given and fileName: a bot file,
+// or the recording that carries the bot.
 std::shared_ptr<const TBotRules> ParseBot(std::string_view text, const std::string &fileName,
-                                          const std::vector<size_t> &lines = {});
+                                          const std::vector<size_t> &lines = {},
+                                          TBotOrigin::TKind origin = TBotOrigin::File);
 // Reads a bot file; a missing, unreadable or too large file, or one that is
 // no regular file (a FIFO, a device), is an EBotError. id, when given, is set
 // to the file read.

@@ -17,7 +17,7 @@ std::shared_ptr<const TBotRules> BuiltinBotShared() {
         for (TDraftRule &r : s.Rules) r.Line = 0;
       }
     }
-    return CompileBot(draft, std::string(BuiltinBotText), "");
+    return CompileBot(draft, std::string(BuiltinBotText), TBotOrigin::Builtin, "");
   }();
   return bot;
 }

@@ -35,7 +35,7 @@ namespace {
 // it, and it never moves once built, since it is only ever held by a
 // shared_ptr.
 struct TCompiledBot {
-  std::string Text, File;
+  std::string Text, Path;
   std::deque<std::string> Strings;
   std::deque<std::vector<TRule>> Rules;    // per state
   std::deque<std::vector<TState>> States;  // per automaton
@@ -46,10 +46,11 @@ struct TCompiledBot {
 
 }  // namespace
 
-std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, std::string file) {
+std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, TBotOrigin::TKind origin,
+                                            std::string path) {
   auto bot = std::make_shared<TCompiledBot>();
   bot->Text = std::move(text);
-  bot->File = std::move(file);
+  bot->Path = std::move(path);
   for (const TDraftAutomaton &d : draft.Automata) {
     auto &states = bot->States.emplace_back();
     for (const TDraftState &ds : d.States) {
@@ -76,7 +77,7 @@ std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string 
   }
   bot->Bot.Automata = bot->Automata;
   bot->Bot.Text = bot->Text;
-  bot->Bot.File = bot->File;
+  bot->Bot.Origin = {origin, bot->Path};
   bot->Dispatch = CompileDispatch(bot->Bot);
   bot->Bot.Dispatch = bot->Dispatch.get();
   return std::shared_ptr<const TBotRules>(bot, &bot->Bot);

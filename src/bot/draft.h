@@ -55,10 +55,11 @@ TBotDraft DraftOf(const TBotRules &bot);
 
 // The tables of a draft, as the CPU player runs them (compiled for its
 // runner too, bot/dispatch.h), kept with the text they were read from and
-// the file's name. The draft is taken as it stands: the reader checks it
+// where it came from (origin, and path: the file or the recording). The draft is taken as it stands: the reader checks it
 // first, and a draft that breaks a rule of the reader makes tables that no
 // CPU player may be given.
-std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, std::string file);
+std::shared_ptr<const TBotRules> CompileBot(const TBotDraft &draft, std::string text, TBotOrigin::TKind origin,
+                                            std::string path);
 
 // A rule as a line of a bot file has it, without its indentation: "a: on
 // e1, e1024 [x1 and not x2] / z1, pass -> 2".

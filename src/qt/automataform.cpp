@@ -436,9 +436,10 @@ void TAutomataForm::FollowBot() {
     return;
   }
   const TBotRules &rules = bot->Bot();
-  const std::string file = rules.File.empty() ? "the built-in bot"
-                           : rules.Carried    ? "carried by the recording " + std::string(rules.File)
-                                              : std::string(rules.File);
+  const std::string path(rules.Origin.Path);
+  const std::string file = rules.Origin.Kind == TBotOrigin::Builtin     ? "the built-in bot"
+                           : rules.Origin.Kind == TBotOrigin::Recording ? "carried by the recording " + path
+                                                                        : path;
   botLabel_->setText(QStringLiteral("<b>%1</b> (slot %2): %3")
                          .arg(QString::fromStdString(bot->GetName()))
                          .arg(slot_)

@@ -123,9 +123,10 @@ void TGameWindows::ShowEditor() {
     } else {
       // A bot carried by a recording has no file of its own: its text opens
       // as a new bot's.
-      const bool own = !bot->Carried;
+      const bool own = bot->Origin.Kind == TBotOrigin::File;
+      const std::string_view path = bot->Origin.Path;
       editor_->ShowText(QString::fromUtf8(bot->Text.data(), static_cast<qsizetype>(bot->Text.size())),
-                        own ? QString::fromUtf8(bot->File.data(), static_cast<qsizetype>(bot->File.size())) : QString());
+                        own ? QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())) : QString());
     }
     connect(editor_.get(), &TBotEditor::KeyDown, main_.get(), &TMainForm::HandedKeyDown);
     connect(editor_.get(), &TBotEditor::KeyUp, main_.get(), &TMainForm::HandedKeyUp);

@@ -3,26 +3,11 @@
 #include "bot/botfile.h"
 #include "bot/builtin.h"
 
-namespace {
-
-// The bot read from the script's lines, marked as carried by it.
-std::shared_ptr<const TBotRules> CarriedBot(const TScriptBot &carried, const std::string &fileName) {
-  struct TCarried {
-    std::shared_ptr<const TBotRules> Read;  // holds the tables Bot points into
-    TBotRules Bot;
-  };
-  std::shared_ptr<const TBotRules> read = ParseBot(carried.Text, fileName, carried.Lines);
-  auto bot = std::make_shared<TCarried>(TCarried{read, *read});
-  bot->Bot.Carried = true;
-  return std::shared_ptr<const TBotRules>(bot, &bot->Bot);
-}
-
-}  // namespace
-
 TLineup LineupOf(const TScript &script, const std::string &fileName) {
   TLineup lineup;
-  if (const auto &bot = script.Bots[0]) lineup.Slot0 = CarriedBot(*bot, fileName);
-  if (const auto &bot = script.Bots[1]) lineup.Slot1 = CarriedBot(*bot, fileName);
+  // Each bot read from the script's lines, its origin the recording.
+  if (const auto &bot = script.Bots[0]) lineup.Slot0 = ParseBot(bot->Text, fileName, bot->Lines, TBotOrigin::Recording);
+  if (const auto &bot = script.Bots[1]) lineup.Slot1 = ParseBot(bot->Text, fileName, bot->Lines, TBotOrigin::Recording);
   return lineup;
 }
 

@@ -10,7 +10,8 @@
 // The bots of the script, read; where it carries none, the built-in bot (slot
 // 1) and the human player (slot 0). A bot text with an error is refused with
 // an EBotError "FILE:LINE: reason" naming the script's own line. Each bot read
-// is Carried, its File the script's: it has no file of its own to reload.
+// has the recording as its origin (TBotOrigin::Recording, the script's path):
+// it has no file of its own to reload.
 TLineup LineupOf(const TScript &script, const std::string &fileName);
 // Puts the bots of the lineup into the script, as its bot lines.
 void CarryBots(TScript &script, const TLineup &lineup);

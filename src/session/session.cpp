@@ -57,7 +57,8 @@ std::string TSession::Result() const {
   const std::array<uint64_t, 2> kills = Kills();
   auto name = [this](int slot) {
     const auto &bot = slot == 0 ? lineup_.Slot0 : lineup_.Slot1;
-    const std::string file = bot && !bot->File.empty() ? std::string(bot->File) : std::string("builtin");
+    const std::string file =
+        bot && bot->Origin.Kind != TBotOrigin::Builtin ? std::string(bot->Origin.Path) : std::string("builtin");
     return "Бот" + std::to_string(slot) + " (" + file + ")";
   };
   const std::string score = std::to_string(kills[0]) + ":" + std::to_string(kills[1]);
@@ -264,14 +265,14 @@ TSession::TReload TSession::Reload() {
   int slot = 0;
   for (auto *bot : {&lineup.Slot0, &lineup.Slot1}) {
     const int at = slot++;
-    if (!*bot || (*bot)->File.empty()) continue;
-    if ((*bot)->Carried) {
+    if (!*bot || (*bot)->Origin.Kind == TBotOrigin::Builtin) continue;
+    if ((*bot)->Origin.Kind == TBotOrigin::Recording) {
       // Its "file" is the recording, which is no bot file.
       carried.push_back(at);
-      recording = (*bot)->File;
+      recording = (*bot)->Origin.Path;
       continue;
     }
-    const std::string file((*bot)->File);
+    const std::string file((*bot)->Origin.Path);
     try {
       *bot = LoadBot(file);
     } catch (const EBotError &e) {

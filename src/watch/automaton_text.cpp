@@ -258,7 +258,7 @@ std::string CheckReport(const TBotRules &bot) {
     for (const TNeverFinding &f : found)
       if (f.Automaton == a) body += "  " + f.Words + "\n";
   }
-  const std::string name = bot.File.empty() ? "the built-in bot" : std::string(bot.File);
+  const std::string name = bot.Origin.Kind == TBotOrigin::Builtin ? "the built-in bot" : std::string(bot.Origin.Path);
   const TBotWork work = BotWork(bot);
   out = name + ": no errors; " + std::to_string(bot.Automata.size()) +
         (bot.Automata.size() == 1 ? " automaton" : " automata") + ", " +

@@ -88,7 +88,7 @@ constexpr TAutomatonRules HandMade[] = {
      .States = LooseStates,
      .Actions = {TActionDef{}, {TPrimitive::LookAround}}},
 };
-constexpr TBotRules HandMadeBot{HandMade, "", "hand.bot"};
+constexpr TBotRules HandMadeBot{HandMade, "", {TBotOrigin::File, "hand.bot"}};
 
 TEST(AnalyzeHandMadeBot, ReportsTheLooseAutomatonTheConstantInputAndTheReplacedChoice) {
   const TBotAnalysis analysis = AnalyzeBot(HandMadeBot);

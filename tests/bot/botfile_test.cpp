@@ -49,8 +49,10 @@ TEST(BotFile, TheBuiltInBotIsTheShippedFileReadAsAnyBotIs) {
   ASSERT_EQ(loaded->Automata.size(), 2u);
   EXPECT_EQ(loaded->Automata[0].Name, "Монстр");
   EXPECT_EQ(loaded->Automata[0].States[2].Rules[0].Line, 21) << "rules remember their lines";
-  EXPECT_EQ(loaded->File, (Bots / "builtin.bot").string());
-  EXPECT_EQ(BuiltinBot.File, "");
+  EXPECT_EQ(loaded->Origin.Kind, TBotOrigin::File);
+  EXPECT_EQ(loaded->Origin.Path, (Bots / "builtin.bot").string());
+  EXPECT_EQ(BuiltinBot.Origin.Kind, TBotOrigin::Builtin);
+  EXPECT_EQ(BuiltinBot.Origin.Path, "");
   for (const TAutomatonRules &a : BuiltinBot.Automata) {
     EXPECT_EQ(a.Line, 0);
     for (const TState &s : a.States) {

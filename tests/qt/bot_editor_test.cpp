@@ -157,7 +157,7 @@ TEST_F(BotEditor, ATextThatReadsGreysWhatCanNeverHappenAndIsHandedToTheGameOnce)
   EXPECT_TRUE(handed.empty()) << "nothing before the pause in typing";
   ASSERT_TRUE(WaitFor([&] { return !handed.empty(); }));
   ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(handed[0]->File, "my.bot");
+  EXPECT_EQ(handed[0]->Origin.Path, "my.bot");
   EXPECT_EQ(handed[0]->Automata[0].States[1].Rules.size(), 2u);
   editor_->CheckNow();
   EXPECT_EQ(handed.size(), 1u) << "the same text is not handed on twice";

@@ -446,7 +446,7 @@ TEST_F(Reload, FromTheFilesAndAFileWithAnErrorChangesNothing) {
     const auto &now = slot == 1 ? session.Lineup().Slot1 : session.Lineup().Slot0;
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->Text, cowardText);
-    EXPECT_EQ(now->File, "my.bot");
+    EXPECT_EQ(now->Origin.Path, "my.bot");
     TLineup coward = lineup;
     (slot == 1 ? coward.Slot1 : coward.Slot0) = now;
     TSession fresh(SessionSetup(34, coward));
@@ -543,12 +543,12 @@ TEST_F(Reload, ABotCarriedByARecordingIsNotReadAgainAndOneGivenWithBotIs) {
     const TScript script = LoadScript("rec.txt");
     TLineup lineup = LineupOf(script, "rec.txt");
     ASSERT_NE(lineup.Slot1, nullptr);
-    EXPECT_TRUE(lineup.Slot1->Carried);
-    EXPECT_EQ(lineup.Slot1->File, "rec.txt");
+    EXPECT_EQ(lineup.Slot1->Origin.Kind, TBotOrigin::Recording);
+    EXPECT_EQ(lineup.Slot1->Origin.Path, "rec.txt");
     if (c.WithBot) {
       WriteBot("my.bot", hunterText);
       lineup.Slot1 = LoadBot("my.bot");
-      EXPECT_FALSE(lineup.Slot1->Carried);
+      EXPECT_EQ(lineup.Slot1->Origin.Kind, TBotOrigin::File);
     }
     TSession::TSetup setup = SessionSetup(0, lineup);
     setup.Seed = script.Seed;
@@ -567,7 +567,7 @@ TEST_F(Reload, ABotCarriedByARecordingIsNotReadAgainAndOneGivenWithBotIs) {
       EXPECT_EQ(r.Tick, 200u);
       ASSERT_NE(session.Lineup().Slot1, nullptr);
       EXPECT_EQ(session.Lineup().Slot1->Text, cowardText);
-      EXPECT_EQ(session.Lineup().Slot1->File, "my.bot");
+      EXPECT_EQ(session.Lineup().Slot1->Origin.Path, "my.bot");
       EXPECT_TRUE(session.Paused());
     } else {
       EXPECT_TRUE(r.Files.empty());
