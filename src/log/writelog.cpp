@@ -85,19 +85,24 @@ std::string TLogFile::FullPath() const {
 
 namespace {
 
-// Where a text's conversion is kept: the top bits of a hash of its bytes,
-// eight at a time.
+// Where a text's conversion is kept: a hash of its length and of eight bytes
+// at its start, its middle and its end (where the lines of one kind differ:
+// the bot's prefix, a missile's number, the states and events). Two texts in
+// one place are told apart by the whole text.
 size_t ConvertedPlace(const std::string &text, size_t count) {
   const char *s = text.data();
   const size_t n = text.size();
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  const auto mix = [&h](uint64_t word) { h = (h ^ word) * 0x100000001B3ull; };
+  if (n >= 8) {
     uint64_t word;
-    std::memcpy(&word, s + i, 8);
-    h = (h ^ word) * 0x100000001B3ull;
+    for (const size_t at : {size_t{0}, n / 2 - 4, n - 8}) {
+      std::memcpy(&word, s + at, 8);
+      mix(word);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) mix(static_cast<unsigned char>(s[i]));
   }
-  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return static_cast<size_t>(h >> 32) % count;
