@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/decimal.h"
+#include "bot/words.h"
 #include "evolve/search.h"
 #include "qt/game_keys.h"
 #include "tournament/table.h"
@@ -309,6 +310,44 @@ uint64_t AtTick(const std::string &text, uint64_t ticks, const std::string &scri
   return t;
 }
 
+namespace {
+
+// The words a bot file binds its inputs to and the events its rules name, from
+// the vocabulary itself, wrapped as the help's lines are.
+std::string BotWordsHelp() {
+  std::string words;
+  for (const TSourceWord &w : SourceWords) {
+    if (!words.empty()) words += ", ";
+    words += w.Word;
+    if (w.Source == TSource::After) words += " N (N 1..1000000)";
+  }
+  std::string text = "A bot file's inputs: " + words + "; its events: " + EventRangeText() + " and " +
+                     EventName(TickEvent) + " (docs/bots.md).\n";
+  // Wrapped at 80 columns, between words.
+  std::string out, line;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : '\n';
+    if (c != ' ' && c != '\n') {
+      word += c;
+      continue;
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > 80) {
+      out += line + "\n";
+      line.clear();
+    }
+    if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+    word.clear();
+    if (c == '\n' && !line.empty()) {
+      out += line + "\n";
+      line.clear();
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "Usage: skirmo [OPTION]...\n"
          "You (yellow) against a bot (lime) driven by automata on a 16 x 12 arena.\n"
@@ -376,6 +415,8 @@ std::string UsageText() {
          "\n"
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
+         "\n" +
+         BotWordsHelp() +
          "\n"
          "Every game appends its messages to log.txt in the working directory (a\n"
          "tournament or a search writes none).\n"

@@ -2,6 +2,10 @@
 
 #include "app/cmdline.h"
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+
 TEST(CommandLine, NoArgumentsIsThePlainGame) {
   const TOptions o = ParseCommandLine({});
   EXPECT_FALSE(o.Seed);
@@ -228,4 +232,21 @@ TEST(CommandLine, TheHelpNamesEveryOptionAndEveryWatchingKey) {
   // The options the help names without a value are taken as it says.
   for (const char *option : {"--seed=1", "--stats", "--automata", "--dot", "--bot-text", "--version", "--help"})
     EXPECT_NO_THROW(ParseCommandLine({option})) << option;
+}
+
+// The help names every word a bot file may bind an input to and its events,
+// from the same table the reader reads by, in lines of at most 80 columns.
+TEST(CommandLine, TheHelpNamesTheBotFilesWords) {
+  const std::string help = UsageText();
+  const size_t at = help.find("A bot file's inputs: ");
+  ASSERT_NE(at, std::string::npos) << help;
+  const std::string words = help.substr(at, help.find("(docs/bots.md).", at) - at);
+  std::string flat = words;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  for (const char *word : {"Unhurt,", "EnemyInSight,", "EnemyNear,", "Reloaded,", "Turning,", "Blocked,", "true,",
+                           "false,", "EnemyLeft,", "EnemyRight,", "ClearShot,", "After N (N 1..1000000);",
+                           "its events: e0 to e9 and e1024"})
+    EXPECT_NE(flat.find(word), std::string::npos) << word << " in: " << flat;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
