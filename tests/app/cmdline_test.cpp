@@ -247,6 +247,6 @@ TEST(CommandLine, TheHelpNamesTheBotFilesWords) {
                            "false,", "EnemyLeft,", "EnemyRight,", "ClearShot,", "After N (N 1..1000000);",
                            "its events: e0 to e9 and e1024"})
     EXPECT_NE(flat.find(word), std::string::npos) << word << " in: " << flat;
-  std::istringstream lines(help);
+  std::istringstream lines(words);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
