@@ -53,9 +53,8 @@ TTournamentEnd PlayGeneration(std::vector<TMember> &members, const TEvolveSettin
   TRunHooks run;
   run.Stop = hooks.Stop;
   run.Finished = [&](const TGameRecord &g) {
-    const size_t c = static_cast<size_t>(g.Index / 2 / opponents % n);
-    const int slot = g.Index % 2 == 0 ? 0 : 1;
-    TScore &score = scores[c];
+    const int slot = g.Entrants[0] < n ? 0 : 1;  // the candidate's
+    TScore &score = scores[g.Entrants[slot]];
     ++score.Games;
     score.HalfPoints += HalfPoints(g, slot);
     score.KillsMinusDeaths += static_cast<int64_t>(g.Sides[slot].Kills) - static_cast<int64_t>(g.Sides[slot].Deaths);
@@ -192,8 +191,8 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
   TRunHooks run;
   run.Stop = hooks.Stop;
   run.Finished = [&](const TGameRecord &g) {
-    const size_t o = static_cast<size_t>(g.Index / 2 % opponents);
-    const int slot = g.Index % 2 == 0 ? 0 : 1;
+    const int slot = g.Entrants[0] == 0 ? 0 : 1;  // the bot's
+    const size_t o = g.Entrants[1 - slot] - 1;
     THeldOutRow &row = h.Rows[o];
     const uint64_t half = HalfPoints(g, slot);
     ++row.Games;

@@ -35,6 +35,8 @@ TGameRecord TCsvRows::Record(uint64_t index, const uint8_t *&at) const {
   r.Bots[1] = tournament_.Entrants[p.Slot1].Name;
   r.Hashes[0] = tournament_.Entrants[p.Slot0].Hash;
   r.Hashes[1] = tournament_.Entrants[p.Slot1].Hash;
+  r.Entrants[0] = p.Slot0;
+  r.Entrants[1] = p.Slot1;
   const uint8_t contact = *at++;
   if (contact != ContactUnknown) r.Contact = contact == Contact;
   for (TSideCounts &s : r.Sides)

@@ -177,6 +177,8 @@ TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks 
           return;
         }
         r->Index = i;
+        r->Entrants[0] = p.Slot0;
+        r->Entrants[1] = p.Slot1;
         waiting.emplace(i, std::move(*r));
         for (auto it = waiting.find(end.Reported); end.Reported < limit && it != waiting.end();
              it = waiting.find(end.Reported)) {

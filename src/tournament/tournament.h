@@ -62,6 +62,11 @@ struct TGameRecord {
   // The tick of the game's first kill and of its first wound (0: none), each
   // whoever it struck; unknown where Contact is.
   uint64_t FirstKill = 0, FirstWound = 0;
+  // Who played slot 0 and slot 1 by their places in the entrants of the
+  // tournament that played the game (RunPlan); NoEntrant in a game played
+  // alone and in a row read from a CSV.
+  static constexpr size_t NoEntrant = SIZE_MAX;
+  size_t Entrants[2] = {NoEntrant, NoEntrant};
   // 0 or 1: the side with more kills; -1: a draw.
   int Winner() const;
   bool operator==(const TGameRecord &) const = default;
@@ -148,7 +153,8 @@ struct TPlan {
 // Plays the games of the plan among t.Entrants (t.Ticks each) on t.Jobs
 // threads (this one and t.Jobs - 1 more). Only a prefix of the plan is ever
 // reported: a game abandoned at a stop ends the games reported, whatever
-// finished after it. Each record's Index is its index in the plan.
+// finished after it. Each record's Index is its index in the plan, its
+// Entrants the plan's Slot0 and Slot1.
 TTournamentEnd RunPlan(const TTournament &t, const TPlan &plan, const TRunHooks &hooks);
 
 // The plan of every matchup (PlannedGame), played by RunPlan.

@@ -342,6 +342,9 @@ TEST(Tournament, APlanOfAnyGamesIsPlayedAsItSaysInItsOrder) {
       const TPlannedGame &p = games[i];
       TGameRecord alone = *PlayMatch(t.Entrants[p.Slot0], t.Entrants[p.Slot1], p.Seed, t.Ticks);
       alone.Index = i;
+      EXPECT_EQ(alone.Entrants[0], TGameRecord::NoEntrant) << "a game played alone has no tournament";
+      alone.Entrants[0] = p.Slot0;
+      alone.Entrants[1] = p.Slot1;
       EXPECT_EQ(played[i], alone) << i;
     }
   }
@@ -365,11 +368,14 @@ TEST(Tournament, RowsSplitOverFilesAddUpToTheTableOfAll) {
   read.insert(read.end(), more.begin(), more.end());
   EXPECT_EQ(read.size(), games.size());
   EXPECT_EQ(ResultTable(read), ResultTable(games)) << "in any order";
-  // Each row reads back as the game it was written from, command included.
+  // Each row reads back as the game it was written from, command included;
+  // which of a tournament's entrants played it is no part of a row.
   for (const TGameRecord &g : games) {
     const std::vector<TGameRecord> again = ReadCsv(CsvHeader() + CsvRow(g), "c.csv");
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0], g);
+    TGameRecord written = g;
+    written.Entrants[0] = written.Entrants[1] = TGameRecord::NoEntrant;
+    EXPECT_EQ(again[0], written);
   }
   // The sixth game: the first round's third matchup, the sides swapped; the
   // command plays it with its length.
