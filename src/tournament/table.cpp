@@ -169,8 +169,14 @@ TPentanomial TTally::PairsOf(const std::string &a, const std::string &b) const {
   return reversed ? it->second.Pairs.Reversed() : it->second.Pairs;
 }
 
-std::string TTally::Table(const std::string &partial) const {
-  if (games_ == 0) return partial.empty() ? "No games.\n" : "PARTIAL (" + partial + "): no game finished.\n";
+TTableRows TTally::Rows() const {
+  TTableRows table;
+  table.Games = games_;
+  table.MinTicks = minTicks_;
+  table.MaxTicks = maxTicks_;
+  table.MinSeed = minSeed_;
+  table.MaxSeed = maxSeed_;
+  if (games_ == 0) return table;
   // The bots in the order they first play.
   std::vector<std::string> names;
   for (const auto &[name, bot] : bots_) names.push_back(name);
@@ -198,7 +204,6 @@ std::string TTally::Table(const std::string &partial) const {
   };
   std::vector<TRow> rows;
   std::vector<TMatchupCounts> counts;
-  uint64_t pairs = 0, incomplete = 0;
   for (const auto &[key, m] : matchups_) {
     const bool reversed = order[key.second] < order[key.first];
     TRow row{reversed ? key.second : key.first, reversed ? key.first : key.second, reversed, &m,
@@ -207,8 +212,8 @@ std::string TTally::Table(const std::string &partial) const {
     if (const auto it = singles.find(key); it != singles.end())
       for (size_t k = 0; k < 3; ++k) alone[k] += it->second[k];
     for (size_t k = 0; k < 3; ++k) row.Singles[k] = reversed ? alone[2 - k] : alone[k];
-    pairs += m.Pairs.Pairs();
-    if (const auto it = singleSeeds.find(key); it != singleSeeds.end()) incomplete += it->second.size();
+    table.Pairs += m.Pairs.Pairs();
+    if (const auto it = singleSeeds.find(key); it != singleSeeds.end()) table.IncompletePairs += it->second.size();
     counts.push_back({order[row.First], order[row.Second], row.Pairs, row.Singles});
     rows.push_back(row);
   }
@@ -236,19 +241,11 @@ std::string TTally::Table(const std::string &partial) const {
       if (idOf[j].second) c = {c[1] - c[0], c[1], c[3] - c[2], c[3]};  // S_j -> n_j - S_j
       seeds.At(i, j) = c;
     }
-  const bool bySeed = matchups_.size() <= MaxSeedMatchups;
-  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor, bySeed ? &seeds : nullptr);
+  table.BySeed = matchups_.size() <= MaxSeedMatchups;
+  table.Anchored = anchor >= 0;
+  const std::vector<TRating> ratings = RateBots(names.size(), counts, anchor, table.BySeed ? &seeds : nullptr);
 
-  std::string out;
-  if (!partial.empty()) out += "PARTIAL (" + partial + ")\n";
-  out += Counted(names.size(), "bot") + ", " + Counted(games_, "game") + " of ";
-  out += minTicks_ == maxTicks_ ? Number(maxTicks_) : Number(minTicks_) + " to " + Number(maxTicks_);
-  out += " ticks, " + (minSeed_ == maxSeed_ ? "seed " + Number(minSeed_) : "seeds " + Number(minSeed_) + " to " + Number(maxSeed_));
-  out += ", " + Counted(pairs, "pair") + " (a seed's two games, the sides swapped)";
-  if (incomplete > 0) out += " and " + Counted(incomplete, "incomplete pair");
-  out += "; a game is won by more kills, else drawn; a win scores 1, a draw 1/2\n\n";
-
-  // ---- the bots, by rating
+  // The bots, by rating.
   auto rank = [](const TRating &r) {
     switch (r.Kind) {
       case TRating::Above: return 0;
@@ -267,19 +264,58 @@ std::string TTally::Table(const std::string &partial) const {
     if (rank(x) != rank(y)) return rank(x) < rank(y);
     return rank(x) == 1 && x.Elo > y.Elo;
   });
+  for (size_t i : byRating) {
+    const TBot &b = bots_.at(names[i]);
+    table.Bots.push_back({names[i], ratings[i], b.Games, b.Wins, b.Draws, b.Losses, b.Kills, b.Deaths, b.WoundsDealt,
+                          b.WoundsTaken, b.Shots, b.Hits});
+  }
+  // The matchups.
+  for (const TRow &row : rows) {
+    const TMatchup &m = *row.M;
+    TTableMatchup &out = table.Matchups.emplace_back();
+    out.First = row.First;
+    out.Second = row.Second;
+    out.Games = m.Games;
+    out.Wins = row.Reversed ? m.Losses : m.Wins;
+    out.Draws = m.Draws;
+    out.Losses = row.Reversed ? m.Wins : m.Losses;
+    out.NoContact = m.NoContact;
+    out.ContactUnknown = m.ContactUnknown;
+    out.Pairs = row.Pairs;
+    out.Estimate = EstimatePairs(row.Pairs);
+    const TNames key = row.Reversed ? TNames{row.Second, row.First} : TNames{row.First, row.Second};
+    if (const auto it = singleSeeds.find(key); it != singleSeeds.end()) {
+      out.IncompleteSeeds = it->second;
+      std::sort(out.IncompleteSeeds.begin(), out.IncompleteSeeds.end());
+    }
+  }
+  return table;
+}
+
+std::string TableText(const TTableRows &t, const std::string &partial) {
+  if (t.Games == 0) return partial.empty() ? "No games.\n" : "PARTIAL (" + partial + "): no game finished.\n";
+  std::string out;
+  if (!partial.empty()) out += "PARTIAL (" + partial + ")\n";
+  out += Counted(t.Bots.size(), "bot") + ", " + Counted(t.Games, "game") + " of ";
+  out += t.MinTicks == t.MaxTicks ? Number(t.MaxTicks) : Number(t.MinTicks) + " to " + Number(t.MaxTicks);
+  out += " ticks, " + (t.MinSeed == t.MaxSeed ? "seed " + Number(t.MinSeed) : "seeds " + Number(t.MinSeed) + " to " + Number(t.MaxSeed));
+  out += ", " + Counted(t.Pairs, "pair") + " (a seed's two games, the sides swapped)";
+  if (t.IncompletePairs > 0) out += " and " + Counted(t.IncompletePairs, "incomplete pair");
+  out += "; a game is won by more kills, else drawn; a win scores 1, a draw 1/2\n\n";
+
+  // ---- the bots, by rating
   std::vector<std::pair<double, double>> bounds;
   std::vector<bool> shown;
-  for (size_t i : byRating) {
-    bounds.push_back({ratings[i].Low, ratings[i].High});
-    shown.push_back(ratings[i].Kind == TRating::Rated);
+  for (const TTableBot &b : t.Bots) {
+    bounds.push_back({b.Rating.Low, b.Rating.High});
+    shown.push_back(b.Rating.Kind == TRating::Rated);
   }
   const std::vector<std::string> botIntervals = Intervals(bounds, shown);
   std::vector<std::vector<std::string>> botRows;
   std::vector<std::string> above, below, apart;
-  for (size_t k = 0; k < byRating.size(); ++k) {
-    const size_t i = byRating[k];
-    const TRating &r = ratings[i];
-    const TBot &b = bots_.at(names[i]);
+  for (size_t k = 0; k < t.Bots.size(); ++k) {
+    const TTableBot &b = t.Bots[k];
+    const TRating &r = b.Rating;
     std::string elo = "?", interval = botIntervals[k];
     switch (r.Kind) {
       case TRating::Rated: elo = EloText(r.Elo); break;
@@ -289,17 +325,17 @@ std::string TTally::Table(const std::string &partial) const {
         break;
       case TRating::Above:
         elo = "+inf";
-        above.push_back(names[i]);
+        above.push_back(b.Name);
         break;
       case TRating::Below:
         elo = "-inf";
-        below.push_back(names[i]);
+        below.push_back(b.Name);
         break;
       case TRating::Apart:
-      case TRating::NoGames: apart.push_back(names[i]); break;
+      case TRating::NoGames: apart.push_back(b.Name); break;
     }
     const double points = static_cast<double>(b.Wins) + static_cast<double>(b.Draws) / 2;
-    botRows.push_back({names[i], elo, interval, Number(b.Games), Number(b.Wins), Number(b.Draws), Number(b.Losses),
+    botRows.push_back({b.Name, elo, interval, Number(b.Games), Number(b.Wins), Number(b.Draws), Number(b.Losses),
                        PercentText(points / static_cast<double>(b.Games)), Number(b.Kills), Number(b.Deaths),
                        Number(b.WoundsDealt), Number(b.WoundsTaken), Number(b.Shots),
                        b.Shots ? Printf("%.3f", static_cast<double>(b.Hits) / static_cast<double>(b.Shots)) : "-"});
@@ -308,10 +344,10 @@ std::string TTally::Table(const std::string &partial) const {
                   "wounds dealt", "taken", "shots", "hits/shot"},
                  botRows);
   out += "\nElo: one rating per bot from all its games at once (maximum likelihood, a draw half a win), ";
-  out += anchor >= 0 ? std::string(BuiltinBotWord) + " at 0" : std::string("their mean at 0");
-  out += bySeed ? "; 95% intervals from the spread of the seeds' scores, every game of a seed one cluster (docs/statistics.md)\n"
-                : "; 95% intervals from the spread of the pairs' scores (of more than " + Number(MaxSeedMatchups) +
-                      " matchups, a seed's games are not kept together; docs/statistics.md)\n";
+  out += t.Anchored ? std::string(BuiltinBotWord) + " at 0" : std::string("their mean at 0");
+  out += t.BySeed ? "; 95% intervals from the spread of the seeds' scores, every game of a seed one cluster (docs/statistics.md)\n"
+                  : "; 95% intervals from the spread of the pairs' scores (of more than " + Number(MaxSeedMatchups) +
+                        " matchups, a seed's games are not kept together; docs/statistics.md)\n";
   auto list = [](const std::vector<std::string> &v) {
     std::string s;
     for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];
@@ -327,19 +363,16 @@ std::string TTally::Table(const std::string &partial) const {
   std::vector<std::vector<std::string>> matchupRows;
   std::vector<std::pair<double, double>> pairBounds;
   std::vector<bool> pairShown;
-  std::vector<TPairEstimate> estimates;
-  for (const TRow &row : rows) {
-    estimates.push_back(EstimatePairs(row.Pairs));
-    pairBounds.push_back({estimates.back().EloLow, estimates.back().EloHigh});
-    pairShown.push_back(row.Pairs.Pairs() > 0);
+  for (const TTableMatchup &m : t.Matchups) {
+    pairBounds.push_back({m.Estimate.EloLow, m.Estimate.EloHigh});
+    pairShown.push_back(m.Pairs.Pairs() > 0);
   }
   const std::vector<std::string> pairIntervals = Intervals(pairBounds, pairShown);
   uint64_t noContact = 0, unknown = 0, draws = 0;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const TRow &row = rows[k];
-    const TMatchup &m = *row.M;
-    const TPairEstimate &e = estimates[k];
-    const bool any = row.Pairs.Pairs() > 0;
+  for (size_t k = 0; k < t.Matchups.size(); ++k) {
+    const TTableMatchup &m = t.Matchups[k];
+    const TPairEstimate &e = m.Estimate;
+    const bool any = m.Pairs.Pairs() > 0;
     noContact += m.NoContact;
     unknown += m.ContactUnknown;
     draws += m.Draws;
@@ -347,12 +380,12 @@ std::string TTally::Table(const std::string &partial) const {
     if (m.ContactUnknown > 0 && m.ContactUnknown < m.Games) contact += "+?";
     if (m.ContactUnknown < m.Games && m.Draws > 0 && m.NoContact > 0)
       contact += " (" + Printf("%.0f%%", 100.0 * static_cast<double>(m.NoContact) / static_cast<double>(m.Draws)) + ")";
-    const TPentanomial &p = row.Pairs;
-    matchupRows.push_back({row.First + " vs " + row.Second, Number(m.Games), Number(row.Reversed ? m.Losses : m.Wins),
-                           Number(m.Draws), Number(row.Reversed ? m.Wins : m.Losses), Number(p.Pairs()),
-                           Number(p.Count[0]), Number(p.Count[1]), Number(p.Count[2]), Number(p.Count[3]),
-                           Number(p.Count[4]), any ? PercentText(e.Score) : "-", any ? EloText(e.Elo) : "-",
-                           pairIntervals[k], any ? PercentText(e.Los) : "-", contact});
+    const TPentanomial &p = m.Pairs;
+    matchupRows.push_back({m.First + " vs " + m.Second, Number(m.Games), Number(m.Wins), Number(m.Draws),
+                           Number(m.Losses), Number(p.Pairs()), Number(p.Count[0]), Number(p.Count[1]),
+                           Number(p.Count[2]), Number(p.Count[3]), Number(p.Count[4]),
+                           any ? PercentText(e.Score) : "-", any ? EloText(e.Elo) : "-", pairIntervals[k],
+                           any ? PercentText(e.Los) : "-", contact});
   }
   out += "\n";
   out += Columns({"matchup (the first bot's side)", "games", "wins", "draws", "losses", "pairs", "LL", "LD", "DD+WL",
@@ -362,24 +395,21 @@ std::string TTally::Table(const std::string &partial) const {
          "them (0, 1/2, 1, 3/2, 2);\nscore, Elo (its interval from the variance of the pair scores) and LOS (the "
          "likelihood that the first bot is the stronger) come from the pairs.\n";
   out += "No contact (no shot fired, neither bot ever had the other in sight or near): ";
-  if (unknown == games_) {
+  if (unknown == t.Games) {
     out += "unknown (rows of an older CSV)\n";
   } else {
-    out += Counted(noContact, "game") + " of " + Number(games_);
+    out += Counted(noContact, "game") + " of " + Number(t.Games);
     if (draws > 0) out += ", " + Printf("%.0f%%", 100.0 * static_cast<double>(noContact) / static_cast<double>(draws)) + " of the " + Counted(draws, "draw");
     if (unknown > 0) out += "; unknown for " + Counted(unknown, "game") + " from rows of an older CSV";
     out += "\n";
   }
-  if (incomplete > 0) {
+  if (t.IncompletePairs > 0) {
     out += "Incomplete pairs (one game of a seed without the other), left out of the pair figures: ";
     bool first = true;
-    for (const TRow &row : rows) {
-      const TNames key = row.Reversed ? TNames{row.Second, row.First} : TNames{row.First, row.Second};
-      const auto it = singleSeeds.find(key);
-      if (it == singleSeeds.end()) continue;
-      std::vector<uint32_t> seeds = it->second;
-      std::sort(seeds.begin(), seeds.end());
-      out += (first ? "" : "; ") + row.First + " vs " + row.Second + ": " + Number(seeds.size()) + " (seed" +
+    for (const TTableMatchup &m : t.Matchups) {
+      const std::vector<uint32_t> &seeds = m.IncompleteSeeds;
+      if (seeds.empty()) continue;
+      out += (first ? "" : "; ") + m.First + " vs " + m.Second + ": " + Number(seeds.size()) + " (seed" +
              (seeds.size() == 1 ? " " : "s ");
       for (size_t i = 0; i < seeds.size() && i < 5; ++i) out += (i ? ", " : "") + Number(seeds[i]);
       if (seeds.size() > 5) out += ", ...";

@@ -22,6 +22,44 @@
 // (512: 8 MiB). Beyond, the intervals are clustered by pair.
 inline constexpr size_t MaxSeedMatchups = 512;
 
+// A table as numbers, as a tally counts and rates its games; TableText
+// words it.
+struct TTableBot {
+  std::string Name;
+  TRating Rating;
+  uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0;
+  uint64_t Kills = 0, Deaths = 0, WoundsDealt = 0, WoundsTaken = 0, Shots = 0, Hits = 0;
+};
+// A matchup from the side of its bot that plays first (First).
+struct TTableMatchup {
+  std::string First, Second;
+  uint64_t Games = 0, Wins = 0, Draws = 0, Losses = 0;
+  uint64_t NoContact = 0, ContactUnknown = 0;  // games without contact; games whose contact no row says
+  TPentanomial Pairs;
+  TPairEstimate Estimate;  // of Pairs
+  // The seeds of its incomplete pairs (one game of a seed without the other),
+  // in order; left out of Pairs.
+  std::vector<uint32_t> IncompleteSeeds;
+};
+struct TTableRows {
+  uint64_t Games = 0;
+  uint64_t MinTicks = 0, MaxTicks = 0;
+  uint32_t MinSeed = 0, MaxSeed = 0;
+  uint64_t Pairs = 0, IncompletePairs = 0;
+  // Best first: the rated bots (+inf, then by Elo, the anchor among them,
+  // then -inf), then those no chain of games ties to them; in the order they
+  // first play where the rating does not tell them apart.
+  std::vector<TTableBot> Bots;
+  // In the order of their bots' first games.
+  std::vector<TTableMatchup> Matchups;
+  bool Anchored = false;  // the built-in bot held at 0; else the bots' mean
+  bool BySeed = true;     // intervals clustered by seed; else by pair (more than MaxSeedMatchups matchups)
+};
+
+// The table of a tally in words. partial: "" for all the games planned, else
+// why there are fewer (the first line says so).
+std::string TableText(const TTableRows &table, const std::string &partial = "");
+
 class TTally {
  public:
   // Counts a game. A game whose seed and bots pair it with one counted
@@ -35,9 +73,10 @@ class TTally {
   void ExpectPerSeed(uint64_t games) { perSeed_ = games; }
   // The complete pairs of a against b, from a's side.
   TPentanomial PairsOf(const std::string &a, const std::string &b) const;
-  // The table. partial: "" for all the games planned, else why there are
-  // fewer (the first line says so).
-  std::string Table(const std::string &partial = "") const;
+  // The table as numbers: every bot rated, every matchup's pairs estimated.
+  TTableRows Rows() const;
+  // The table in words (TableText).
+  std::string Table(const std::string &partial = "") const { return TableText(Rows(), partial); }
 
  private:
   struct TBot {
