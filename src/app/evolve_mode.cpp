@@ -64,6 +64,15 @@ std::string Opponents(const TOptions &o) {
 
 // "62.0% (+85.0 Elo) in 200 games against the opponents on the seeds 1234 to
 // 1333 of generation 12".
+// "55.0% (+34.9 Elo [-20.1, +90.2]) in 400 games against the opponents on
+// seeds 3043031861 to 3043031960 (each twice, the sides swapped)".
+std::string ValidationScore(const TPairEstimate &e, const TEvolveResult &r) {
+  return PercentText(e.Score) + " (" + EloText(e.Elo) + " Elo [" + EloText(e.EloLow) + ", " + EloText(e.EloHigh) +
+         "]) in " + Counted(e.Pairs * 2, "game") + " against the opponents on seeds " +
+         std::to_string(r.ValidationFirst) + " to " + std::to_string(r.ValidationFirst + r.ValidationPairs - 1) +
+         " (each twice, the sides swapped)";
+}
+
 std::string SearchScore(const TGeneration &g) {
   const TScore &score = g.Ranked.front().Score;
   return ShareText(score) + " in " + Counted(score.Games, "game") + " against the opponents on seeds " +
@@ -275,10 +284,21 @@ int EvolveMode(const TOptions &o) {
   hooks.Stop = &StopRequested;
   TScore bestSoFar;
   uint64_t bestSoFarAt = 0;
-  std::string climb = ClimbHeader();  // --climb's rows, a few hundred bytes a generation
+  // Every generation played, its ranking cut to its best; the candidates
+  // for the answer, each generation's best the first time it was best, and
+  // the candidate of each generation.
+  std::vector<TGeneration> played;
+  std::vector<TCandidate> candidates;
+  std::vector<size_t> candidateOf;
   hooks.Played = [&](const TGeneration &g) {
     const TMember &best = g.Ranked.front();
-    if (!o.Climb.empty()) climb += ClimbRow(g);
+    TGeneration cut = g;
+    cut.Ranked.resize(1);
+    played.push_back(cut);
+    size_t c = 0;
+    while (c < candidates.size() && candidates[c].Member.Id != best.Id) ++c;
+    if (c == candidates.size()) candidates.push_back({g.Number, best, {}, {}});
+    candidateOf.push_back(c);
     if (bestSoFarAt == 0 || best.Score.HalfPoints * bestSoFar.Games > bestSoFar.HalfPoints * best.Score.Games) {
       bestSoFar = best.Score;
       bestSoFarAt = g.Number;
@@ -326,38 +346,75 @@ int EvolveMode(const TOptions &o) {
     return 1;
   }
 
+  // The answer: the candidate that scores best on the validation seeds
+  // (the last generation's best when they were not all played: a signal).
+  TValidation validation;
+  std::string unvalidated;
+  if (SignalRequested.load() || result.End == TTournamentEnd::ThreadFailed) {
+    unvalidated = stopped;
+  } else {
+    std::fprintf(stderr, "skirmo: the best bot of each generation (%s) against each opponent on validation seeds: %s\n",
+                 Counted(candidates.size(), "bot").c_str(),
+                 Counted(candidates.size() * result.ValidationPairs * 2 * s.Opponents.size(), "game").c_str());
+    TEvolveHooks validationHooks;
+    validationHooks.Stop = &SignalRequested;
+    validation = Validate(candidates, s, result, validationHooks);
+    if (!validation.Complete) {
+      unvalidated = validation.End == TTournamentEnd::ThreadFailed ? "stopped: " + validation.Failure
+                                                                  : "stopped by " + SignalWords(StopSignal.load());
+      if (validation.End == TTournamentEnd::ThreadFailed) {
+        std::cerr << "skirmo: " << validation.Failure << "\n";
+        status = 1;
+      }
+    }
+  }
+  const size_t chosen = validation.Complete ? validation.Chosen : candidateOf.back();
+  const TGeneration &last = validation.Complete ? played[candidates[chosen].Generation - 1] : played.back();
+  const TMember &best = candidates[chosen].Member;
+
   // The climb of the generations played, whatever comes after.
   if (!o.Climb.empty()) {
+    std::string climb = ClimbHeader();
+    for (size_t g = 0; g < played.size(); ++g)
+      climb += ClimbRow(played[g], validation.Complete ? &candidates[candidateOf[g]].Estimate : nullptr);
     if (const std::string failure = SaveOrFallback(o.Climb, climb, ClimbOutput); !failure.empty()) {
       std::cerr << "skirmo: " << failure << "\n";
       status = 1;
     }
   }
-
-  const TGeneration &last = result.Last;
-  const TMember &best = last.Ranked.front();
+  const std::string validationText =
+      validation.Complete
+          ? ValidationScore(candidates[chosen].Estimate, result) + ", the best of " +
+                Counted(candidates.size(), "candidate") + " (each generation's best)"
+          : "not measured (" + unvalidated + "): the last generation's best";
   std::vector<std::string> comments = {
       "A bot evolved by skirmo --evolve to beat " + Opponents(o) + ", starting from " + o.From + ".",
       "Command: " + command,
       "The best of generation " + std::to_string(last.Number) + " of " + std::to_string(s.Generations) +
           (stopped.empty() ? "" : " (the search " + stopped + ")") + ".",
-      "Score on the search's seeds: " + SearchScore(last) + "."};
+      "Score on the search's seeds: " + SearchScore(last) + ".",
+      "Score on the validation seeds: " + validationText + "."};
   std::cout << "Evolved from " << o.From << " against " << Opponents(o) << ": the best of generation " << last.Number
             << " of " << s.Generations << (stopped.empty() ? "" : ", the search " + stopped) << "\n"
-            << "Score on the search's seeds: " << SearchScore(last) << "\n\n";
+            << "Score on the search's seeds: " << SearchScore(last) << "\n"
+            << "Score on the validation seeds: " << validationText << "\n\n";
 
   // The held-out measurement follows a search that ran out of generations
   // or of time; a signal skips it, also one while it is played.
-  THeldOut held;
+  THeldOut held, from;  // the evolved bot's, the starting bot's
   std::string skipped;
   if (SignalRequested.load() || result.End == TTournamentEnd::ThreadFailed) {
     skipped = stopped;
   } else {
-    std::fprintf(stderr, "skirmo: the best bot against each opponent on held-out seeds: %s\n",
-                 Counted(result.HeldOutPairs * 2 * s.Opponents.size(), "game").c_str());
+    std::fprintf(stderr, "skirmo: the evolved bot and the bot it started from against each opponent on held-out seeds: %s\n",
+                 Counted(2 * result.HeldOutPairs * 2 * s.Opponents.size(), "game").c_str());
     TEvolveHooks heldHooks;
     heldHooks.Stop = &SignalRequested;
     held = MeasureHeldOut({"evolved", best.Bot}, s, result, heldHooks);
+    if (held.Complete) {
+      from = MeasureHeldOut(s.From, s, result, heldHooks);
+      if (!from.Complete) held = from;
+    }
     if (!held.Complete) {
       skipped = held.End == TTournamentEnd::ThreadFailed ? "stopped: " + held.Failure
                                                         : "stopped by " + SignalWords(StopSignal.load());
@@ -372,7 +429,10 @@ int EvolveMode(const TOptions &o) {
                        std::to_string(held.FirstSeed) + " to " + std::to_string(held.FirstSeed + held.Pairs - 1) +
                        ", never played in the search:");
     for (const THeldOutRow &row : held.Rows) comments.push_back("  " + HeldOutLine(row));
-    std::cout << HeldOutTable(held) << "\n";
+    comments.push_back("The bot it started from, " + o.From + ", on the same seeds:");
+    for (const THeldOutRow &row : from.Rows) comments.push_back("  " + HeldOutLine(row));
+    std::cout << HeldOutTable(held) << "\nThe bot it started from, " << o.From << ", on the same seeds:\n\n"
+              << HeldOutTable(from, false) << "\n";
   } else {
     comments.push_back("Held out: not measured (" + skipped + ").");
     std::cout << "The held-out measurement was skipped: " << skipped << ".\n\n";

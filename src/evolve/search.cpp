@@ -91,6 +91,13 @@ TEvolveResult Evolve(const TEvolveSettings &s, const TEvolveHooks &hooks) {
   // search gets.
   result.HeldOutPairs = pairs * HeldOutFactor;
   result.HeldOutFirst = HeldOutSeeds + SeedRange(random, HeldOutSeeds, result.HeldOutPairs);
+  // The validation seeds next to them, drawn from no generator: the search
+  // stays what it was without them.
+  result.ValidationPairs = pairs * ValidationFactor;
+  const uint64_t after = uint64_t{result.HeldOutFirst} + result.HeldOutPairs;
+  result.ValidationFirst = after + result.ValidationPairs <= (uint64_t{1} << 32)
+                               ? static_cast<uint32_t>(after)
+                               : static_cast<uint32_t>(result.HeldOutFirst - result.ValidationPairs);
 
   uint64_t ids = 0;
   std::vector<TMember> members;
@@ -168,9 +175,14 @@ TEvolveResult Evolve(const TEvolveSettings &s, const TEvolveHooks &hooks) {
 
 THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEvolveResult &result,
                         const TEvolveHooks &hooks) {
+  return MeasureOn(bot, s, result.HeldOutFirst, result.HeldOutPairs, hooks);
+}
+
+THeldOut MeasureOn(const TEntrant &bot, const TEvolveSettings &s, uint32_t first, uint64_t pairs,
+                   const TEvolveHooks &hooks) {
   THeldOut h;
-  h.FirstSeed = result.HeldOutFirst;
-  h.Pairs = result.HeldOutPairs;
+  h.FirstSeed = first;
+  h.Pairs = pairs;
   const size_t opponents = s.Opponents.size();
   TTournament t;
   t.Entrants.push_back(bot);
@@ -219,6 +231,28 @@ THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &s, const TEv
   return h;
 }
 
+TValidation Validate(std::vector<TCandidate> &candidates, const TEvolveSettings &s, const TEvolveResult &result,
+                     const TEvolveHooks &hooks) {
+  TValidation v;
+  for (TCandidate &c : candidates) {
+    const THeldOut h = MeasureOn({"generation " + std::to_string(c.Generation), c.Member.Bot}, s,
+                                 result.ValidationFirst, result.ValidationPairs, hooks);
+    if (!h.Complete) {
+      v.End = h.End;
+      v.Failure = h.Failure;
+      return v;
+    }
+    c.Pairs = {};
+    for (const THeldOutRow &row : h.Rows)
+      for (size_t k = 0; k < 5; ++k) c.Pairs.Count[k] += row.Pairs.Count[k];
+    c.Estimate = EstimatePairs(c.Pairs);
+  }
+  for (size_t i = 1; i < candidates.size(); ++i)
+    if (candidates[i].Estimate.Score > candidates[v.Chosen].Estimate.Score) v.Chosen = i;
+  v.Complete = true;
+  return v;
+}
+
 std::string HeldOutLine(const THeldOutRow &row) {
   const TPentanomial &p = row.Pairs;
   const TPairEstimate &e = row.Estimate;
@@ -230,11 +264,11 @@ std::string HeldOutLine(const THeldOutRow &row) {
          ")";
 }
 
-std::string HeldOutTable(const THeldOut &h) {
+std::string HeldOutTable(const THeldOut &h, bool seeds) {
   size_t width = std::string("opponent").size();
   for (const THeldOutRow &row : h.Rows) width = std::max(width, row.Opponent.size());
   const int w = static_cast<int>(width);
-  std::string out = "Held out: " + Counted(h.Pairs, "seed pair") + " against each opponent, seeds " +
+  std::string out = !seeds ? std::string() : "Held out: " + Counted(h.Pairs, "seed pair") + " against each opponent, seeds " +
                     std::to_string(h.FirstSeed) + " to " + std::to_string(h.FirstSeed + h.Pairs - 1) +
                     " (the search plays only seeds below " + std::to_string(HeldOutSeeds) + ")\n\n";
   out += Printf("%-*s  games  wins  draws  losses  pairs    LL    LD  DD+WL    WD    WW   score     Elo      95%% interval     LOS\n",

@@ -10,9 +10,11 @@
 // the games come back by their place in the plan, so the same settings give
 // the same bots, byte for byte, on any number of threads.
 //
-// The search plays on seeds below 2^31 only; the best bot is measured at the
-// end on seeds from 2^31 up (held out), which no generation ever played, so
-// that a bot that only fits the search's arenas shows as such.
+// The search plays on seeds below 2^31 only. The answer is chosen among each
+// generation's best on validation seeds from 2^31 up, and measured at the
+// end on other seeds from 2^31 up (held out), which neither a generation nor
+// the choice ever played, so that a bot that only fits the search's arenas
+// shows as such.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,9 @@ constexpr uint32_t HeldOutSeeds = 1u << 31;
 // The held-out measurement plays this many times --games against each
 // opponent.
 constexpr uint64_t HeldOutFactor = 10;
+// The comparison of the candidates (each generation's best) plays this many
+// times --games against each opponent, on seeds of its own.
+constexpr uint64_t ValidationFactor = 2;
 // The most --games a search takes: its held-out pairs fit in the seeds from
 // 2^31 up.
 constexpr uint64_t MaxEvolveGames = 100000000;
@@ -98,6 +103,11 @@ struct TEvolveResult {
   // generation: HeldOutFirst .. HeldOutFirst + HeldOutPairs - 1.
   uint32_t HeldOutFirst = 0;
   uint64_t HeldOutPairs = 0;
+  // The seeds on which the candidates are compared: the pairs right after
+  // the held-out ones, or right before them when those reach the last seed;
+  // played neither by the search nor by the held-out measurement.
+  uint32_t ValidationFirst = 0;
+  uint64_t ValidationPairs = 0;
 };
 
 TEvolveResult Evolve(const TEvolveSettings &settings, const TEvolveHooks &hooks);
@@ -133,8 +143,39 @@ struct THeldOut {
 THeldOut MeasureHeldOut(const TEntrant &bot, const TEvolveSettings &settings, const TEvolveResult &result,
                         const TEvolveHooks &hooks);
 
-// The measurement as a small table, with a line on its seeds.
-std::string HeldOutTable(const THeldOut &h);
+// The bot against each opponent on the pairs of seeds from firstSeed.
+THeldOut MeasureOn(const TEntrant &bot, const TEvolveSettings &settings, uint32_t firstSeed, uint64_t pairs,
+                   const TEvolveHooks &hooks);
+
+// ---- the choice of the answer ------------------------------------------------------
+
+// A candidate for the answer: the best bot of a generation (the first
+// generation it was best in).
+struct TCandidate {
+  uint64_t Generation = 0;
+  TMember Member;
+  // Its pairs on the validation seeds against all the opponents, and what
+  // they say; set by Validate.
+  TPentanomial Pairs;
+  TPairEstimate Estimate;
+};
+
+struct TValidation {
+  bool Complete = false;  // every candidate measured (else stopped: End says how)
+  TTournamentEnd::TKind End = TTournamentEnd::Complete;
+  std::string Failure;
+  // The candidate chosen: the highest score on the validation seeds, the
+  // earliest generation among equals.
+  size_t Chosen = 0;
+};
+
+// Plays every candidate against the opponents on the validation seeds of
+// the result and chooses one. The candidates' Pairs and Estimate are set.
+TValidation Validate(std::vector<TCandidate> &candidates, const TEvolveSettings &settings,
+                     const TEvolveResult &result, const TEvolveHooks &hooks);
+
+// The measurement as a small table, after a line on its seeds when asked.
+std::string HeldOutTable(const THeldOut &h, bool seeds = true);
 // A row in one line: "builtin: pairs LL LD DD+WL WD WW 0 4 430 60 6, score
 // 56.2%, Elo +43.2 [+33.0, +53.5], LOS 100.0% (1000 games: 80 wins, 844
 // draws, 76 losses)".

@@ -226,7 +226,7 @@ TEST_F(Bounds, ClimbWritesARowAGenerationAndIsCheckedBeforePlay) {
     std::istringstream lines(csv);
     for (std::string line; std::getline(lines, line);) {
       size_t at = 0;
-      for (int comma = 0; comma < 10 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
+      for (int comma = 0; comma < 14 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
       out += line.substr(0, at) + "\n";
     }
     return out;
@@ -237,9 +237,9 @@ TEST_F(Bounds, ClimbWritesARowAGenerationAndIsCheckedBeforePlay) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::string csv = ReadFile(dir_ / "run" / "c.csv");
     const std::regex shape(
-        "generation,first_seed,last_seed,games,half_points,score,elo,kills_less_deaths,bot_hash,generation_games,"
-        "seconds,games_per_second\n"
-        "(([0-9]+,){5}[01][.][0-9]{4},-?[0-9]*[.]?[0-9]?,-?[0-9]+,[0-9a-f]{16},6,[0-9]+[.][0-9]{6},[0-9.]*\n){3}");
+        "generation,first_seed,last_seed,games,half_points,score,elo,kills_less_deaths,bot_hash,validation_score,"
+        "validation_elo,validation_elo_low,validation_elo_high,generation_games,seconds,games_per_second\n"
+        "(([0-9]+,){5}[01][.][0-9]{4},-?[0-9]*[.]?[0-9]?,-?[0-9]+,[0-9a-f]{16},[01][.][0-9]{4},(-?[0-9]*[.]?[0-9]?,){3}6,[0-9]+[.][0-9]{6},[0-9.]*\n){3}");
     EXPECT_TRUE(std::regex_match(csv, shape)) << csv;
     for (int g = 1; g <= 3; ++g)
       EXPECT_NE(csv.find("\n" + std::to_string(g) + ","), std::string::npos) << csv;

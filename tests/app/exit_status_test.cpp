@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1269,42 +1270,55 @@ TEST_F(ExitStatus, EvolveWritesABotThatChecksCleanTheSameOnAnyNumberOfThreads) {
             std::vector<std::string>(1, Lines(run.Err)[0]));
   EXPECT_EQ(LinesWith(run.Err, "skirmo: generation ").size(), 2u) << run.Err;
   EXPECT_TRUE(LinesWith(run.Err, "skirmo: generation 2 of 2: best ")[0].ends_with(" games per second")) << run.Err;
-  EXPECT_TRUE(run.Out.starts_with("Evolved from builtin against builtin, " + BotPath("hunter.bot") +
-                                  ": the best of generation 2 of 2\nScore on the search's seeds: "))
-      << run.Out;
+  // The answer: the best of one of the generations, chosen on the
+  // validation seeds.
+  const std::regex answer("^Evolved from builtin against builtin, " + BotPath("hunter.bot") +
+                          ": the best of generation ([12]) of 2\nScore on the search's seeds: [^\n]*\n"
+                          "Score on the validation seeds: [0-9.]+% \\([^)]* Elo \\[[-+0-9., ]*\\]\\) in 8 games against the "
+                          "opponents on seeds [0-9]+ to [0-9]+ \\(each twice, the sides swapped\\), the best of "
+                          "[12] candidates? \\(each generation's best\\)\n\n");
+  std::smatch answered;
+  ASSERT_TRUE(std::regex_search(run.Out, answered, answer)) << run.Out;
+  const std::string generation = answered[1];
   const std::vector<std::string> heldHeader = LinesWith(run.Out, "opponent");
-  ASSERT_EQ(heldHeader.size(), 1u) << run.Out;
-  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << run.Out;
+  // The evolved bot's table, then the starting bot's on the same seeds.
+  ASSERT_EQ(heldHeader.size(), 2u) << run.Out;
+  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 2u) << run.Out;
+  EXPECT_NE(run.Out.find("\nThe bot it started from, builtin, on the same seeds:\n\nopponent "), std::string::npos)
+      << run.Out;
   EXPECT_NE(run.Out.find("Held out: 10 seed pairs against each opponent, seeds "), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("The evolved bot is in e.bot (" SKIRMO_EXE " --check e.bot explains it).\n"),
             std::string::npos);
 
   const std::string text = ReadFile(dir_ / "run" / "e.bot");
   const std::vector<std::string> comments = LinesWith(text, "#");
-  ASSERT_GE(comments.size(), 7u) << text;
+  ASSERT_GE(comments.size(), 11u) << text;
   EXPECT_EQ(comments[0], "# A bot evolved by skirmo --evolve to beat builtin, " + BotPath("hunter.bot") +
                              ", starting from builtin.");
   EXPECT_EQ(comments[1], "# Command: " SKIRMO_EXE " --evolve builtin " + BotPath("hunter.bot") +
                              " --from builtin --generations 2 --population 4 --games 2 --seed 5 --ticks 200 --out e.bot"
                              " --keep kept/generations");
-  EXPECT_EQ(comments[2], "# The best of generation 2 of 2.");
+  EXPECT_EQ(comments[2], "# The best of generation " + generation + " of 2.");
   EXPECT_TRUE(comments[3].starts_with("# Score on the search's seeds: ")) << comments[3];
-  EXPECT_TRUE(comments[4].starts_with("# Held out: 10 seed pairs against each opponent, seeds ")) << comments[4];
-  EXPECT_TRUE(comments[5].starts_with("#   builtin: pairs LL LD DD+WL WD WW ")) << comments[5];
-  EXPECT_TRUE(comments[6].starts_with("#   " + BotPath("hunter.bot") + ": pairs LL LD DD+WL WD WW ")) << comments[6];
-  EXPECT_NE(comments[6].find(", Elo "), std::string::npos);
-  EXPECT_NE(comments[6].find(", LOS "), std::string::npos);
+  EXPECT_TRUE(comments[4].starts_with("# Score on the validation seeds: ")) << comments[4];
+  EXPECT_TRUE(comments[5].starts_with("# Held out: 10 seed pairs against each opponent, seeds ")) << comments[5];
+  EXPECT_TRUE(comments[6].starts_with("#   builtin: pairs LL LD DD+WL WD WW ")) << comments[6];
+  EXPECT_TRUE(comments[7].starts_with("#   " + BotPath("hunter.bot") + ": pairs LL LD DD+WL WD WW ")) << comments[7];
+  EXPECT_NE(comments[7].find(", Elo "), std::string::npos);
+  EXPECT_NE(comments[7].find(", LOS "), std::string::npos);
+  EXPECT_EQ(comments[8], "# The bot it started from, builtin, on the same seeds:");
+  EXPECT_TRUE(comments[9].starts_with("#   builtin: pairs LL LD DD+WL WD WW ")) << comments[9];
   const TRun check = Skirmo("--check e.bot");
   EXPECT_EQ(check.Status, 0) << check.Err;
   EXPECT_TRUE(check.Out.starts_with("e.bot: no errors; ")) << check.Out;
 
-  // The best of the last generation, kept with comments of its own.
+  // The best of the generation chosen, kept with comments of its own.
   const fs::path kept = dir_ / "run" / "kept" / "generations";
   std::vector<std::string> names;
   for (const auto &e : fs::directory_iterator(kept)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"generation-0001.bot", "generation-0002.bot"}));
-  EXPECT_TRUE(SameBot(*BotIn(kept / "generation-0002.bot"), *BotIn(dir_ / "run" / "e.bot")));
+  EXPECT_TRUE(SameBot(*BotIn(kept / ("generation-000" + generation + ".bot")), *BotIn(dir_ / "run" / "e.bot")));
   EXPECT_TRUE(ReadFile(kept / "generation-0001.bot").starts_with("# The best bot of generation 1 of a search"));
 
   for (const char *jobs : {"2", "3"}) {
@@ -1381,6 +1395,10 @@ TEST_F(ExitStatus, ASignalEndsASearchWithTheBestBotSoFar) {
     const std::string text = ReadFile(dir_ / "run" / "e.bot");
     EXPECT_NE(text.find("\n# Held out: not measured (stopped by " + std::string(c.Words) + ").\n"), std::string::npos)
         << text;
+    EXPECT_NE(text.find("\n# Score on the validation seeds: not measured (stopped by " + std::string(c.Words) +
+                        "): the last generation's best.\n"),
+              std::string::npos)
+        << text;
     const std::vector<std::string> from = LinesWith(text, "# The best of generation ");
     ASSERT_EQ(from.size(), 1u) << text;
     EXPECT_TRUE(from[0].ends_with(" of 1000000 (the search stopped by " + std::string(c.Words) + ").")) << from[0];
@@ -1415,9 +1433,11 @@ TEST_F(ExitStatus, TimeEndsASearchAndTheHeldOutMeasurementFollows) {
                            "--out e.bot");
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find(" of 1000000, the search stopped after --time 1.5 s\n"), std::string::npos) << run.Out;
-  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 1u) << "the held-out table: " << run.Out;
+  // The held-out tables: the evolved bot's, the starting bot's.
+  EXPECT_EQ(LinesWith(run.Out, "builtin    ").size(), 2u) << "the held-out tables: " << run.Out;
+  EXPECT_EQ(LinesWith(run.Out, "Score on the validation seeds: ").size(), 1u) << run.Out;
   const std::string text = ReadFile(dir_ / "run" / "e.bot");
-  EXPECT_EQ(LinesWith(text, "#   builtin: pairs LL LD DD+WL WD WW ").size(), 1u) << text;
+  EXPECT_EQ(LinesWith(text, "#   builtin: pairs LL LD DD+WL WD WW ").size(), 2u) << text;
   EXPECT_EQ(Skirmo("--check e.bot").Status, 0);
   // Too short for a generation: nothing evaluated, nothing written.
   fs::remove(dir_ / "run" / "e.bot");
