@@ -34,11 +34,13 @@ class AuditEdges : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs skirmo in the folder; then, when given, the shell's commands with
-  // $pid the program's (it is killed after 60 s whatever happens).
+  // $pid the program's (it is killed after 60 s whatever happens; the guard
+  // that kills it holds none of the test's descriptors, so that nobody
+  // waits for it).
   TRun Skirmo(const std::string &args, const std::string &then = "") {
     const std::string d = "'" + dir_.string() + "/";
     const std::string command = "cd " + d + "' && { env --default-signal=INT,HUP,TERM " SKIRMO_EXE " " + args + " >" + d + "out.txt' 2>" + d +
-                                "err.txt' </dev/null & pid=$!; ( sleep 60; kill -KILL $pid 2>/dev/null ) & guard=$!; " +
+                                "err.txt' </dev/null & pid=$!; ( exec >/dev/null 2>&1 </dev/null; sleep 60; kill -KILL $pid ) & guard=$!; " +
                                 then + " wait $pid; echo \"status $?\" >" + d + "status.txt'; kill $guard 2>/dev/null; }";
     const auto start = std::chrono::steady_clock::now();
     std::system(command.c_str());
@@ -56,6 +58,11 @@ class AuditEdges : public ::testing::Test {
  private:
   static inline int counter_ = 0;
 };
+
+// Waits until the run says how many games it plays: its signals are caught
+// from then on (a signal while it is loaded ends it as any program).
+const char *const Started = "n=0; until grep -q ' games of ' err.txt 2>/dev/null || [ $n -gt 400 ]; do sleep 0.05; "
+                            "n=$((n + 1)); done; ";
 
 // Games enough for hours: only the clock or a signal ends the run.
 const std::string Endless = "--tournament builtin b.bot --games 100000000 --ticks 3000 --jobs 2";
@@ -87,7 +94,7 @@ TEST_F(AuditEdges, OfTwoSignalsInARowTheFirstDecides) {
     // counts to 300), while the run is still ending: sent at once, each may
     // reach a thread of its own and be handled in either order.
     const TRun run = Skirmo(Endless + " --csv t.csv",
-                            std::string("sleep 0.5; kill -") + first +
+                            std::string(Started) + "kill -" + first +
                                 " $pid; i=0; while [ $i -lt 300 ]; do i=$((i + 1)); done; kill -" + second + " $pid;");
     EXPECT_EQ(run.Status, status) << run.Err;
     EXPECT_NE(run.Out.find(std::string("The table is partial: stopped by ") + words + " after "), std::string::npos)
