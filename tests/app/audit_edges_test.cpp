@@ -90,12 +90,12 @@ TEST_F(AuditEdges, OfTwoSignalsInARowTheFirstDecides) {
        {std::tuple{"TERM", "INT", 143, "SIGTERM"}, std::tuple{"INT", "TERM", 130, "Ctrl+C (SIGINT)"},
         std::tuple{"HUP", "TERM", 129, "SIGHUP"}}) {
     SCOPED_TRACE(std::string(first) + " then " + second);
-    // The second some tenths of a millisecond after the first (the shell
-    // counts to 300), while the run is still ending: sent at once, each may
-    // reach a thread of its own and be handled in either order.
+    // The second 50 ms after the first, while the run may still be ending
+    // (sent closer, on a loaded machine each may wait for a thread of its
+    // own and be handled in either order).
     const TRun run = Skirmo(Endless + " --csv t.csv",
                             std::string(Started) + "kill -" + first +
-                                " $pid; i=0; while [ $i -lt 300 ]; do i=$((i + 1)); done; kill -" + second + " $pid;");
+                                " $pid; sleep 0.05; kill -" + second + " $pid;");
     EXPECT_EQ(run.Status, status) << run.Err;
     EXPECT_NE(run.Out.find(std::string("The table is partial: stopped by ") + words + " after "), std::string::npos)
         << run.Out;

@@ -130,8 +130,9 @@ TEST(HeldRows, ARowThatCouldNotBeAddedLeavesTheOthersAsTheyWere) {
   uint64_t n = 0;
   hooks.Finished = [&](const TGameRecord &g) {
     held.Add(g);
-    // The last game taken back, as when the table could not count it.
-    if (++n == 4) {
+    // A game taken back, as when the table could not count it, and the
+    // games after it added as they come.
+    if (++n == 2) {
       held.DropLast();
       held.DropLast();  // once
     } else {
@@ -141,6 +142,8 @@ TEST(HeldRows, ARowThatCouldNotBeAddedLeavesTheOthersAsTheyWere) {
   };
   ASSERT_EQ(RunTournament(t, hooks).Kind, TTournamentEnd::Complete);
   EXPECT_EQ(held.Games(), 3u);
+  // Made again from what is held: the rows of games 0, 2 and 3 as they were
+  // (the CSV numbers what it holds as the games said).
   EXPECT_EQ(Text(held), rows);
 }
 
