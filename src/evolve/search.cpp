@@ -199,7 +199,7 @@ THeldOut MeasureOn(const TEntrant &bot, const TEvolveSettings &s, uint32_t first
                    }};
   if (hooks.Planned) hooks.Planned(plan, t.Entrants);
   for (const TEntrant &o : s.Opponents) h.Rows.push_back({o.Name, 0, 0, 0, 0, {}, {}, 0, -1});
-  std::vector<uint64_t> pending(opponents, 0);  // the first game of the pair under way, in halves
+  TPairing<std::pair<size_t, uint32_t>> pairing;  // an opponent's seed
   TRunHooks run;
   run.Stop = hooks.Stop;
   run.Finished = [&](const TGameRecord &g) {
@@ -217,10 +217,7 @@ THeldOut MeasureOn(const TEntrant &bot, const TEvolveSettings &s, uint32_t first
       row.WonKills[1] = taken;
       row.WonFirstKill = g.FirstKill;
     }
-    if (slot == 0)
-      pending[o] = half;
-    else
-      ++row.Pairs.Count[pending[o] + half];
+    pairing.Add({o, g.Seed}, slot, static_cast<int>(half), row.Pairs);
     return true;
   };
   const TTournamentEnd end = RunPlan(t, plan, run);

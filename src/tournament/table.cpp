@@ -136,17 +136,9 @@ void TTally::Add(const TGameRecord &game) {
     ++m.ContactUnknown;
   else if (!*game.Contact)
     ++m.NoContact;
-  const auto key = std::make_tuple(game.Bots[lo], game.Bots[1 - lo], game.Seed, game.Ticks);
-  TPending &p = pending_[key];
-  if (p.Points[lo] >= 0) {
+  if (pairing_.Add(TPairKey{game.Bots[lo], game.Bots[1 - lo], game.Seed, game.Ticks}, lo, points, m.Pairs) ==
+      TPairing<TPairKey>::Repeats)
     ++m.Extra[static_cast<size_t>(points)];
-    return;
-  }
-  p.Points[lo] = points;
-  if (p.Points[1 - lo] >= 0) {
-    ++m.Pairs.Count[static_cast<size_t>(p.Points[0] + p.Points[1])];
-    pending_.erase(key);
-  }
 }
 
 void TTally::Fold(const TCluster &cluster, std::vector<std::array<double, 4>> &cross, size_t stride) {
@@ -189,7 +181,7 @@ TTableRows TTally::Rows() const {
   // incomplete pairs, from the side of the name that sorts first.
   std::map<TNames, std::array<uint64_t, 3>> singles;
   std::map<TNames, std::vector<uint32_t>> singleSeeds;
-  for (const auto &[key, p] : pending_) {
+  for (const auto &[key, p] : pairing_.Pending()) {
     const TNames names2{std::get<0>(key), std::get<1>(key)};
     for (int slot = 0; slot < 2; ++slot)
       if (p.Points[slot] >= 0) ++singles[names2][static_cast<size_t>(p.Points[slot])];

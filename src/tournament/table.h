@@ -60,6 +60,39 @@ struct TTableRows {
 // why there are fewer (the first line says so).
 std::string TableText(const TTableRows &table, const std::string &partial = "");
 
+// Pairs completed as their games come in, in any order: the game of a key
+// (a matchup's seed) waits for the other game of its seed, the sides
+// swapped, and the two make a pair, counted by the first bot's points in
+// both. side: 0 for the game with the first bot in slot 0, 1 for the other;
+// points: the first bot's, in halves (a loss 0, a draw 1, a win 2).
+template <class TKey>
+class TPairing {
+ public:
+  enum TAdded {
+    Waits,      // for the other game of its pair
+    Completes,  // its pair, counted in pairs
+    Repeats,    // a game of this side of the key came before: no part of a pair
+  };
+  TAdded Add(const TKey &key, int side, int points, TPentanomial &pairs) {
+    TPending &p = pending_[key];
+    if (p.Points[side] >= 0) return Repeats;
+    p.Points[side] = points;
+    if (p.Points[1 - side] < 0) return Waits;
+    ++pairs.Count[static_cast<size_t>(p.Points[0] + p.Points[1])];
+    pending_.erase(key);
+    return Completes;
+  }
+  // A pair waiting for its other game: the first bot's points in the game
+  // of each side (-1: not played).
+  struct TPending {
+    int Points[2] = {-1, -1};
+  };
+  const std::map<TKey, TPending> &Pending() const { return pending_; }
+
+ private:
+  std::map<TKey, TPending> pending_;
+};
+
 class TTally {
  public:
   // Counts a game. A game whose seed and bots pair it with one counted
@@ -95,16 +128,14 @@ class TTally {
     // Games beyond a pair's two (the same game given twice): counted alone.
     std::array<uint64_t, 3> Extra{};
   };
-  // A pair waiting for its other game: the first-sorting bot's points, twice
-  // (0, 1, 2), in the game where it had slot 0 or 1 (-1: not played).
-  struct TPending {
-    int Points[2] = {-1, -1};
-  };
   using TNames = std::pair<std::string, std::string>;
 
   std::map<std::string, TBot> bots_;
   std::map<TNames, TMatchup> matchups_;
-  std::map<std::tuple<std::string, std::string, uint32_t, uint64_t>, TPending> pending_;
+  // The pairs of each matchup's seed (and length), from the side of the name
+  // that sorts first.
+  using TPairKey = std::tuple<std::string, std::string, uint32_t, uint64_t>;
+  TPairing<TPairKey> pairing_;
   // The games of a seed (and length) in each matchup, from the side of the
   // name that sorts first: one cluster of the ratings' covariance.
   struct TSeedPart {

@@ -350,6 +350,31 @@ TEST(Tournament, APlanOfAnyGamesIsPlayedAsItSaysInItsOrder) {
   }
 }
 
+// Pairs are made of the two games of a key, one of each side, in either
+// order, and counted by the first bot's points in both; a side given again
+// is no part of a pair, and a key with one side stays waiting.
+TEST(Tournament, APairIsTheTwoSidesOfAKeyInAnyOrder) {
+  using TP = TPairing<int>;
+  struct TCase {
+    int Key, Side, Points;
+    TP::TAdded Added;
+  };
+  const TCase cases[] = {{1, 0, 2, TP::Waits},     {2, 1, 0, TP::Waits},  {2, 1, 1, TP::Repeats},
+                         {2, 0, 1, TP::Completes}, {1, 1, 1, TP::Completes}, {1, 1, 2, TP::Waits},
+                         {3, 0, 0, TP::Waits},     {3, 0, 2, TP::Repeats}};
+  TP pairing;
+  TPentanomial pairs;
+  for (const TCase &c : cases)
+    EXPECT_EQ(pairing.Add(c.Key, c.Side, c.Points, pairs), c.Added) << c.Key << " " << c.Side << " " << c.Points;
+  TPentanomial expected;
+  expected.Count = {0, 1, 0, 1, 0};  // key 2: 1 + 0, key 1: 2 + 1
+  EXPECT_EQ(pairs, expected);
+  ASSERT_EQ(pairing.Pending().size(), 2u);
+  EXPECT_EQ(pairing.Pending().at(1).Points[0], -1) << "key 1 again, its side 1 alone";
+  EXPECT_EQ(pairing.Pending().at(1).Points[1], 2);
+  EXPECT_EQ(pairing.Pending().at(3).Points[0], 0);
+}
+
 TEST(Tournament, RowsSplitOverFilesAddUpToTheTableOfAll) {
   const std::vector<TGameRecord> games = PlayAll(Small(2));
   std::string first = CsvHeader(), second = CsvHeader();
