@@ -245,7 +245,12 @@ std::string CheckReport(const TBotRules &bot) {
   for (size_t a = 0; a < bot.Automata.size(); ++a) {
     const TAutomatonRules &automaton = bot.Automata[a];
     const TAutomatonAnalysis &result = analysis.Automata[a];
-    body += "\n" + std::string(automaton.Title) + " \"" + std::string(automaton.Name) + "\"";
+    // Piece by piece: g++ 12 warns wrongly (-Wrestrict) on "\n" + ... at -O3.
+    body += '\n';
+    body += automaton.Title;
+    body += " \"";
+    body += automaton.Name;
+    body += '"';
     if (a == 0)
       body += ", the top automaton";
     else if (result.Parent >= 0)
@@ -256,7 +261,11 @@ std::string CheckReport(const TBotRules &bot) {
     for (int32_t e : result.Events) events += (events.empty() ? "" : ", ") + EventName(e);
     body += "  events that reach it: " + (events.empty() ? std::string("none") : events) + "\n";
     for (const TNeverFinding &f : found)
-      if (f.Automaton == a) body += "  " + f.Words + "\n";
+      if (f.Automaton == a) {
+        body += "  ";
+        body += f.Words;
+        body += '\n';
+      }
   }
   const std::string name = bot.Origin.Kind == TBotOrigin::Builtin ? "the built-in bot" : std::string(bot.Origin.Path);
   const TBotWork work = BotWork(bot);
