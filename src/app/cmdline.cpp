@@ -24,6 +24,7 @@ const std::vector<TMode> &Modes() {
   static const std::vector<TMode> modes = {
       {"--bot-text", {}},
       {"--check", {}},
+      {"--simplify", {"--out"}},
       {"--dot", {"--bot"}},
       {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--dry-run"}},
       {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta", "--dry-run"}},
@@ -108,7 +109,7 @@ const std::vector<TOptionSpec> &OptionTable() {
       {"--dry-run", Nothing},
       {"--table", Values, 1},   {"--evolve", Values, 1},  {"--out", Value},        {"--from", Value},
       {"--generations", Value}, {"--population", Value},  {"--keep", Value},       {"--help", Nothing},
-      {"--version", Nothing},   {"--edit", Value},        {"--climb", Value},
+      {"--version", Nothing},   {"--edit", Value},        {"--climb", Value},       {"--simplify", Value},
   };
   return table;
 }
@@ -215,6 +216,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     else if (name == "--edit") o.Edit = one;
     else if (name == "--bot-text") o.BotText = true;
     else if (name == "--check") o.Check = one;
+    else if (name == "--simplify") o.Simplify = one;
     else if (name == "--versus") {
       o.Versus = values;
       if (o.Versus.size() > 2) throw ECommandLineError("--versus: takes two bots, found " + std::to_string(o.Versus.size()));
@@ -283,7 +285,7 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
                               std::to_string(MaxEvolveGames) + " per candidate and opponent");
   }
   const bool windows = o.Evolve.empty() && o.Tournament.empty() && !o.Sprt && o.Table.empty() && o.Replay.empty() && o.Headless.empty() &&
-                       o.Check.empty() && !o.BotText && !o.Dot;
+                       o.Check.empty() && o.Simplify.empty() && !o.BotText && !o.Dot;
   if (windows && o.TicksGiven && o.Versus.empty()) throw ECommandLineError("--ticks needs --versus");
   if (!o.Edit.empty() && !o.Bot.empty())
     throw ECommandLineError("--edit names the bot: --bot cannot be added");
@@ -370,6 +372,8 @@ std::string UsageText() {
          "  --ticks T              with --versus: the game stops, paused, at tick T\n"
          "  --bot-text             print the built-in bot as a bot file and exit\n"
          "  --check FILE           check a bot file: its errors, or what can never happen in it\n"
+         "  --simplify BOT         print the bot (a file, or builtin) with what can never happen\n"
+         "                         in it taken out, or write it to --out FILE\n"
          "  --dot                  print the bot's automata (--bot FILE's, or the built-in\n"
          "                         one's) as a Graphviz graph and exit\n"
          "  --automata             show the Automata window from the start (F2)\n"
@@ -403,7 +407,8 @@ std::string UsageText() {
          "                         search for a bot that beats the opponents (bot files, or\n"
          "                         builtin): generations of changed bots played against them,\n"
          "                         the best measured at the end on seeds never searched on\n"
-         "  --out FILE             with --evolve: where the best bot is written (needed)\n"
+         "  --out FILE             with --evolve: where the best bot is written (needed);\n"
+         "                         with --simplify: where the simplified bot is written\n"
          "  --from BOT             the bot the search starts from (default builtin)\n"
          "  --generations G        generations (default 100)\n"
          "  --population P         bots in a generation (at least 2, default 32)\n"

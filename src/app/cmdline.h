@@ -31,6 +31,7 @@ struct TOptions {
   std::string Edit;      // --edit FILE: the bot of FILE (when it reads) and the bot editor with it
   bool BotText = false;  // --bot-text: print the built-in bot's file and exit
   std::string Check;     // --check FILE: check a bot file and explain it
+  std::string Simplify;  // --simplify BOT: the bot with what can never happen taken out
   // --versus A B: two bots, no human; "builtin" names the built-in bot.
   std::vector<std::string> Versus;
   // --tournament BOT BOT [BOT ...] with its numbers.

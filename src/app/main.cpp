@@ -19,6 +19,8 @@
 #include "base/random.h"
 #include "bot/botfile.h"
 #include "bot/builtin.h"
+#include "bot/draft.h"
+#include "bot/simplify.h"
 #include "log/writelog.h"
 #include "qt/windowed.h"
 #include "replay/headless.h"
@@ -197,6 +199,43 @@ int Windowed(const char *programName, const TOptions &o) {
   return status;
 }
 
+// The comments at the head of a bot file, without their "# ".
+std::vector<std::string> HeadComments(std::string_view text) {
+  std::vector<std::string> comments;
+  while (!text.empty() && text[0] == '#') {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    line.remove_prefix(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+    comments.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return comments;
+}
+
+// --simplify BOT [--out FILE]: the bot with what can never happen taken out.
+int SimplifyMode(const TOptions &o) {
+  CheckOutput("--out", o.Out, o);
+  const std::shared_ptr<const TBotRules> bot = BotOf(o.Simplify);
+  std::vector<std::string> comments = HeadComments(bot->Text);
+  comments.push_back("Simplified by skirmo --simplify: what can never happen is taken out.");
+  const TBotDraft draft = SimplifiedDraft(*bot);
+  const std::string text = BotTextOf(draft, comments);
+  try {
+    if (!SameBot(*ParseBot(text, o.Out), *CompileBot(draft, text, o.Out))) throw EBotError("it reads back as another bot");
+  } catch (const EBotError &e) {
+    std::cerr << "skirmo: the simplified bot's file does not read back as the bot: " << e.what() << "\n";
+    return 1;
+  }
+  if (o.Out.empty()) {
+    std::cout << text;
+    return 0;
+  }
+  if (const std::string failure = WriteFileSafely(o.Out, text); !failure.empty())
+    throw ERefused{"skirmo: --out " + o.Out + ": " + failure};
+  return 0;
+}
+
 int Run(const char *programName, const TOptions &o) {
   if (o.Help) {
     std::cout << UsageText();
@@ -225,6 +264,7 @@ int Run(const char *programName, const TOptions &o) {
     std::cout << CheckReport(*check.Bot);
     return 0;
   }
+  if (!o.Simplify.empty()) return SimplifyMode(o);
   if (o.Dot) {
     std::cout << AutomataDot(o.Bot.empty() ? BuiltinBot : *BotOf(o.Bot));
     return 0;

@@ -73,6 +73,7 @@ std::vector<TRunFile> RunFiles(const TOptions &o) {
   for (const std::string &path : o.SprtBots) bot(path);
   for (const std::string &path : o.Evolve) bot(path);
   if (!o.Evolve.empty()) bot(o.From);
+  if (!o.Simplify.empty()) bot(o.Simplify);
   for (const std::string &path : {o.Replay, o.Headless})
     if (!path.empty()) files.push_back({path, "the script " + path + ", which the run plays"});
   for (const std::string &path : o.Table) files.push_back({path, "the CSV " + path + ", which the run reads"});

@@ -106,6 +106,7 @@ TEST(CommandLine, BotsVersusAndTournaments) {
   EXPECT_EQ(bot.Bot, "a.bot");
   EXPECT_TRUE(ParseCommandLine({"--bot-text"}).BotText);
   EXPECT_EQ(ParseCommandLine({"--check", "a.bot"}).Check, "a.bot");
+  EXPECT_EQ(ParseCommandLine({"--simplify", "a.bot", "--out", "b.bot"}).Simplify, "a.bot");
   const TOptions versus = ParseCommandLine({"--versus", "a.bot", "builtin", "--seed", "5"});
   EXPECT_EQ(versus.Versus, (std::vector<std::string>{"a.bot", "builtin"}));
   EXPECT_EQ(versus.Seed, 5u);
@@ -195,6 +196,8 @@ TEST(CommandLine, OptionsThatCannotGoTogetherAreRefusedNamingBoth) {
       {{"--bot-text", "--bot", "a.bot"}, "--bot cannot be combined with --bot-text"},
       {{"--table", "a.csv", "--jobs", "2"}, "--jobs cannot be combined with --table"},
       {{"--check", "a.bot", "--seed", "3"}, "--seed cannot be combined with --check"},
+      {{"--simplify", "a.bot", "--check", "b.bot"}, "--check cannot be combined with --simplify"},
+      {{"--simplify", "a.bot", "--games", "2"}, "--games cannot be combined with --simplify"},
       {{"--headless", "g", "--replay", "h"}, "--replay cannot be combined with --headless"},
       {{"--headless", "g", "--record", "r"}, "--record cannot be combined with --headless"},
       {{"--replay", "g", "--list"}, "--list cannot be combined with --replay"},

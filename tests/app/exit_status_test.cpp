@@ -395,6 +395,47 @@ TEST_F(ExitStatus, CheckPrintsTheAnalysisOfAGoodFileAndTheErrorOfABadOne) {
   EXPECT_TRUE(RunFolder().empty());
 }
 
+// --simplify prints the bot with what can never happen taken out (the
+// built-in bot's never-entered state 1 emptied, its rule on e4 gone), the
+// head comments kept; --out writes the same text and nothing else; the file
+// read may not be the output; a bad file is said as --check says it.
+TEST_F(ExitStatus, SimplifyPrintsOrWritesTheBotWithWhatCanNeverHappenTakenOut) {
+  const TRun printed = Skirmo("--simplify builtin");
+  EXPECT_EQ(printed.Status, 0);
+  EXPECT_EQ(printed.Err, "");
+  EXPECT_NE(printed.Out.find("# Simplified by skirmo --simplify: what can never happen is taken out.\n"), std::string::npos);
+  EXPECT_NE(printed.Out.find("  state 1 \"needs x2\"\n  state 2 \"attacks unhurt\" entry z1, z2\n"
+                             "    a: on any [x1] / z1, z2\n"),
+            std::string::npos)
+      << printed.Out;
+  EXPECT_EQ(printed.Out.find("on e4"), std::string::npos) << printed.Out;
+  EXPECT_EQ(printed.Out.find("input x2"), std::string::npos) << printed.Out;
+  EXPECT_TRUE(RunFolder().empty());
+
+  const TRun written = Skirmo("--simplify " + BotPath("builtin.bot") + " --out s.bot");
+  EXPECT_EQ(written.Status, 0);
+  EXPECT_EQ(written.Out, "");
+  EXPECT_EQ(written.Err, "");
+  EXPECT_EQ(RunFolder(), std::vector<std::string>{"s.bot"});
+  const std::string text = ReadFile(dir_ / "run" / "s.bot");
+  EXPECT_NE(text.find("automaton Attack"), std::string::npos);
+  // Simplified again it is the same bot text (the note said once more).
+  const TRun again = Skirmo("--simplify s.bot");
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_EQ(again.Out.substr(again.Out.find("\nautomaton ")), text.substr(text.find("\nautomaton ")));
+
+  std::ofstream(dir_ / "run" / "in.bot") << ReadFile(BotPath("hunter.bot"));
+  const TRun same = Skirmo("--simplify in.bot --out in.bot");
+  EXPECT_EQ(same.Status, 2);
+  EXPECT_NE(same.Err.find("skirmo: --out in.bot: "), std::string::npos) << same.Err;
+  EXPECT_EQ(ReadFile(dir_ / "run" / "in.bot"), ReadFile(BotPath("hunter.bot")));
+
+  const TRun bad = Skirmo("--simplify ../bad.bot");
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_EQ(bad.Err, BadBotError);
+  EXPECT_EQ(bad.Out, "");
+}
+
 // --check says every error of a file, each on its line of stderr, up to 20;
 // a clean file's report says how much work one event may make, and counts
 // agree with their nouns.
