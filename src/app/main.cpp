@@ -222,7 +222,7 @@ int SimplifyMode(const TOptions &o) {
   const TBotDraft draft = SimplifiedDraft(*bot);
   const std::string text = BotTextOf(draft, comments);
   try {
-    if (!SameBot(*ParseBot(text, o.Out), *CompileBot(draft, text, o.Out))) throw EBotError("it reads back as another bot");
+    if (!SameBot(*ParseBot(text, o.Out), *CompileBot(draft, text, TBotOrigin::File, o.Out))) throw EBotError("it reads back as another bot");
   } catch (const EBotError &e) {
     std::cerr << "skirmo: the simplified bot's file does not read back as the bot: " << e.what() << "\n";
     return 1;

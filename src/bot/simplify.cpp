@@ -180,7 +180,7 @@ TBotDraft SimplifiedDraft(const TBotRules &bot) {
   TBotDraft draft = Round(bot);
   // Each round can only take out; a bound all the same.
   for (int round = 0; round < 64; ++round) {
-    const auto tables = CompileBot(draft, "", std::string(bot.File));
+    const auto tables = CompileBot(draft, "", bot.Origin.Kind, std::string(bot.Origin.Path));
     TBotDraft next = Round(*tables);
     if (next == draft) break;
     draft = std::move(next);

@@ -42,6 +42,8 @@ std::vector<std::shared_ptr<const TBotRules>> Shipped() {
   for (const auto &e : fs::directory_iterator(SKIRMO_DATA_DIR "/bots")) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   for (const fs::path &f : files) bots.push_back(LoadBot(f.string()));
+  // The evolved bot that the workbench manual shows.
+  bots.push_back(LoadBot(SKIRMO_DATA_DIR "/../bench/evolved.bot"));
   return bots;
 }
 
@@ -89,11 +91,6 @@ class Simplify : public ::testing::Test {
   std::string dir_;
 };
 
-std::shared_ptr<const TBotRules> Simplified(const TBotRules &bot) {
-  const std::string text = BotTextOf(SimplifiedDraft(bot));
-  return ParseBot(text, "simplified.bot");
-}
-
 // Every rule of the bot that can apply and does something (runs an action,
 // or chooses a next state that no later rule always replaces) is in the
 // simplified draft: the rule of the same line, with the same primitives in
@@ -116,9 +113,10 @@ void ExpectKept(const TBotRules &bot, const TBotDraft &simple, const std::string
         for (int k = 0; k < rule.Actions.Count; ++k) {
           const TRef was = rule.Actions.Items[static_cast<size_t>(k)], is = kept->Actions.Items[static_cast<size_t>(k)];
           EXPECT_EQ(was.Kind, is.Kind) << what << " line " << rule.Line;
-          if (was.Kind == TRef::Action)
+          if (was.Kind == TRef::Action) {
             EXPECT_EQ(bot.Automata[a].Actions[was.Number], simple.Automata[a].Actions[is.Number])
                 << what << " line " << rule.Line;
+          }
         }
       }
 }
@@ -150,7 +148,7 @@ TEST_F(Simplify, ShippedAndRandomBotsPlayTheirGamesByteForByteAsTheirSimplifiedB
     std::shared_ptr<const TBotRules> simple;
     ASSERT_NO_THROW(simple = ParseBot(text, "simplified.bot")) << what << "\nsimplified:\n" << text;
     // It reads back as itself, and simplifying it again changes nothing.
-    EXPECT_TRUE(SameBot(*simple, *CompileBot(draft, text, "simplified.bot"))) << what;
+    EXPECT_TRUE(SameBot(*simple, *CompileBot(draft, text, TBotOrigin::File, "simplified.bot"))) << what;
     EXPECT_EQ(BotTextOf(SimplifiedDraft(*simple)), text) << what;
     if (text.size() < PlainText(bot).size()) ++shorter;
     ExpectSameGames(*this, Corpus(bots[i], 100 + static_cast<uint32_t>(i) * 3),
