@@ -24,7 +24,6 @@ const std::vector<TMode> &Modes() {
   static const std::vector<TMode> modes = {
       {"--bot-text", {}},
       {"--check", {}},
-      {"--simplify", {"--out"}},
       {"--dot", {"--bot"}},
       {"--tournament", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--dry-run"}},
       {"--sprt", {"--games", "--ticks", "--seed", "--jobs", "--csv", "--list", "--time", "--alpha", "--beta", "--dry-run"}},
@@ -32,6 +31,8 @@ const std::vector<TMode> &Modes() {
       {"--table", {"--csv"}},
       {"--evolve", {"--from", "--generations", "--population", "--games", "--seed", "--jobs", "--time", "--out", "--keep",
                     "--climb", "--ticks"}},
+      // After the search: "--out needs --evolve".
+      {"--simplify", {"--out"}},
       {"--headless", {"--trace", "--bot", "--versus", "--stats"}},
       {"--replay", {"--at", "--bot", "--versus", "--stats", "--automata"}},
       {nullptr, {"--seed", "--record", "--bot", "--versus", "--stats", "--automata", "--ticks", "--at", "--edit"}},
