@@ -57,7 +57,12 @@ for side in old new; do
   mkdir -p "$work/$side/tests/data" && cp "$root/tests/data/largest.bot" "$work/$side/tests/data/"
   bin=$old
   [[ $side == new ]] && bin=$new
+  # Run as "skirmo" from the PATH, so that the commands it prints name it
+  # the same way whichever folder the build is in.
+  mkdir -p "$work/$side/bin" && ln -s "$bin" "$work/$side/bin/skirmo"
+  bin=skirmo
   (
+    export PATH="$work/$side/bin:$PATH"
     cd "$work/$side" || exit 2
     bots=(builtin data/bots/coward.bot data/bots/hunter.bot data/bots/prowler.bot data/bots/sniper.bot data/bots/turret.bot)
     "$bin" --tournament "${bots[@]}" --games 40 --ticks 2000 --jobs 4 --csv t.csv >t.out 2>t.err
