@@ -411,11 +411,7 @@ void TBotEditor::Poll() {
     state_.chop(1);
     ShowTitle();
   } else {
-    const size_t never = marks_.size();
-    QString words = QStringLiteral("No errors");
-    if (never > 0)
-      words += QStringLiteral("; %1 %2 that can never happen (grey)").arg(never).arg(never == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
-    status_->setText(words + (gameWords_.isEmpty() ? QStringLiteral(".") : QStringLiteral(". ") + gameWords_));
+    status_->setText(NoErrorsWords());
     if (state_.endsWith(QStringLiteral("left as it is"))) {
       state_.clear();
       ShowTitle();
@@ -434,13 +430,17 @@ void TBotEditor::SetGameWords(const QString &words, const QString &brief) {
   ShowTitle();
   size_t errors = 0;
   for (const TTextMark &m : marks_) errors += m.Error ? 1 : 0;
-  if (errors == 0 && !Checking()) {
-    const size_t never = marks_.size();
-    QString text = QStringLiteral("No errors");
-    if (never > 0)
-      text += QStringLiteral("; %1 %2 that can never happen (grey)").arg(never).arg(never == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
-    status_->setText(text + (words.isEmpty() ? QStringLiteral(".") : QStringLiteral(". ") + words));
-  }
+  if (errors == 0 && !Checking()) status_->setText(NoErrorsWords());
+}
+
+QString TBotEditor::NoErrorsWords() const {
+  const size_t never = marks_.size();
+  QString words = QStringLiteral("No errors");
+  if (never > 0)
+    words += QStringLiteral("; %1 %2 that can never happen (grey)")
+                 .arg(never)
+                 .arg(never == 1 ? QStringLiteral("thing") : QStringLiteral("things"));
+  return words + (gameWords_.isEmpty() ? QStringLiteral(".") : QStringLiteral(". ") + gameWords_);
 }
 
 QString TBotEditor::StatusText() const { return status_->text(); }

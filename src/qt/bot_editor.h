@@ -143,6 +143,9 @@ class TBotEditor : public QWidget {
   void ShowMarks();
   void ShowTitle();
   void GoToMark(int row);
+  // The status line of a text without errors: what can never happen in it,
+  // and what the game did with it.
+  QString NoErrorsWords() const;
   QString FileName() const;
 
   TBotTextEdit *text_;
