@@ -93,8 +93,10 @@ TEST_F(AuditEdges, OfTwoSignalsInARowTheFirstDecides) {
     // The second 50 ms after the first, while the run may still be ending
     // (sent closer, on a loaded machine each may wait for a thread of its
     // own and be handled in either order).
+    // Half a second after the start, so that games have finished however
+    // loaded the machine is, and the table says after how many.
     const TRun run = Skirmo(Endless + " --csv t.csv",
-                            std::string(Started) + "kill -" + first +
+                            std::string(Started) + "sleep 0.5; kill -" + first +
                                 " $pid; sleep 0.05; kill -" + second + " $pid;");
     EXPECT_EQ(run.Status, status) << run.Err;
     EXPECT_NE(run.Out.find(std::string("The table is partial: stopped by ") + words + " after "), std::string::npos)
