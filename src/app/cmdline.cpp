@@ -44,9 +44,9 @@ bool Goes(const TMode &mode, const std::string &option) {
   return std::any_of(mode.With.begin(), mode.With.end(), [&](const char *o) { return option == o; });
 }
 
-const TOptionSpec *OptionNamed(const std::string &name) {
-  for (const TOptionSpec &spec : OptionTable())
-    if (spec.Name == name) return &spec;
+const TOptionRow *OptionNamed(const std::string &name) {
+  for (const TOptionRow &row : OptionTable())
+    if (row.Name == name) return &row;
   return nullptr;
 }
 
@@ -98,9 +98,9 @@ bool ParseReal(const std::string &text, double &v) {
 
 }  // namespace
 
-const std::vector<TOptionSpec> &OptionTable() {
+const std::vector<TOptionRow> &OptionTable() {
   using enum TTakes;
-  static const std::vector<TOptionSpec> table = {
+  static const std::vector<TOptionRow> table = {
       {"--seed", Value},        {"--record", Value},      {"--replay", Value},     {"--at", Value},
       {"--headless", Value},    {"--trace", Value},       {"--bot", Value},        {"--versus", Values, 2},
       {"--ticks", Value},       {"--bot-text", Nothing},  {"--check", Value},      {"--dot", Nothing},
@@ -137,8 +137,8 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
       }
     }
     if (name == "-h") name = "--help";
-    const TOptionSpec *spec = OptionNamed(name);
-    if (!spec) throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
+    const TOptionRow *row = OptionNamed(name);
+    if (!row) throw ECommandLineError("unknown option '" + args[i] + "' (see skirmo --help)");
     {
       // An option given twice would leave one of its values unused, unseen.
       if (std::find(given.begin(), given.end(), name) != given.end())
@@ -193,14 +193,14 @@ TOptions ParseCommandLine(const std::vector<std::string> &args) {
     // values up to the next option.
     std::string one;
     std::vector<std::string> values;
-    switch (spec->Takes) {
+    switch (row->Takes) {
       case TTakes::Nothing: {
         bool unused = false;
         flag(unused);
         break;
       }
       case TTakes::Value: one = take(); break;
-      case TTakes::Values: values = many(spec->Least); break;
+      case TTakes::Values: values = many(row->Least); break;
     }
     if (name == "--help") o.Help = true;
     else if (name == "--version") o.Version = true;

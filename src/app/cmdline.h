@@ -76,12 +76,12 @@ struct ECommandLineError : std::runtime_error {
 // parser reads options by it, and tests hold --help and the manual's list of
 // options to it.
 enum class TTakes { Nothing, Value, Values };
-struct TOptionSpec {
+struct TOptionRow {
   std::string_view Name;  // "--seed"
   TTakes Takes;
   size_t Least = 0;       // Values: at least this many
 };
-const std::vector<TOptionSpec> &OptionTable();
+const std::vector<TOptionRow> &OptionTable();
 
 TOptions ParseCommandLine(const std::vector<std::string> &args);
 // The tick of --at, which must lie within a replay of `ticks` ticks; script

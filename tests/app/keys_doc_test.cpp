@@ -113,7 +113,7 @@ TEST(KeysDocumented, TheHelpOfTheKeysWrapsToTheWidthAsked) {
 // options and no other, and the manual's table of options names each one.
 TEST(OptionsDocumented, TheHelpAndTheManualNameEveryOptionOfTheTableAndNoOther) {
   std::set<std::string> table;
-  for (const TOptionSpec &spec : OptionTable()) EXPECT_TRUE(table.insert(std::string(spec.Name)).second) << spec.Name;
+  for (const TOptionRow &row : OptionTable()) EXPECT_TRUE(table.insert(std::string(row.Name)).second) << row.Name;
   // The options that begin an entry of the help ("  --seed N ...", "  --alpha P, --beta P").
   std::set<std::string> help;
   std::istringstream lines(UsageText());
@@ -142,13 +142,13 @@ TEST(OptionsDocumented, TheHelpAndTheManualNameEveryOptionOfTheTableAndNoOther) 
 // Each option of the table is read: alone it is at most refused for what it
 // needs, never unknown.
 TEST(OptionsDocumented, EveryOptionOfTheTableIsRead) {
-  for (const TOptionSpec &spec : OptionTable()) {
-    std::vector<std::string> args = {std::string(spec.Name)};
-    for (size_t i = 0; i < std::max<size_t>(spec.Least, spec.Takes == TTakes::Value ? 1 : 0); ++i) args.push_back("2");
+  for (const TOptionRow &row : OptionTable()) {
+    std::vector<std::string> args = {std::string(row.Name)};
+    for (size_t i = 0; i < std::max<size_t>(row.Least, row.Takes == TTakes::Value ? 1 : 0); ++i) args.push_back("2");
     try {
       ParseCommandLine(args);
     } catch (const ECommandLineError &e) {
-      EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << spec.Name << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << row.Name << ": " << e.what();
     }
   }
 }
